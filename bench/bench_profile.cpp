@@ -1,0 +1,78 @@
+// Profile files at the size of a huge unit collection's store: reads, one write, a batch.
+// Each figure should grow linearly with the number of sections.
+#include "BenchUtil.h"
+#include "core/ProfileFile.h"
+
+#include <cstdio>
+#include <string>
+
+using velmora::core::ProfileBatch;
+using velmora::core::ProfileFile;
+namespace bench = velmora::bench;
+
+namespace {
+
+std::string sectionName(int i) { return "UNIT" + std::to_string(i) + ";"; }
+
+std::string generate(int sections) {
+    std::string text = "[Info]\r\nVersion=2.0\r\n";
+    for (int i = 0; i < sections; ++i) {
+        text += "[" + sectionName(i) + "]\r\nWeight=" + std::to_string(i % 101) + "\r\nLimit=" +
+                std::to_string(i % 51) + "\r\nBuildMe=" + std::to_string(i % 2) + "\r\nNote=unit " +
+                std::to_string(i) + "\r\n";
+    }
+    return text;
+}
+
+void run(int sections) {
+    bench::Scratch scratch("profile-" + std::to_string(sections));
+    const auto path = scratch.path() / "UnitInfo.dat";
+    bench::writeRaw(path, generate(sections));
+    std::printf("%d sections (%zu bytes)\n", sections, bench::readRaw(path).size());
+
+    const double raw = bench::bestMs(20, [&] { (void)bench::readRaw(path).size(); });
+
+    std::size_t checksum = 0;
+    const double readAll = bench::bestMs(5, [&] {
+        ProfileFile::forget(path);
+        ProfileFile file;
+        file.setPath(path);
+        for (int i = 0; i < sections; ++i) {
+            file.setSection(sectionName(i));
+            for (const char* key : {"Weight", "Limit", "BuildMe", "Note"}) {
+                file.setKey(key);
+                checksum += file.value().size();
+            }
+        }
+    });
+    bench::report("read 4 keys of every section (parse included)", readAll, raw);
+
+    ProfileFile file;
+    file.setPath(path);
+    const double oneWrite = bench::bestMs(5, [&] {
+        file.setSection(sectionName(sections / 2));
+        file.setKey("Weight");
+        (void)file.setValue(42);
+    });
+    bench::report("one write (whole file replaced)", oneWrite, raw);
+
+    const double batch = bench::bestMs(3, [&] {
+        ProfileBatch scope;
+        for (int i = 0; i < 30000; ++i) {
+            file.setSection(sectionName(i % sections));
+            file.setKey(i % 3 == 0 ? "Weight" : i % 3 == 1 ? "Limit" : "BuildMe");
+            (void)file.setValue(i % 100);
+        }
+        (void)scope.commit();
+    });
+    bench::report("30,000 writes in one batch", batch, raw);
+    if (checksum == 0) std::printf("(nothing read)\n");
+}
+
+}  // namespace
+
+int main() {
+    run(10000);
+    run(20000);
+    return 0;
+}

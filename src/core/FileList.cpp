@@ -1,0 +1,28 @@
+#include "core/FileList.h"
+
+#include "core/Text.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace velmora::core {
+namespace fs = std::filesystem;
+
+void FileList::setPath(const fs::path& folder) {
+    folder_ = folder.has_filename() ? folder : folder.parent_path();
+    names_.clear();
+    std::error_code ec;
+    for (fs::directory_iterator dir(folder_, ec), end; !ec && dir != end; dir.increment(ec)) {
+        std::string name = dir->path().filename().native();
+        if (name.empty() || name.front() == '.') continue;
+        std::error_code typeError;
+        if (!dir->is_regular_file(typeError)) continue;
+        names_.push_back(std::move(name));
+    }
+    std::sort(names_.begin(), names_.end(), [](const std::string& a, const std::string& b) {
+        const int order = compareNoCase(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+}  // namespace velmora::core

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How the program reads unit definition files (.fbi): every value ends with ";", the unit's
+// fields live in the section "UnitInfo", and the unit picture is named after the file.
+namespace velmora::core {
+
+inline constexpr std::string_view kUnitInfoSection = "UnitInfo";
+inline constexpr std::string_view kUnitNameKey = "UnitName";
+inline constexpr std::string_view kNameKey = "name";
+inline constexpr std::string_view kSideKey = "side";
+inline constexpr std::string_view kCategoryKey = "tedclass";
+inline constexpr std::string_view kDescriptionKey = "description";
+
+inline constexpr std::string_view kUnitsFolder = "\\units\\";
+inline constexpr std::string_view kUnitPicturesFolder = "\\unitpics\\";
+inline constexpr std::string_view kProfileStore = "\\UnitInfo.dat";
+inline constexpr std::string_view kProfileStaging = "\\UnitInfo.tmp";
+inline constexpr std::string_view kOverridesFile = "\\fubar.dat";
+inline constexpr std::string_view kPaletteFile = "\\palette.dat";
+
+/// The value without its last character (normally the ";"), whatever that character is.
+/// nullopt for an empty value (a missing key): there is no bare value then.
+std::optional<std::string> bareValue(std::string_view wholeValue);
+
+/// True when the file name's last four characters are ".fbi" in any mix of capitals.
+bool isUnitDefinitionName(std::string_view fileName);
+
+/// "\unitpics\" + the file name without its last three characters + "pcx", to be appended
+/// to the application folder: ABC.FBI has the picture "\unitpics\ABC.pcx".
+std::string unitPicturePath(std::string_view unitFileName);
+
+}  // namespace velmora::core

@@ -1,0 +1,324 @@
+#include "core/ProfileFile.h"
+#include "support/NamedCases.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velmora::core {
+namespace {
+namespace fs = std::filesystem;
+using test::readBytes;
+using test::TempFolder;
+
+std::string read(const fs::path& path, std::string_view section, std::string_view key) {
+    ProfileFile file;
+    file.setPath(path);
+    file.setSection(section);
+    file.setKey(key);
+    return file.value();
+}
+
+void write(const fs::path& path, std::string_view section, std::string_view key, std::string_view value) {
+    ProfileFile file;
+    file.setPath(path);
+    file.setSection(section);
+    file.setKey(key);
+    ASSERT_TRUE(file.setValue(value).has_value());
+}
+
+struct ReadCase {
+    const char* name;
+    const char* text;
+    const char* section;
+    const char* key;
+    const char* expected;
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProfileRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileRead, FollowsTheRulesOfTheGameFiles) {
+    TempFolder temp;
+    const auto file = temp.write("file.ini", GetParam().text);
+    EXPECT_EQ(read(file, GetParam().section, GetParam().key), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRead,
+    testing::Values(
+        ReadCase{"Plain", "[A]\r\nk=v\r\n", "A", "k", "v"},
+        ReadCase{"SectionAndKeyIgnoreCase", "[UNITINFO]\r\nUnitName=ARM1;\r\n", "UnitInfo", "unitname", "ARM1;"},
+        ReadCase{"BlanksAroundKeyAndValue", "[A]\n    UnitName = CORRAID;  \n", "A", "UnitName", "CORRAID;"},
+        ReadCase{"TabsIndent", "[A]\r\n\t{\r\n\tSide=ARM;\r\n\t}\r\n", "A", "side", "ARM;"},
+        ReadCase{"CommentAfterHeader", "[UNITINFO] // made by hand\r\n{\r\nside=ARM;\r\n", "unitinfo", "side", "ARM;"},
+        ReadCase{"BraceAfterHeader", "[UNITINFO] {\nside=icu;\n", "UnitInfo", "side", "icu;"},
+        ReadCase{"CommentIsPartOfTheValue", "[A]\nWorkerTime=100;//225\n", "A", "WorkerTime", "100;//225"},
+        ReadCase{"FirstKeyWins", "[A]\nk=1\nK=2\n", "A", "k", "1"},
+        ReadCase{"FirstSectionWins", "[A]\nk=1\n[a]\nk=2\n", "a", "k", "1"},
+        ReadCase{"NestedSectionIsANewSection", "[UNITINFO]\n{\n[CUSTOMPARAMS]\n{\nk=1;\n}\n}\n", "UnitInfo", "k", ""},
+        ReadCase{"NestedSectionReadsItsOwnKeys", "[UNITINFO]\n{\n\t[customParams] \n\t{\nk=1;\n}\n}\n", "CUSTOMPARAMS", "k", "1;"},
+        ReadCase{"KeyBeforeAnySectionIsNotInOne", "k=1\n[A]\n", "A", "k", ""},
+        ReadCase{"MissingKey", "[A]\nk=1\n", "A", "other", ""},
+        ReadCase{"MissingSection", "[A]\nk=1\n", "B", "k", ""},
+        ReadCase{"LinesWithoutEqualsAreNoKeys", "[A]\nk\n{\n", "A", "k", ""},
+        ReadCase{"EmptyValue", "[A]\nk=\n", "A", "k", ""},
+        ReadCase{"QuotesAreDropped", "[A]\nk=\"a b\"\n", "A", "k", "a b"},
+        ReadCase{"EqualsInValueKept", "[A]\nk=a=b\n", "A", "k", "a=b"},
+        ReadCase{"LoneCarriageReturns", "[A]\rk=v\r", "A", "k", "v"},
+        ReadCase{"LastLineWithoutEnd", "[A]\nk=v", "A", "k", "v"},
+        ReadCase{"EightBitBytesKept", "[A]\nk=J\xE4ger;\n", "A", "k", "J\xE4ger;"},
+        ReadCase{"SectionWithoutCloseBracket", "[A\nk=v\n", "A", "k", "v"},
+        ReadCase{"EmptySectionName", "[]\nk=v\n", "", "k", "v"}),
+    test::CaseName());
+
+struct WriteCase {
+    const char* name;
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+    friend void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProfileWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWrite, ChangesOnlyWhatItMust) {
+    TempFolder temp;
+    const auto file = temp.write("file.ini", GetParam().before);
+    write(file, GetParam().section, GetParam().key, GetParam().value);
+    EXPECT_EQ(readBytes(file), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWrite,
+    testing::Values(
+        WriteCase{"ReplaceInPlaceKeepingIndentAndSpelling", "[UNITINFO]\r\n\t{\r\n\tTEDClass=SHIP;\r\n\t}\r\n",
+                  "UnitInfo", "tedclass", "AIR;", "[UNITINFO]\r\n\t{\r\n\tTEDClass=AIR;\r\n\t}\r\n"},
+        WriteCase{"ReplaceKeepsBlanksAroundEquals", "[A]\n    TEDClass = TANK;\n", "A", "tedclass", "AIR;",
+                  "[A]\n    TEDClass = AIR;\n"},
+        WriteCase{"ReplaceKeepsTrailingComment", "[A]\nk=1 \n", "A", "K", "22", "[A]\nk=22 \n"},
+        WriteCase{"ReplaceEmptyValue", "[A]\nk=\n", "A", "k", "5", "[A]\nk=5\n"},
+        WriteCase{"NewKeyAfterLastKeyLine", "[A]\n{\na=1\n}\n[B]\nb=2\n", "a", "new", "x",
+                  "[A]\n{\na=1\nnew=x\r\n}\n[B]\nb=2\n"},
+        WriteCase{"NewKeyInSectionWithoutKeys", "[A]\n[B]\n", "A", "k", "v", "[A]\nk=v\r\n[B]\n"},
+        WriteCase{"NewSectionAtTheEnd", "[A]\r\na=1\r\n", "B", "k", "v", "[A]\r\na=1\r\n[B]\r\nk=v\r\n"},
+        WriteCase{"NewSectionAfterLastLineWithoutEnd", "[A]\na=1", "B", "k", "v", "[A]\na=1\r\n[B]\r\nk=v\r\n"},
+        WriteCase{"NewKeyAfterLastLineWithoutEnd", "[A]\na=1", "A", "b", "2", "[A]\na=1\r\nb=2\r\n"},
+        WriteCase{"FirstOfDuplicateKeysChanged", "[A]\nk=1\nk=2\n", "A", "k", "3", "[A]\nk=3\nk=2\n"},
+        WriteCase{"EightBitBytesElsewhereKept", "[A]\r\nx=J\xE4ger\r\nk=1\r\n", "A", "k", "2",
+                  "[A]\r\nx=J\xE4ger\r\nk=2\r\n"}),
+    test::CaseName());
+
+TEST(ProfileFile, NewFileGetsCrLfInWriteOrder) {
+    TempFolder temp;
+    const fs::path store = temp.path() / "UnitInfo.dat";
+    write(store, "Info", "Version", "2.0");
+    ProfileFile aidat;
+    aidat.setPath(store);
+    aidat.setSection("TANK1;");
+    aidat.setKey("Weight");
+    ASSERT_TRUE(aidat.setValue(37).has_value());
+    aidat.setKey("Limit");
+    ASSERT_TRUE(aidat.setValue(std::int16_t{5}).has_value());
+    aidat.setKey("BuildMe");
+    ASSERT_TRUE(aidat.setValue(1.0).has_value());
+    EXPECT_EQ(readBytes(store), "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\nLimit=5\r\nBuildMe=1\r\n");
+}
+
+TEST(ProfileFile, NumbersAreStoredAsDecimalText) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "n.ini";
+    ProfileFile p;
+    p.setPath(file);
+    p.setSection("S");
+    struct Case { const char* key; std::function<Result<void>(ProfileFile&)> assign; const char* text; };
+    for (const Case& c : {Case{"i16", [](ProfileFile& f) { return f.setValue(std::int16_t{-3}); }, "-3"},
+                          Case{"i32", [](ProfileFile& f) { return f.setValue(123456); }, "123456"},
+                          Case{"d2", [](ProfileFile& f) { return f.setValue(2.0); }, "2"},
+                          Case{"d", [](ProfileFile& f) { return f.setValue(0.5); }, "0.5"}}) {
+        p.setKey(c.key);
+        ASSERT_TRUE(c.assign(p).has_value());
+        EXPECT_EQ(read(file, "S", c.key), c.text);
+    }
+}
+
+TEST(ProfileFile, InstancesShareWritesAndSpellingsOfOneName) {
+    TempFolder temp;
+    ProfileFile a;
+    ProfileFile b;
+    a.setPath(temp.path() / "UnitInfo.dat");
+    b.setPath(temp.path() / "UnitInfo.Dat");  // before the file exists
+    a.setSection("X;");
+    a.setKey("Weight");
+    b.setSection("x;");
+    b.setKey("weight");
+    ASSERT_TRUE(a.setValue(4).has_value());
+    EXPECT_EQ(b.value(), "4");
+    EXPECT_TRUE(fs::exists(temp.path() / "UnitInfo.dat"));
+    EXPECT_FALSE(fs::exists(temp.path() / "UnitInfo.Dat"));
+    ProfileFile c;
+    c.setPath(temp.path() / "UNITINFO.DAT");
+    c.setSection("X;");
+    c.setKey("WEIGHT");
+    EXPECT_EQ(c.value(), "4");
+}
+
+TEST(ProfileFile, NoticesAChangeMadeOutsideWhenThePathIsSet) {
+    TempFolder temp;
+    const auto file = temp.write("f.ini", "[A]\nk=1\n");
+    EXPECT_EQ(read(file, "A", "k"), "1");
+    temp.write("f.ini", "[A]\nk=22\n");  // another size
+    EXPECT_EQ(read(file, "A", "k"), "22");
+}
+
+TEST(ProfileFile, AWriteDoesNotUndoAnOutsideChange) {
+    TempFolder temp;
+    const auto file = temp.write("f.ini", "[A]\nk=1\n");
+    ProfileFile p;
+    p.setPath(file);
+    p.setSection("A");
+    p.setKey("k");
+    EXPECT_EQ(p.value(), "1");
+    temp.write("f.ini", "[A]\nk=1\nother=9\n");
+    p.setKey("j");
+    ASSERT_TRUE(p.setValue("2").has_value());
+    EXPECT_EQ(readBytes(file), "[A]\nk=1\nother=9\nj=2\r\n");
+}
+
+TEST(ProfileFile, MissingOrGarbageFilesReadAsEmpty) {
+    TempFolder temp;
+    EXPECT_EQ(read(temp.path() / "none.ini", "A", "k"), "");
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) % 256);
+    const auto file = temp.write("garbage.ini", garbage);
+    EXPECT_EQ(read(file, "A", "k"), "");
+    write(file, "A", "k", "v");
+    EXPECT_EQ(read(file, "A", "k"), "v");
+    EXPECT_EQ(readBytes(file).substr(0, garbage.size()), garbage);
+    EXPECT_EQ(read(temp.path(), "A", "k"), "");  // a folder given as a file
+}
+
+TEST(ProfileFile, AFailedWriteReportsTheFileAndKeepsTheOldContent) {
+    TempFolder temp;
+    // The store's name is taken by a folder: nothing can be renamed over it.
+    fs::create_directories(temp.path() / "UnitInfo.dat");
+    ProfileFile p;
+    p.setPath(temp.path() / "UnitInfo.dat");
+    p.setSection("A");
+    p.setKey("k");
+    const auto result = p.setValue("1");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().file.find("UnitInfo.dat"), std::string::npos);
+    EXPECT_EQ(p.value(), "");  // the value that could not be stored is not shown as stored
+
+    // A file in a folder that does not exist fails the same way and leaves nothing behind.
+    ProfileFile q;
+    q.setPath(temp.path() / "missing" / "f.ini");
+    q.setSection("A");
+    q.setKey("k");
+    EXPECT_FALSE(q.setValue("1").has_value());
+    EXPECT_FALSE(fs::exists(temp.path() / "missing"));
+}
+
+TEST(ProfileFile, FailedWriteKeepsTheFileOnDisk) {
+    TempFolder temp;
+    const auto file = temp.write("dir/f.ini", "[A]\nk=1\n");
+    ProfileFile p;
+    p.setPath(file);
+    p.setSection("A");
+    p.setKey("k");
+    EXPECT_EQ(p.value(), "1");
+    // The folder is taken away and replaced by a file: the temporary file cannot be made.
+    fs::rename(temp.path() / "dir", temp.path() / "moved");
+    temp.write("dir", "not a folder");
+    EXPECT_FALSE(p.setValue("2").has_value());
+    EXPECT_EQ(readBytes(temp.path() / "moved" / "f.ini"), "[A]\nk=1\n");
+}
+
+TEST(ProfileBatch, WritesEachFileOnceAtTheEnd) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "batch.ini";
+    {
+        ProfileBatch batch;
+        write(file, "A", "k", "1");
+        write(file, "B", "k", "2");
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(read(file, "A", "k"), "1");  // reads see the batch's writes
+        {
+            ProfileBatch inner;
+            write(file, "C", "k", "3");
+        }
+        EXPECT_FALSE(fs::exists(file));
+        ASSERT_TRUE(batch.commit().has_value());
+    }
+    EXPECT_EQ(readBytes(file), "[A]\r\nk=1\r\n[B]\r\nk=2\r\n[C]\r\nk=3\r\n");
+}
+
+TEST(ProfileBatch, ReportsAFileThatCannotBeWritten) {
+    TempFolder temp;
+    fs::create_directories(temp.path() / "taken.ini");
+    ProfileBatch batch;
+    write(temp.path() / "ok.ini", "A", "k", "1");
+    write(temp.path() / "taken.ini", "A", "k", "1");
+    const auto result = batch.commit();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().file.find("taken.ini"), std::string::npos);
+    EXPECT_EQ(readBytes(temp.path() / "ok.ini"), "[A]\r\nk=1\r\n");
+}
+
+TEST(ProfileFile, ForgetRereadsAReplacedFile) {
+    TempFolder temp;
+    const auto file = temp.write("f.ini", "[A]\nk=1\n");
+    ProfileFile p;
+    p.setPath(file);
+    p.setSection("A");
+    p.setKey("k");
+    EXPECT_EQ(p.value(), "1");
+    temp.write("f.ini", "[A]\nk=2\n");  // same size: only forget() tells
+    ProfileFile::forget(file);
+    EXPECT_EQ(p.value(), "2");
+}
+
+// The real unit files: read as the game's own tools read them, edited without touching any
+// other byte.
+TEST(ProfileFileRealUnits, ReadsTheFieldsTheProgramUses) {
+    VELMORA_REQUIRE_REALDATA();
+    const fs::path units = test::realDataFolder() / "units";
+    struct Case { const char* file; const char* key; const char* value; };
+    for (const Case& c : {Case{"ARMACSUB.FBI", "unitname", "ARMACSUB;"}, Case{"ARMACSUB.FBI", "side", "ARM;"},
+                          Case{"ARMACSUB.FBI", "tedclass", "SHIP;"}, Case{"ARMACSUB.FBI", "name", "Construction Sub;"},
+                          Case{"ARMACSUB.FBI", "description", "Builds Underwater Structures;"},
+                          Case{"ARMACSUB.FBI", "WorkerTime", "100;//225"},
+                          Case{"ARMFIG.FBI", "maxwaterdepth", "0;"},  // the first of two
+                          Case{"ARMFIG.FBI", "tedclass", "VTOL;"}, Case{"ARMTARG.fbi", "UnitName", "armtarg;"},
+                          Case{"ARMTARG.fbi", "tedclass", "SPECIAL;"}, Case{"marauder.fbi", "side", "icu;"},
+                          Case{"marauder.fbi", "tedclass", "KBOT;"}, Case{"corraid.fbi", "UnitName", "CORRAID;"},
+                          Case{"corraid.fbi", "side", "CORE;"}, Case{"corewar.FBI", "name", "Scrambler;"}}) {
+        EXPECT_EQ(read(units / c.file, "UnitInfo", c.key), c.value) << c.file << " " << c.key;
+    }
+    EXPECT_EQ(read(units / "ARMACSUB.FBI", "customParams", "fireproof"), "1;");
+}
+
+TEST(ProfileFileRealUnits, CategoryEditChangesOneLineOnly) {
+    VELMORA_REQUIRE_REALDATA();
+    TempFolder temp;
+    for (const auto& entry : fs::directory_iterator(test::realDataFolder() / "units")) {
+        const std::string original = readBytes(entry.path());
+        const fs::path copy = temp.write(entry.path().filename(), original);
+        write(copy, "UnitInfo", "tedclass", "HOVERCRAFT;");
+        EXPECT_EQ(read(copy, "UNITINFO", "TEDClass"), "HOVERCRAFT;") << copy;
+        // Undo the edit by hand: every other byte must be the original's.
+        std::string edited = readBytes(copy);
+        const std::string oldValue = read(entry.path(), "UnitInfo", "tedclass");
+        const auto at = edited.find("HOVERCRAFT;");
+        ASSERT_NE(at, std::string::npos);
+        edited.replace(at, 11, oldValue);
+        EXPECT_EQ(edited, original) << copy;
+    }
+}
+
+}  // namespace
+}  // namespace velmora::core

@@ -1,0 +1,60 @@
+#include "core/Text.h"
+#include "core/UnitDefinition.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::core {
+namespace {
+
+TEST(Text, GeneralFormatKeepsFifteenDigitsAndDropsZeros) {
+    struct Case { double value; const char* text; };
+    for (const Case& c : {Case{37 * 0.1, "3.7"}, Case{3 * 0.1, "0.3"}, Case{10 * 0.1, "1"},
+                          Case{0.0, "0"}, Case{100 * 0.1, "10"}, Case{15 * 0.1, "1.5"},
+                          Case{2.0, "2"}, Case{-0.0, "0"}, Case{1234567 * 0.1, "123456.7"}}) {
+        EXPECT_EQ(formatGeneral(c.value), c.text) << c.value;
+    }
+    EXPECT_EQ(formatGeneral(3.7, ','), "3,7");
+}
+
+TEST(Text, WholeNumbersRoundHalvesToEven) {
+    struct Case { const char* text; std::optional<int> number; };
+    for (const Case& c : {Case{"37", 37}, Case{" 5 ", 5}, Case{"2.5", 2}, Case{"3.5", 4}, Case{"-1.5", -2},
+                          Case{"+7", 7}, Case{"", std::nullopt}, Case{"abc", std::nullopt},
+                          Case{"5;", std::nullopt}, Case{"1e99", std::nullopt}, Case{"inf", std::nullopt},
+                          Case{"nan", std::nullopt}}) {
+        EXPECT_EQ(parseWholeNumber(c.text), c.number) << '"' << c.text << '"';
+    }
+}
+
+TEST(Text, CaseInsensitiveComparisons) {
+    EXPECT_TRUE(containsNoCase("CORE", "cor"));
+    EXPECT_TRUE(containsNoCase("anything", ""));
+    EXPECT_FALSE(containsNoCase("COR", "core"));
+    EXPECT_TRUE(equalsNoCase("\xC9t\xC9", "\xE9T\xE9"));  // windows-1252 accented capitals fold too
+    EXPECT_LT(compareNoCase("abc", "ABD"), 0);
+    EXPECT_EQ(compareNoCase("ARM.fbi", "arm.FBI"), 0);
+}
+
+TEST(UnitDefinition, BareValueDropsTheLastCharacterWhateverItIs) {
+    EXPECT_EQ(bareValue("ARM;"), "ARM");
+    EXPECT_EQ(bareValue("ARM"), "AR");  // no semicolon: the real last character goes
+    EXPECT_EQ(bareValue(";"), "");
+    EXPECT_EQ(bareValue(""), std::nullopt);
+}
+
+TEST(UnitDefinition, FbiTestLooksAtTheLastFourCharacters) {
+    struct Case { const char* name; bool unit; };
+    for (const Case& c : {Case{"ABC.FBI", true}, Case{"abc.fbi", true}, Case{"abc.Fbi", true},
+                          Case{"abc.fbi.bak", false}, Case{"abc.fb", false}, Case{"fbi", false},
+                          Case{".fbi", true}, Case{"abc.tdf", false}}) {
+        EXPECT_EQ(isUnitDefinitionName(c.name), c.unit) << c.name;
+    }
+}
+
+TEST(UnitDefinition, PicturePathFollowsTheFileName) {
+    EXPECT_EQ(unitPicturePath("ABC.FBI"), "\\unitpics\\ABC.pcx");
+    EXPECT_EQ(unitPicturePath("armcom.fbi"), "\\unitpics\\armcom.pcx");
+}
+
+}  // namespace
+}  // namespace velmora::core
