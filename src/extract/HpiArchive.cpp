@@ -1,0 +1,416 @@
+#include "extract/HpiArchive.h"
+
+#include "core/FileIo.h"
+#include "core/Text.h"
+#include "extract/HpiFormat.h"
+#include "extract/Lz77.h"
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+namespace velmora::extract {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t u32At(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+Error damage(std::string message, std::uint64_t offset, const std::string& file, const std::string& entry = {}) {
+    return Error{ErrorKind::Format, std::move(message), file, entry, -1, static_cast<std::int64_t>(offset)};
+}
+
+// Walks the directory region: every listing, entry, name and record must lie inside it, a listing
+// is visited at most once (which stops loops and shared subtrees alike), and the depth and the
+// number of entries are capped.
+class DirectoryWalker {
+public:
+    DirectoryWalker(const std::vector<std::uint8_t>& region, std::uint32_t start, const std::string& file,
+                    std::vector<HpiEntry>& out)
+        : region_(region),
+          start_(start),
+          end_(start + static_cast<std::uint32_t>(region.size())),
+          file_(file),
+          out_(out),
+          maxEntries_(region.size() / hpi::kEntrySize) {}
+
+    Result<void> walk(std::uint32_t listing, const std::string& parent, int depth) {
+        if (depth > hpi::kMaxDepth) return fail(damage("folders are nested too deeply", listing, file_, parent));
+        if (!holds(listing, hpi::kListingSize)) {
+            return fail(damage("a folder listing lies outside the directory", listing, file_, parent));
+        }
+        if (!visited_.insert(listing).second) {
+            return fail(damage("a folder listing is reached twice (the directory loops)", listing, file_, parent));
+        }
+        const std::uint32_t count = u32(listing + hpi::kListingCount);
+        const std::uint32_t first = u32(listing + hpi::kListingEntries);
+        if (first < start_ || first > end_ || count > (end_ - first) / hpi::kEntrySize) {
+            return fail(damage("a folder's entries lie outside the directory", listing, file_, parent));
+        }
+        if (count > maxEntries_ - out_.size()) {
+            return fail(damage("the directory lists more entries than it can hold", listing, file_, parent));
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t entry = first + i * hpi::kEntrySize;
+            const std::uint32_t nameOffset = u32(entry + hpi::kEntryName);
+            const std::uint32_t data = u32(entry + hpi::kEntryData);
+            const std::uint8_t flag = byte(entry + hpi::kEntryIsDirectory);
+            auto name = nameAt(nameOffset, parent);
+            if (!name) return fail(name.error());
+            std::string path = parent.empty() ? *name : parent + "\\" + *name;
+            if (path.size() > hpi::kMaxEntryPath) {
+                return fail(damage("an entry path is longer than 255 characters", entry, file_, path.substr(0, 64)));
+            }
+            if (flag > 1) return fail(damage("an entry is neither a file nor a folder", entry, file_, path));
+            if (flag == 1) {
+                out_.push_back(HpiEntry{path, true, 0, 0, 0});
+                if (auto inner = walk(data, path, depth + 1); !inner) return inner;
+                continue;
+            }
+            if (!holds(data, hpi::kRecordSize)) {
+                return fail(damage("a file record lies outside the directory", entry, file_, path));
+            }
+            const std::uint8_t compression = byte(data + hpi::kRecordCompression);
+            if (compression > hpi::kCompressionZlib) {
+                return fail(damage("a file has an unknown compression", data, file_, path));
+            }
+            out_.push_back(HpiEntry{std::move(path), false, u32(data + hpi::kRecordUnpacked),
+                                    u32(data + hpi::kRecordData), compression});
+        }
+        return {};
+    }
+
+private:
+    [[nodiscard]] bool holds(std::uint32_t offset, std::uint32_t length) const {
+        return offset >= start_ && offset <= end_ && length <= end_ - offset;
+    }
+    [[nodiscard]] std::uint32_t u32(std::uint32_t offset) const { return u32At(&region_[offset - start_]); }
+    [[nodiscard]] std::uint8_t byte(std::uint32_t offset) const { return region_[offset - start_]; }
+
+    Result<std::string> nameAt(std::uint32_t offset, const std::string& parent) const {
+        if (!holds(offset, 1)) return fail(damage("an entry name lies outside the directory", offset, file_, parent));
+        const auto* begin = region_.data() + (offset - start_);
+        const auto* stop = region_.data() + region_.size();
+        const auto* nul = std::find(begin, stop, std::uint8_t{0});
+        if (nul == stop) return fail(damage("an entry name runs past the directory", offset, file_, parent));
+        return std::string(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(nul - begin));
+    }
+
+    const std::vector<std::uint8_t>& region_;
+    std::uint32_t start_;
+    std::uint32_t end_;
+    const std::string& file_;
+    std::vector<HpiEntry>& out_;
+    std::size_t maxEntries_;
+    std::unordered_set<std::uint32_t> visited_;
+};
+
+// One zlib inflater reused for every chunk of a file.
+class Inflater {
+public:
+    Inflater() { ready_ = inflateInit(&stream_) == Z_OK; }
+    ~Inflater() {
+        if (ready_) inflateEnd(&stream_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    [[nodiscard]] bool ready() const { return ready_; }
+
+    // Empty when the payload is one zlib stream that gives exactly out.size() bytes, else why not.
+    std::string inflateChunk(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+        inflateReset(&stream_);
+        stream_.next_in = in.data();
+        stream_.avail_in = static_cast<uInt>(in.size());
+        stream_.next_out = out.data();
+        stream_.avail_out = static_cast<uInt>(out.size());
+        const int status = inflate(&stream_, Z_FINISH);
+        if (status == Z_STREAM_END) {
+            if (stream_.avail_out == 0) return {};
+            return "the zlib data ends before the chunk's declared size";
+        }
+        if (status == Z_BUF_ERROR && stream_.avail_out == 0) {
+            return "the zlib data gives more bytes than the chunk declares";
+        }
+        if (status == Z_BUF_ERROR) return "the zlib data ends before its end";
+        return std::string("the zlib data is damaged") + (stream_.msg != nullptr ? std::string(": ") + stream_.msg : "");
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+std::uint32_t sumBytes(std::span<const std::uint8_t> bytes) {
+    std::uint32_t sum = 0;
+    for (const std::uint8_t b : bytes) sum += b;
+    return sum;
+}
+
+// Undoes the chunk-level scrambling: byte i was stored as (plain ^ i) + i, i taken modulo 256.
+void descramble(std::span<std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto k = static_cast<std::uint8_t>(i);
+        bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes[i] - k) ^ k);
+    }
+}
+
+}  // namespace
+
+HpiArchive::HpiArchive(std::unique_ptr<ArchiveSource> source, std::string name)
+    : source_(std::move(source)), name_(std::move(name)) {}
+HpiArchive::HpiArchive(HpiArchive&&) noexcept = default;
+HpiArchive& HpiArchive::operator=(HpiArchive&&) noexcept = default;
+HpiArchive::~HpiArchive() = default;
+
+Result<HpiArchive> HpiArchive::open(const fs::path& path) {
+    auto source = ArchiveSource::openFile(path);
+    if (!source) return fail(source.error());
+    return openSource(std::move(*source), path.string());
+}
+
+Result<HpiArchive> HpiArchive::fromBytes(std::string bytes, std::string name) {
+    return openSource(ArchiveSource::fromBytes(std::move(bytes)), std::move(name));
+}
+
+Result<HpiArchive> HpiArchive::openSource(std::unique_ptr<ArchiveSource> source, std::string name) {
+    HpiArchive archive(std::move(source), std::move(name));
+    if (auto read = archive.readDirectory(); !read) return fail(read.error());
+    return archive;
+}
+
+void HpiArchive::unmask(std::span<std::uint8_t> bytes, std::uint64_t offset) const {
+    if (key_ == 0) return;
+    // Each byte is stored XOR the low byte of its own absolute offset XOR the byte key.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] ^= static_cast<std::uint8_t>(static_cast<std::uint8_t>(offset + i) ^ key_);
+    }
+}
+
+Result<void> HpiArchive::readDirectory() {
+    const std::uint64_t fileSize = source_->size();
+    std::array<std::uint8_t, hpi::kHeaderSize> header{};
+    if (fileSize < hpi::kHeaderSize || !source_->readAt(0, header)) {
+        return fail(ErrorKind::Format, "the file is too short to be an archive", name_);
+    }
+    if (u32At(&header[hpi::kMagicOffset]) != hpi::kMagic) {
+        return fail(ErrorKind::Format, "this is not an HPI archive (it does not begin with HAPI)", name_);
+    }
+    const std::uint32_t version = u32At(&header[hpi::kVersionOffset]);
+    if (version == hpi::kVersionSavedGame) {
+        return fail(ErrorKind::Unsupported, "this is a saved game, not an archive", name_);
+    }
+    if (version == hpi::kVersionKingdoms) {
+        return fail(ErrorKind::Unsupported, "this is a TA: Kingdoms archive, which the program does not read", name_);
+    }
+    if (version != hpi::kVersionTA) {
+        return fail(ErrorKind::Unsupported, "this archive has an unknown version", name_);
+    }
+    const std::uint32_t directoryEnd = u32At(&header[hpi::kDirectoryEndOffset]);
+    const std::uint32_t start = u32At(&header[hpi::kStartOffset]);
+    // Only the key's low byte counts; the period tools never wrote anything above it.
+    key_ = hpi::byteKey(u32At(&header[hpi::kKeyOffset]));
+    if (start < hpi::kHeaderSize || start > hpi::kMaxOffset || directoryEnd > hpi::kMaxOffset ||
+        start > directoryEnd || directoryEnd - start < hpi::kListingSize || directoryEnd > fileSize) {
+        return fail(damage("the directory's bounds in the header are impossible", hpi::kDirectoryEndOffset, name_));
+    }
+    std::vector<std::uint8_t> region(directoryEnd - start);
+    if (!source_->readAt(start, region)) return fail(ErrorKind::Io, "the archive's directory cannot be read", name_);
+    unmask(region, start);
+
+    DirectoryWalker walker(region, start, name_, entries_);
+    if (auto walked = walker.walk(start, {}, 0); !walked) return walked;
+
+    byPath_.reserve(entries_.size());
+    byFoldedPath_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        byPath_.try_emplace(entries_[i].path, i);
+        byFoldedPath_.try_emplace(core::fold(entries_[i].path), i);
+    }
+    return {};
+}
+
+std::optional<std::size_t> HpiArchive::find(std::string_view entryPath) const {
+    std::string path(entryPath);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (const auto exact = byPath_.find(path); exact != byPath_.end()) return exact->second;
+    if (const auto folded = byFoldedPath_.find(core::fold(path)); folded != byFoldedPath_.end()) {
+        return folded->second;
+    }
+    return std::nullopt;
+}
+
+Result<void> HpiArchive::readEntry(std::size_t index, const Sink& sink) const {
+    if (index >= entries_.size()) return fail(ErrorKind::NotFound, "the archive has no such entry", name_);
+    const HpiEntry& entry = entries_[index];
+    if (entry.isDirectory) return fail(ErrorKind::Usage, "this is a folder, not a file", name_, entry.path);
+    if (entry.dataOffset > hpi::kMaxOffset || entry.size > hpi::kMaxOffset) {
+        return fail(damage("the file's record holds an impossible offset or size", entry.dataOffset, name_, entry.path));
+    }
+    return entry.compression == hpi::kCompressionStored ? readStored(entry, sink) : readChunked(entry, sink);
+}
+
+Result<void> HpiArchive::readStored(const HpiEntry& entry, const Sink& sink) const {
+    const std::uint64_t fileSize = source_->size();
+    if (entry.dataOffset > fileSize || entry.size > fileSize - entry.dataOffset) {
+        return fail(damage("the file's data runs past the end of the archive", entry.dataOffset, name_, entry.path));
+    }
+    std::vector<std::uint8_t> piece(std::min<std::uint32_t>(entry.size, hpi::kChunkPiece));
+    std::uint64_t offset = entry.dataOffset;
+    std::uint32_t left = entry.size;
+    while (left > 0) {
+        const std::span<std::uint8_t> part(piece.data(), std::min<std::uint32_t>(left, hpi::kChunkPiece));
+        if (!source_->readAt(offset, part)) {
+            return fail(ErrorKind::Io, "the archive cannot be read", name_, entry.path);
+        }
+        unmask(part, offset);
+        if (auto taken = sink(part); !taken) return taken;
+        offset += part.size();
+        left -= static_cast<std::uint32_t>(part.size());
+    }
+    return {};
+}
+
+Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) const {
+    const std::uint64_t fileSize = source_->size();
+    const std::uint64_t chunks = entry.size / hpi::kChunkPiece + (entry.size % hpi::kChunkPiece != 0 ? 1 : 0);
+    if (chunks == 0) return {};
+    const std::uint64_t tableSize = 4 * chunks;
+    // The table and a header per chunk must fit before anything is allocated for them.
+    if (entry.dataOffset > fileSize || tableSize > fileSize - entry.dataOffset ||
+        chunks * hpi::kChunkHeaderSize > fileSize - entry.dataOffset - tableSize) {
+        return fail(damage("the file's chunks run past the end of the archive", entry.dataOffset, name_, entry.path));
+    }
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(tableSize));
+    if (!source_->readAt(entry.dataOffset, table)) {
+        return fail(ErrorKind::Io, "the archive cannot be read", name_, entry.path);
+    }
+    unmask(table, entry.dataOffset);
+
+    Inflater inflater;
+    std::vector<std::uint8_t> payload;
+    std::vector<std::uint8_t> out(hpi::kChunkPiece);
+    std::uint64_t position = entry.dataOffset + tableSize;
+    std::uint32_t produced = 0;
+    for (std::uint64_t i = 0; i < chunks; ++i) {
+        const std::uint32_t stored = u32At(&table[static_cast<std::size_t>(4 * i)]);
+        if (stored < hpi::kChunkHeaderSize || stored - hpi::kChunkHeaderSize > hpi::kMaxChunkPayload) {
+            return fail(damage("the chunk table gives a chunk an impossible size", entry.dataOffset + 4 * i, name_,
+                               entry.path));
+        }
+        if (stored > fileSize - position) {
+            return fail(damage("a chunk runs past the end of the archive", position, name_, entry.path));
+        }
+        std::array<std::uint8_t, hpi::kChunkHeaderSize> header{};
+        if (!source_->readAt(position, header)) {
+            return fail(ErrorKind::Io, "the archive cannot be read", name_, entry.path);
+        }
+        unmask(header, position);
+        if (u32At(&header[hpi::kChunkMarkerOffset]) != hpi::kChunkMarker) {
+            return fail(damage("a chunk does not begin with SQSH", position, name_, entry.path));
+        }
+        const std::uint32_t compressed = u32At(&header[hpi::kChunkCompressedSize]);
+        const std::uint32_t decompressed = u32At(&header[hpi::kChunkDecompressedSize]);
+        if (compressed != stored - hpi::kChunkHeaderSize) {
+            return fail(damage("a chunk's size disagrees with the chunk table", position, name_, entry.path));
+        }
+        if (decompressed > hpi::kChunkPiece || decompressed > entry.size - produced) {
+            return fail(damage("a chunk declares more bytes than the file holds", position, name_, entry.path));
+        }
+        payload.resize(compressed);
+        const std::uint64_t payloadAt = position + hpi::kChunkHeaderSize;
+        if (!source_->readAt(payloadAt, payload)) {
+            return fail(ErrorKind::Io, "the archive cannot be read", name_, entry.path);
+        }
+        unmask(payload, payloadAt);
+        if (sumBytes(payload) != u32At(&header[hpi::kChunkChecksum])) {
+            return fail(damage("a chunk's checksum does not match its data", position, name_, entry.path));
+        }
+        if (header[hpi::kChunkScrambled] != 0) descramble(payload);
+
+        const std::span<std::uint8_t> chunkOut(out.data(), decompressed);
+        switch (header[hpi::kChunkMethod]) {
+            case hpi::kCompressionStored:
+                if (compressed != decompressed) {
+                    return fail(damage("a stored chunk's sizes disagree", position, name_, entry.path));
+                }
+                std::copy(payload.begin(), payload.end(), chunkOut.begin());
+                break;
+            case hpi::kCompressionLz77:
+                if (auto decoded = decodeLz77(payload, chunkOut); !decoded) {
+                    return fail(damage(decoded.error().message,
+                                       payloadAt + static_cast<std::uint64_t>(decoded.error().offset), name_,
+                                       entry.path));
+                }
+                break;
+            case hpi::kCompressionZlib: {
+                if (!inflater.ready()) return fail(ErrorKind::Io, "zlib cannot start (out of memory)", name_, entry.path);
+                if (std::string why = inflater.inflateChunk(payload, chunkOut); !why.empty()) {
+                    return fail(damage(std::move(why), payloadAt, name_, entry.path));
+                }
+                break;
+            }
+            default:
+                return fail(damage("a chunk uses an unknown compression", position, name_, entry.path));
+        }
+        if (auto taken = sink(chunkOut); !taken) return taken;
+        produced += decompressed;
+        position += stored;
+    }
+    if (produced != entry.size) {
+        return fail(damage("the file's chunks hold fewer bytes than its size", entry.dataOffset, name_, entry.path));
+    }
+    return {};
+}
+
+Result<std::string> HpiArchive::read(std::size_t index) const {
+    std::string bytes;
+    auto done = readEntry(index, [&bytes](std::span<const std::uint8_t> part) -> Result<void> {
+        bytes.append(reinterpret_cast<const char*>(part.data()), part.size());
+        return {};
+    });
+    if (!done) return fail(done.error());
+    return bytes;
+}
+
+Result<void> HpiArchive::extract(std::size_t index, const fs::path& destination) const {
+    if (index >= entries_.size()) return fail(ErrorKind::NotFound, "the archive has no such entry", name_);
+    const std::string& entryPath = entries_[index].path;
+    const fs::path temporary = core::temporarySibling(destination);
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (out == nullptr) {
+        return fail(ErrorKind::Io, std::string("the file cannot be written: ") + std::strerror(errno),
+                    destination.string(), entryPath);
+    }
+    auto unpacked = readEntry(index, [&](std::span<const std::uint8_t> part) -> Result<void> {
+        if (std::fwrite(part.data(), 1, part.size(), out) != part.size()) {
+            return fail(ErrorKind::Io, std::string("the file cannot be written: ") + std::strerror(errno),
+                        destination.string(), entryPath);
+        }
+        return {};
+    });
+    const bool closed = std::fclose(out) == 0;
+    std::error_code ec;
+    if (unpacked && !closed) {
+        unpacked = fail(ErrorKind::Io, "the file cannot be written", destination.string(), entryPath);
+    }
+    if (unpacked) {
+        fs::rename(temporary, destination, ec);
+        if (ec) unpacked = fail(ErrorKind::Io, "the file cannot be replaced: " + ec.message(), destination.string(), entryPath);
+    }
+    if (!unpacked) fs::remove(temporary, ec);
+    return unpacked;
+}
+
+}  // namespace velmora::extract

@@ -1,0 +1,117 @@
+#include "extract/HpiUtil.h"
+
+#include "core/AppFolder.h"
+#include "extract/HpiArchive.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <utility>
+
+namespace velmora::extract {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The open archives by handle. The program is single-threaded, like the window system it
+// serves; handles count up from 1 and are not reused while open.
+struct OpenArchives {
+    std::map<std::int32_t, HpiArchive> byHandle;
+    std::int32_t next = 1;
+};
+
+OpenArchives& openArchives() {
+    static OpenArchives archives;
+    return archives;
+}
+
+const HpiArchive* archiveOf(std::int32_t handle) {
+    auto& archives = openArchives().byHandle;
+    const auto it = archives.find(handle);
+    return it == archives.end() ? nullptr : &it->second;
+}
+
+// A C string's text: everything before the first NUL.
+std::string_view beforeNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// The path as this platform writes it: "\" becomes "/".
+std::string diskPath(std::string_view text) {
+    std::string path(beforeNul(text));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+}  // namespace
+
+std::int32_t HPIOpen(std::string_view archivePath) {
+    auto archive = HpiArchive::open(fs::path(std::string(beforeNul(archivePath))));
+    if (!archive) return 0;
+    auto& archives = openArchives();
+    std::int32_t handle = archives.next;
+    while (handle <= 0 || archives.byHandle.contains(handle)) {
+        handle = handle <= 0 ? 1 : handle + 1;
+    }
+    archives.next = handle == INT32_MAX ? 1 : handle + 1;
+    archives.byHandle.emplace(handle, std::move(*archive));
+    return handle;
+}
+
+std::int32_t HPIGetFiles(std::int32_t handle, std::int32_t position, std::span<char> name, std::int32_t& kind,
+                         std::int32_t& second) {
+    const HpiArchive* archive = archiveOf(handle);
+    if (archive == nullptr || position < 0 || name.empty()) return 0;
+    const auto& entries = archive->entries();
+    const auto index = static_cast<std::size_t>(position);
+    if (index >= entries.size()) return 0;
+    const HpiEntry& entry = entries[index];
+    const std::size_t length = std::min({entry.path.size(), kHpiNameBuffer - 1, name.size() - 1});
+    std::copy_n(entry.path.data(), length, name.data());
+    name[length] = '\0';
+    kind = entry.isDirectory ? 1 : 0;
+    second = static_cast<std::int32_t>(entry.size);
+    return position + 1;
+}
+
+std::int32_t HPIExtractFile(std::int32_t handle, std::string_view entryPath, std::string_view destination) {
+    const HpiArchive* archive = archiveOf(handle);
+    if (archive == nullptr) return 0;
+    const auto index = archive->find(beforeNul(entryPath));
+    if (!index || archive->entries()[*index].isDirectory) return 0;
+    const fs::path target(diskPath(destination));
+    if (!archive->extract(*index, target)) return 0;
+    core::noteCreated(target);
+    return 1;
+}
+
+std::int32_t HPIClose(std::int32_t handle) { return openArchives().byHandle.erase(handle) == 1 ? 1 : 0; }
+
+std::int32_t MakeSureDirectoryPathExists(std::string_view path) {
+    const std::string text = diskPath(path);
+    const std::size_t last = text.rfind('/');
+    if (last == std::string::npos) return 1;  // a bare file name: no folder to make
+    // Folder by folder, so each new folder is known at once to the case-insensitive lookup.
+    fs::path folder = text.front() == '/' ? fs::path("/") : fs::path();
+    std::size_t start = 0;
+    while (start < last) {
+        const std::size_t end = text.find('/', start);
+        const std::string part = text.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        folder /= part;
+        std::error_code ec;
+        if (fs::is_directory(folder, ec)) continue;
+        if (!fs::create_directory(folder, ec) || ec) return 0;
+        core::noteCreated(folder);
+    }
+    return 1;
+}
+
+std::string TrimAtNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) return std::string(text.substr(0, nul));
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+}  // namespace velmora::extract
