@@ -140,7 +140,7 @@ public:
             if (stream_.avail_out == 0) return {};
             return "the zlib data ends before the chunk's declared size";
         }
-        if (status == Z_BUF_ERROR && stream_.avail_out == 0) {
+        if (status == Z_BUF_ERROR && stream_.avail_out == 0 && stream_.avail_in > 0) {
             return "the zlib data gives more bytes than the chunk declares";
         }
         if (status == Z_BUF_ERROR) return "the zlib data ends before its end";
@@ -325,7 +325,10 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
         if (compressed != stored - hpi::kChunkHeaderSize) {
             return fail(damage("a chunk's size disagrees with the chunk table", position, name_, entry.path));
         }
-        if (decompressed > hpi::kChunkPiece || decompressed > entry.size - produced) {
+        if (decompressed > hpi::kChunkPiece) {
+            return fail(damage("a chunk declares more than 65536 bytes", position, name_, entry.path));
+        }
+        if (decompressed > entry.size - produced) {
             return fail(damage("a chunk declares more bytes than the file holds", position, name_, entry.path));
         }
         payload.resize(compressed);
