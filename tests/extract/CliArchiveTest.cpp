@@ -1,0 +1,160 @@
+#include "app/Cli.h"
+#include "support/HpiWriter.h"
+#include "support/Sha256.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velmora::app {
+namespace {
+namespace fs = std::filesystem;
+using test::HpiMethod;
+using test::HpiWriter;
+using test::readBytes;
+using test::TempFolder;
+
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(const fs::path& folder, std::vector<std::string> args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = runCli(args, folder, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(CliArchive, ListPrintsPathKindAndSize) {
+    TempFolder temp;
+    const auto archive = temp.write("a.ufo", HpiWriter()
+                                                 .addFile("units\\ARMCOM.FBI", std::string(70000, 'u'), HpiMethod::Lz77)
+                                                 .addDirectory("empty")
+                                                 .addFile("readme.txt", "hi", HpiMethod::Stored)
+                                                 .build(0x7D));
+    const auto run = cli(temp.path(), {"archive", "list", archive.string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "units\td\t0\nunits\\ARMCOM.FBI\tf\t70000\nempty\td\t0\nreadme.txt\tf\t2\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(CliArchive, DamagedOrMissingArchiveGivesOneLineAndExitOne) {
+    TempFolder temp;
+    std::string bytes = HpiWriter().addFile("a.txt", "a").build();
+    bytes[0x14] = 100;  // the root's entry count
+    for (const auto& path : {temp.write("bad.hpi", bytes), temp.path() / "missing.hpi"}) {
+        for (const char* command : {"list", "unpack"}) {
+            std::vector<std::string> args = {"archive", command, path.string()};
+            if (std::string(command) == "unpack") args.push_back((temp.path() / "out").string());
+            const auto run = cli(temp.path(), args);
+            EXPECT_EQ(run.code, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(lineCount(run.err), 1U) << run.err;
+            EXPECT_NE(run.err.find(path.filename().string()), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST(CliArchive, UnpackWritesEveryFileQuietly) {
+    TempFolder temp;
+    const auto archive = temp.write("a.hpi", HpiWriter()
+                                                 .addFile("Units\\A.FBI", "a", HpiMethod::Lz77)
+                                                 .addFile("units\\b.fbi", "b", HpiMethod::Zlib)
+                                                 .addDirectory("empty")
+                                                 .addFile("top.txt", "t", HpiMethod::Stored)
+                                                 .build(0x7D));
+    temp.write("out/top.txt", "old");
+    const auto run = cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "out").string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(readBytes(temp.path() / "out" / "Units" / "A.FBI"), "a");
+    EXPECT_EQ(readBytes(temp.path() / "out" / "Units" / "b.fbi"), "b");  // one folder for both spellings
+    EXPECT_EQ(readBytes(temp.path() / "out" / "top.txt"), "t");
+    EXPECT_TRUE(fs::is_directory(temp.path() / "out" / "empty"));
+}
+
+TEST(CliArchive, UnpackNamesEachFailedEntryAndGoesOn) {
+    TempFolder temp;
+    test::HpiImage image = HpiWriter()
+                               .addFile("..\\escape.txt", "x")
+                               .addFile("units\\BROKEN.FBI", "broken", HpiMethod::Zlib)
+                               .addFile("units\\GOOD.FBI", "good", HpiMethod::Zlib)
+                               .buildImage();
+    image.bytes[image.entry("units\\BROKEN.FBI").chunkOffsets.front()] = 'X';
+    const auto archive = temp.write("a.hpi", image.bytes);
+    const auto run = cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "out").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(lineCount(run.err), 3U) << run.err;  // the ".." folder, its file, the damaged file
+    EXPECT_NE(run.err.find("..\\escape.txt"), std::string::npos);
+    EXPECT_NE(run.err.find("units\\BROKEN.FBI"), std::string::npos);
+    EXPECT_EQ(readBytes(temp.path() / "out" / "units" / "GOOD.FBI"), "good");
+    EXPECT_FALSE(fs::exists(temp.path() / "escape.txt"));
+    EXPECT_FALSE(fs::exists(temp.path() / "out" / "units" / "BROKEN.FBI"));
+}
+
+TEST(CliArchive, UsageErrorsExitTwo) {
+    TempFolder temp;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"archive"}, {"archive", "list"}, {"archive", "list", "a", "b"}, {"archive", "unpack", "a"}}) {
+        const auto run = cli(temp.path(), args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find("usage: velmora-cli"), std::string::npos);
+    }
+}
+
+TEST(CliArchive, RealArchivesListAndUnpackAsTheirListingSays) {
+    VELMORA_REQUIRE_REALDATA();
+    TempFolder temp;
+    std::ifstream listing(test::realDataFolder() / "archives" / "listing.tsv");
+    std::string line;
+    std::getline(listing, line);
+    std::map<std::string, std::string> expectedList;   // archive -> list output
+    std::map<std::string, std::vector<std::string>> expectedFiles;  // archive -> "path sha256"
+    while (std::getline(listing, line)) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, '\t')) f.push_back(field);
+        f.resize(5);
+        std::string path = f[1];
+        std::replace(path.begin(), path.end(), '/', '\\');
+        const bool folder = f[2] == "dir";
+        expectedList[f[0]] += path + "\t" + (folder ? "d" : "f") + "\t" + (folder ? "0" : f[3]) + "\n";
+        if (!folder) expectedFiles[f[0]].push_back(f[1] + " " + f[4]);
+    }
+    ASSERT_EQ(expectedList.size(), 2U);
+    for (const auto& [name, list] : expectedList) {
+        const std::string archive = (test::realDataFolder() / "archives" / name).string();
+        const auto listed = cli(temp.path(), {"archive", "list", archive});
+        EXPECT_EQ(listed.code, 0);
+        EXPECT_EQ(listed.out, list);
+
+        const fs::path out = temp.path() / name;
+        const auto unpacked = cli(temp.path(), {"archive", "unpack", archive, out.string()});
+        EXPECT_EQ(unpacked.code, 0) << unpacked.err;
+        std::vector<std::string> files;
+        for (const auto& item : fs::recursive_directory_iterator(out)) {
+            if (!item.is_regular_file()) continue;
+            files.push_back(fs::relative(item.path(), out).generic_string() + " " + test::sha256Hex(readBytes(item.path())));
+        }
+        std::sort(files.begin(), files.end());
+        auto expected = expectedFiles[name];
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected);
+    }
+}
+
+}  // namespace
+}  // namespace velmora::app

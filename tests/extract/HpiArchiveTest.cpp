@@ -1,17 +1,14 @@
 #include "extract/HpiArchive.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
-#include "support/Sha256.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -493,52 +490,7 @@ TEST(HpiSweep, RandomCorruptionNeverBreaksTheReader) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Files on disk: the real community archives, and extraction to a file.
-
-struct ListedEntry {
-    std::string archive, path, kind, size, sha256;
-};
-
-std::vector<ListedEntry> realListing() {
-    std::ifstream in(test::realDataFolder() / "archives" / "listing.tsv");
-    std::vector<ListedEntry> rows;
-    std::string line;
-    std::getline(in, line);  // column names
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream stream(line);
-        std::string field;
-        while (std::getline(stream, field, '\t')) fields.push_back(field);
-        fields.resize(5);
-        std::replace(fields[1].begin(), fields[1].end(), '/', '\\');
-        rows.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
-    }
-    return rows;
-}
-
-TEST(HpiRealArchives, ListAndUnpackAsTheListingSays) {
-    VELMORA_REQUIRE_REALDATA();
-    const auto rows = realListing();
-    ASSERT_FALSE(rows.empty());
-    for (const std::string name : {"ArmBani.ufo", "ArmSLab.ufo"}) {
-        auto archive = HpiArchive::open(test::realDataFolder() / "archives" / name);
-        ASSERT_TRUE(archive) << archive.error().describe();
-        std::vector<ListedEntry> expected;
-        std::copy_if(rows.begin(), rows.end(), std::back_inserter(expected),
-                     [&](const ListedEntry& row) { return row.archive == name; });
-        ASSERT_EQ(archive->entries().size(), expected.size()) << name;
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            const HpiEntry& entry = archive->entries()[i];
-            EXPECT_EQ(entry.path, expected[i].path);
-            EXPECT_EQ(entry.isDirectory ? "dir" : "file", expected[i].kind) << entry.path;
-            if (entry.isDirectory) continue;
-            EXPECT_EQ(std::to_string(entry.size), expected[i].size) << entry.path;
-            auto bytes = archive->read(i);
-            ASSERT_TRUE(bytes) << bytes.error().describe();
-            EXPECT_EQ(test::sha256Hex(*bytes), expected[i].sha256) << entry.path;
-        }
-    }
-}
+// Extraction to a file. (The real community archives are checked through velmora-cli.)
 
 TEST(HpiArchive, ExtractReplacesAFileAndAFailureLeavesItAlone) {
     test::TempFolder temp;
