@@ -299,7 +299,7 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
     unmask(table, entry.dataOffset);
 
     Inflater inflater;
-    std::vector<std::uint8_t> payload;
+    std::vector<std::uint8_t> chunk;
     std::vector<std::uint8_t> out(hpi::kChunkPiece);
     std::uint64_t position = entry.dataOffset + tableSize;
     std::uint32_t produced = 0;
@@ -312,11 +312,13 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
         if (stored > fileSize - position) {
             return fail(damage("a chunk runs past the end of the archive", position, name_, entry.path));
         }
-        std::array<std::uint8_t, hpi::kChunkHeaderSize> header{};
-        if (!source_->readAt(position, header)) {
+        // Header and payload in one read: the table has already said how long both are.
+        chunk.resize(stored);
+        if (!source_->readAt(position, chunk)) {
             return fail(ErrorKind::Io, "the archive cannot be read", name_, entry.path);
         }
-        unmask(header, position);
+        unmask(chunk, position);
+        const std::uint8_t* header = chunk.data();
         if (u32At(&header[hpi::kChunkMarkerOffset]) != hpi::kChunkMarker) {
             return fail(damage("a chunk does not begin with SQSH", position, name_, entry.path));
         }
@@ -331,12 +333,8 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
         if (decompressed > entry.size - produced) {
             return fail(damage("a chunk declares more bytes than the file holds", position, name_, entry.path));
         }
-        payload.resize(compressed);
         const std::uint64_t payloadAt = position + hpi::kChunkHeaderSize;
-        if (!source_->readAt(payloadAt, payload)) {
-            return fail(ErrorKind::Io, "the archive cannot be read", name_, entry.path);
-        }
-        unmask(payload, payloadAt);
+        const std::span<std::uint8_t> payload(chunk.data() + hpi::kChunkHeaderSize, compressed);
         if (sumBytes(payload) != u32At(&header[hpi::kChunkChecksum])) {
             return fail(damage("a chunk's checksum does not match its data", position, name_, entry.path));
         }

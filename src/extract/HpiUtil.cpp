@@ -90,6 +90,8 @@ std::int32_t MakeSureDirectoryPathExists(std::string_view path) {
     const std::string text = diskPath(path);
     const std::size_t last = text.rfind('/');
     if (last == std::string::npos) return 1;  // a bare file name: no folder to make
+    std::error_code ec;
+    if (last == 0 || fs::is_directory(text.substr(0, last), ec)) return 1;  // the usual case: all there
     // Folder by folder, so each new folder is known at once to the case-insensitive lookup.
     fs::path folder = text.front() == '/' ? fs::path("/") : fs::path();
     std::size_t start = 0;
@@ -99,7 +101,6 @@ std::int32_t MakeSureDirectoryPathExists(std::string_view path) {
         start = end + 1;
         if (part.empty()) continue;
         folder /= part;
-        std::error_code ec;
         if (fs::is_directory(folder, ec)) continue;
         if (!fs::create_directory(folder, ec) || ec) return 0;
         core::noteCreated(folder);
