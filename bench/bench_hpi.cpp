@@ -102,10 +102,13 @@ Content makeContent(double scale) {
     std::mt19937 random(7);
     Content content;
     const int units = static_cast<int>(3000 * scale);
-    for (int i = 0; i < units; ++i) content.add("units\\UNIT" + std::to_string(i) + ".FBI", unitText(random, i));
-    for (int i = 0; i < units * 3 / 4; ++i) content.add("unitpics\\UNIT" + std::to_string(i) + ".PCX", picture(random));
+    for (int i = 0; i < units; ++i)
+        content.add("units\\UNIT" + std::to_string(i) + ".FBI", unitText(random, i));
+    for (int i = 0; i < units * 3 / 4; ++i)
+        content.add("unitpics\\UNIT" + std::to_string(i) + ".PCX", picture(random));
     const int sounds = std::max(1, static_cast<int>(5 * scale));
-    for (int i = 0; i < sounds; ++i) content.add("sounds\\big" + std::to_string(i) + ".wav", sound(random, 3'500'000));
+    for (int i = 0; i < sounds; ++i)
+        content.add("sounds\\big" + std::to_string(i) + ".wav", sound(random, 3'500'000));
     return content;
 }
 
@@ -125,7 +128,8 @@ std::vector<std::pair<std::string, std::size_t>> payloads(const HpiImage& image)
             std::string payload = image.bytes.substr(chunk + 19, size);
             for (std::size_t i = 0; i < payload.size(); ++i) {
                 const auto k = static_cast<unsigned char>(i);
-                payload[i] = static_cast<char>(static_cast<unsigned char>(static_cast<unsigned char>(payload[i]) - k) ^ k);
+                payload[i] = static_cast<char>(
+                    static_cast<unsigned char>(static_cast<unsigned char>(payload[i]) - k) ^ k);
             }
             out.emplace_back(std::move(payload), produced);
         }
@@ -156,10 +160,11 @@ double decodeAll(const fs::path& archivePath, std::size_t expected) {
         std::size_t total = 0;
         for (std::size_t i = 0; i < archive->entries().size(); ++i) {
             if (archive->entries()[i].isDirectory) continue;
-            auto read = archive->readEntry(i, [&](std::span<const std::uint8_t> part) -> velmora::Result<void> {
-                total += part.size();
-                return {};
-            });
+            auto read =
+                archive->readEntry(i, [&](std::span<const std::uint8_t> part) -> velmora::Result<void> {
+                    total += part.size();
+                    return {};
+                });
             if (!read) {
                 std::fprintf(stderr, "%s\n", read.error().describe().c_str());
                 std::exit(1);
@@ -213,8 +218,8 @@ long ownPeakKiB() {
 
 // Runs this program again as `--unpack ARCHIVE DIR` and returns the child's peak memory in KiB.
 long childPeakKiB(const fs::path& archivePath, const fs::path& folder) {
-    const std::string command = fs::read_symlink("/proc/self/exe").string() + " --unpack '" + archivePath.string() +
-                                "' '" + folder.string() + "'";
+    const std::string command = fs::read_symlink("/proc/self/exe").string() + " --unpack '" +
+                                archivePath.string() + "' '" + folder.string() + "'";
     std::FILE* child = popen(command.c_str(), "r");
     long peak = -1;
     if (child == nullptr || std::fscanf(child, "%ld", &peak) != 1 || pclose(child) != 0) {
@@ -243,17 +248,18 @@ int main(int argc, char** argv) {
     std::printf("content: %zu files, %.1f MB unpacked, largest entry %.1f MB\n", content.files.size(),
                 static_cast<double>(content.bytes) / 1e6, static_cast<double>(content.largest) / 1e6);
     std::printf("archives: zlib %.1f MB (key 0), LZ77 %.1f MB (key 0x7D), chunks scrambled\n",
-                static_cast<double>(zlibImage.bytes.size()) / 1e6, static_cast<double>(lz77Image.bytes.size()) / 1e6);
+                static_cast<double>(zlibImage.bytes.size()) / 1e6,
+                static_cast<double>(lz77Image.bytes.size()) / 1e6);
 
     const double bound = inflateBound(payloads(zlibImage));
     const double zlibDecode = decodeAll(zlibPath, content.bytes);
     const double lz77Decode = decodeAll(lz77Path, content.bytes);
     std::printf("\nin memory (best of 3)\n");
     std::printf("  %-44s %10.2f ms\n", "bound: zlib inflate of the same payloads", bound);
-    std::printf("  %-44s %10.2f ms   ratio to bound %5.2f (goal <= 1.3)\n", "zlib archive: open + unpack every file",
-                zlibDecode, zlibDecode / bound);
-    std::printf("  %-44s %10.2f ms   ratio to zlib  %5.2f (goal < 1)\n", "LZ77 archive with key: the same", lz77Decode,
-                lz77Decode / zlibDecode);
+    std::printf("  %-44s %10.2f ms   ratio to bound %5.2f (goal <= 1.3)\n",
+                "zlib archive: open + unpack every file", zlibDecode, zlibDecode / bound);
+    std::printf("  %-44s %10.2f ms   ratio to zlib  %5.2f (goal < 1)\n", "LZ77 archive with key: the same",
+                lz77Decode, lz77Decode / zlibDecode);
 
     const double plain = bench::bestMs(3, [&] {
         fs::remove_all(scratch.path() / "plain");
@@ -269,9 +275,10 @@ int main(int argc, char** argv) {
     });
     std::printf("\nto disk (best of 3; every file through a temporary file and a rename)\n");
     std::printf("  %-44s %10.2f ms\n", "writing the unpacked files plainly", plain);
-    std::printf("  %-44s %10.2f ms   ratio to bound + plain write %5.2f\n", "zlib archive: unpack all", zlibDisk,
-                zlibDisk / (bound + plain));
-    std::printf("  %-44s %10.2f ms   ratio to zlib %5.2f\n", "LZ77 archive: unpack all", lz77Disk, lz77Disk / zlibDisk);
+    std::printf("  %-44s %10.2f ms   ratio to bound + plain write %5.2f\n", "zlib archive: unpack all",
+                zlibDisk, zlibDisk / (bound + plain));
+    std::printf("  %-44s %10.2f ms   ratio to zlib %5.2f\n", "LZ77 archive: unpack all", lz77Disk,
+                lz77Disk / zlibDisk);
 
     // Peak memory of a whole unpack, in a fresh process each: the full archive, and one with a
     // tenth of the content but an entry as large as the full one's largest.

@@ -9,7 +9,8 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto archive = velmora::extract::HpiArchive::fromBytes(std::string(reinterpret_cast<const char*>(data), size));
+    auto archive =
+        velmora::extract::HpiArchive::fromBytes(std::string(reinterpret_cast<const char*>(data), size));
     if (!archive) return 0;
     for (std::size_t i = 0; i < archive->entries().size(); ++i) {
         const auto& entry = archive->entries()[i];

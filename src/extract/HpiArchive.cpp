@@ -27,7 +27,8 @@ std::uint32_t u32At(const std::uint8_t* bytes) {
            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-Error damage(std::string message, std::uint64_t offset, const std::string& file, const std::string& entry = {}) {
+Error damage(std::string message, std::uint64_t offset, const std::string& file,
+             const std::string& entry = {}) {
     return Error{ErrorKind::Format, std::move(message), file, entry, -1, static_cast<std::int64_t>(offset)};
 }
 
@@ -46,12 +47,14 @@ public:
           maxEntries_(region.size() / hpi::kEntrySize) {}
 
     Result<void> walk(std::uint32_t listing, const std::string& parent, int depth) {
-        if (depth > hpi::kMaxDepth) return fail(damage("folders are nested too deeply", listing, file_, parent));
+        if (depth > hpi::kMaxDepth)
+            return fail(damage("folders are nested too deeply", listing, file_, parent));
         if (!holds(listing, hpi::kListingSize)) {
             return fail(damage("a folder listing lies outside the directory", listing, file_, parent));
         }
         if (!visited_.insert(listing).second) {
-            return fail(damage("a folder listing is reached twice (the directory loops)", listing, file_, parent));
+            return fail(
+                damage("a folder listing is reached twice (the directory loops)", listing, file_, parent));
         }
         const std::uint32_t count = u32(listing + hpi::kListingCount);
         const std::uint32_t first = u32(listing + hpi::kListingEntries);
@@ -70,7 +73,8 @@ public:
             if (!name) return fail(name.error());
             std::string path = parent.empty() ? *name : parent + "\\" + *name;
             if (path.size() > hpi::kMaxEntryPath) {
-                return fail(damage("an entry path is longer than 255 characters", entry, file_, path.substr(0, 64)));
+                return fail(
+                    damage("an entry path is longer than 255 characters", entry, file_, path.substr(0, 64)));
             }
             if (flag > 1) return fail(damage("an entry is neither a file nor a folder", entry, file_, path));
             if (flag == 1) {
@@ -99,7 +103,8 @@ private:
     [[nodiscard]] std::uint8_t byte(std::uint32_t offset) const { return region_[offset - start_]; }
 
     Result<std::string> nameAt(std::uint32_t offset, const std::string& parent) const {
-        if (!holds(offset, 1)) return fail(damage("an entry name lies outside the directory", offset, file_, parent));
+        if (!holds(offset, 1))
+            return fail(damage("an entry name lies outside the directory", offset, file_, parent));
         const auto* begin = region_.data() + (offset - start_);
         const auto* stop = region_.data() + region_.size();
         const auto* nul = std::find(begin, stop, std::uint8_t{0});
@@ -144,7 +149,8 @@ public:
             return "the zlib data gives more bytes than the chunk declares";
         }
         if (status == Z_BUF_ERROR) return "the zlib data ends before its end";
-        return std::string("the zlib data is damaged") + (stream_.msg != nullptr ? std::string(": ") + stream_.msg : "");
+        return std::string("the zlib data is damaged") +
+               (stream_.msg != nullptr ? std::string(": ") + stream_.msg : "");
     }
 
 private:
@@ -202,17 +208,18 @@ Result<void> HpiArchive::readDirectory() {
     const std::uint64_t fileSize = source_->size();
     std::array<std::uint8_t, hpi::kHeaderSize> header{};
     if (fileSize < hpi::kHeaderSize || !source_->readAt(0, header)) {
-        return fail(ErrorKind::Format, "the file is too short to be an archive", name_);
+        return fail(damage("the file is too short to be an archive", 0, name_));
     }
     if (u32At(&header[hpi::kMagicOffset]) != hpi::kMagic) {
-        return fail(ErrorKind::Format, "this is not an HPI archive (it does not begin with HAPI)", name_);
+        return fail(damage("this is not an HPI archive (it does not begin with HAPI)", 0, name_));
     }
     const std::uint32_t version = u32At(&header[hpi::kVersionOffset]);
     if (version == hpi::kVersionSavedGame) {
         return fail(ErrorKind::Unsupported, "this is a saved game, not an archive", name_);
     }
     if (version == hpi::kVersionKingdoms) {
-        return fail(ErrorKind::Unsupported, "this is a TA: Kingdoms archive, which the program does not read", name_);
+        return fail(ErrorKind::Unsupported, "this is a TA: Kingdoms archive, which the program does not read",
+                    name_);
     }
     if (version != hpi::kVersionTA) {
         return fail(ErrorKind::Unsupported, "this archive has an unknown version", name_);
@@ -223,10 +230,12 @@ Result<void> HpiArchive::readDirectory() {
     key_ = hpi::byteKey(u32At(&header[hpi::kKeyOffset]));
     if (start < hpi::kHeaderSize || start > hpi::kMaxOffset || directoryEnd > hpi::kMaxOffset ||
         start > directoryEnd || directoryEnd - start < hpi::kListingSize || directoryEnd > fileSize) {
-        return fail(damage("the directory's bounds in the header are impossible", hpi::kDirectoryEndOffset, name_));
+        return fail(
+            damage("the directory's bounds in the header are impossible", hpi::kDirectoryEndOffset, name_));
     }
     std::vector<std::uint8_t> region(directoryEnd - start);
-    if (!source_->readAt(start, region)) return fail(ErrorKind::Io, "the archive's directory cannot be read", name_);
+    if (!source_->readAt(start, region))
+        return fail(ErrorKind::Io, "the archive's directory cannot be read", name_);
     unmask(region, start);
 
     DirectoryWalker walker(region, start, name_, entries_);
@@ -256,7 +265,8 @@ Result<void> HpiArchive::readEntry(std::size_t index, const Sink& sink) const {
     const HpiEntry& entry = entries_[index];
     if (entry.isDirectory) return fail(ErrorKind::Usage, "this is a folder, not a file", name_, entry.path);
     if (entry.dataOffset > hpi::kMaxOffset || entry.size > hpi::kMaxOffset) {
-        return fail(damage("the file's record holds an impossible offset or size", entry.dataOffset, name_, entry.path));
+        return fail(damage("the file's record holds an impossible offset or size", entry.dataOffset, name_,
+                           entry.path));
     }
     return entry.compression == hpi::kCompressionStored ? readStored(entry, sink) : readChunked(entry, sink);
 }
@@ -264,7 +274,8 @@ Result<void> HpiArchive::readEntry(std::size_t index, const Sink& sink) const {
 Result<void> HpiArchive::readStored(const HpiEntry& entry, const Sink& sink) const {
     const std::uint64_t fileSize = source_->size();
     if (entry.dataOffset > fileSize || entry.size > fileSize - entry.dataOffset) {
-        return fail(damage("the file's data runs past the end of the archive", entry.dataOffset, name_, entry.path));
+        return fail(
+            damage("the file's data runs past the end of the archive", entry.dataOffset, name_, entry.path));
     }
     std::vector<std::uint8_t> piece(std::min<std::uint32_t>(entry.size, hpi::kChunkPiece));
     std::uint64_t offset = entry.dataOffset;
@@ -290,7 +301,8 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
     // The table and a header per chunk must fit before anything is allocated for them.
     if (entry.dataOffset > fileSize || tableSize > fileSize - entry.dataOffset ||
         chunks * hpi::kChunkHeaderSize > fileSize - entry.dataOffset - tableSize) {
-        return fail(damage("the file's chunks run past the end of the archive", entry.dataOffset, name_, entry.path));
+        return fail(
+            damage("the file's chunks run past the end of the archive", entry.dataOffset, name_, entry.path));
     }
     std::vector<std::uint8_t> table(static_cast<std::size_t>(tableSize));
     if (!source_->readAt(entry.dataOffset, table)) {
@@ -306,8 +318,8 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
     for (std::uint64_t i = 0; i < chunks; ++i) {
         const std::uint32_t stored = u32At(&table[static_cast<std::size_t>(4 * i)]);
         if (stored < hpi::kChunkHeaderSize || stored - hpi::kChunkHeaderSize > hpi::kMaxChunkPayload) {
-            return fail(damage("the chunk table gives a chunk an impossible size", entry.dataOffset + 4 * i, name_,
-                               entry.path));
+            return fail(damage("the chunk table gives a chunk an impossible size", entry.dataOffset + 4 * i,
+                               name_, entry.path));
         }
         if (stored > fileSize - position) {
             return fail(damage("a chunk runs past the end of the archive", position, name_, entry.path));
@@ -331,7 +343,8 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
             return fail(damage("a chunk declares more than 65536 bytes", position, name_, entry.path));
         }
         if (decompressed > entry.size - produced) {
-            return fail(damage("a chunk declares more bytes than the file holds", position, name_, entry.path));
+            return fail(
+                damage("a chunk declares more bytes than the file holds", position, name_, entry.path));
         }
         const std::uint64_t payloadAt = position + hpi::kChunkHeaderSize;
         const std::span<std::uint8_t> payload(chunk.data() + hpi::kChunkHeaderSize, compressed);
@@ -356,7 +369,8 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
                 }
                 break;
             case hpi::kCompressionZlib: {
-                if (!inflater.ready()) return fail(ErrorKind::Io, "zlib cannot start (out of memory)", name_, entry.path);
+                if (!inflater.ready())
+                    return fail(ErrorKind::Io, "zlib cannot start (out of memory)", name_, entry.path);
                 if (std::string why = inflater.inflateChunk(payload, chunkOut); !why.empty()) {
                     return fail(damage(std::move(why), payloadAt, name_, entry.path));
                 }
@@ -370,7 +384,8 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
         position += stored;
     }
     if (produced != entry.size) {
-        return fail(damage("the file's chunks hold fewer bytes than its size", entry.dataOffset, name_, entry.path));
+        return fail(
+            damage("the file's chunks hold fewer bytes than its size", entry.dataOffset, name_, entry.path));
     }
     return {};
 }
@@ -408,7 +423,9 @@ Result<void> HpiArchive::extract(std::size_t index, const fs::path& destination)
     }
     if (unpacked) {
         fs::rename(temporary, destination, ec);
-        if (ec) unpacked = fail(ErrorKind::Io, "the file cannot be replaced: " + ec.message(), destination.string(), entryPath);
+        if (ec)
+            unpacked = fail(ErrorKind::Io, "the file cannot be replaced: " + ec.message(),
+                            destination.string(), entryPath);
     }
     if (!unpacked) fs::remove(temporary, ec);
     return unpacked;

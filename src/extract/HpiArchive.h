@@ -19,11 +19,11 @@ namespace velmora::extract {
 
 /// One file or folder of an archive.
 struct HpiEntry {
-    std::string path;               ///< relative to the root, "\" between folders (units\ARMCOM.FBI)
+    std::string path;  ///< relative to the root, "\" between folders (units\ARMCOM.FBI)
     bool isDirectory = false;
-    std::uint32_t size = 0;         ///< unpacked size in bytes; 0 for a folder
-    std::uint32_t dataOffset = 0;   ///< where the file's bytes or chunk table begin
-    std::uint8_t compression = 0;   ///< 0 stored, 1 LZ77 chunks, 2 zlib chunks
+    std::uint32_t size = 0;        ///< unpacked size in bytes; 0 for a folder
+    std::uint32_t dataOffset = 0;  ///< where the file's bytes or chunk table begin
+    std::uint8_t compression = 0;  ///< 0 stored, 1 LZ77 chunks, 2 zlib chunks
 };
 
 /// A game archive (.hpi, .ufo, .ccx, .gp3) opened for reading. Opening reads the header and

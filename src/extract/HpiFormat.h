@@ -9,14 +9,14 @@ namespace velmora::extract::hpi {
 
 // Header, 20 bytes at offset 0, never obfuscated.
 inline constexpr std::uint32_t kHeaderSize = 20;
-inline constexpr std::uint32_t kMagicOffset = 0x00;           // "HAPI"
+inline constexpr std::uint32_t kMagicOffset = 0x00;  // "HAPI"
 inline constexpr std::uint32_t kVersionOffset = 0x04;
-inline constexpr std::uint32_t kDirectoryEndOffset = 0x08;    // one past the directory region
+inline constexpr std::uint32_t kDirectoryEndOffset = 0x08;  // one past the directory region
 inline constexpr std::uint32_t kKeyOffset = 0x0C;
-inline constexpr std::uint32_t kStartOffset = 0x10;           // the root listing
-inline constexpr std::uint32_t kMagic = 0x49504148;           // "HAPI" read as a little-endian u32
-inline constexpr std::uint32_t kVersionTA = 0x00010000;       // the archives this program reads
-inline constexpr std::uint32_t kVersionKingdoms = 0x00020000;  // the later game's archives
+inline constexpr std::uint32_t kStartOffset = 0x10;             // the root listing
+inline constexpr std::uint32_t kMagic = 0x49504148;             // "HAPI" read as a little-endian u32
+inline constexpr std::uint32_t kVersionTA = 0x00010000;         // the archives this program reads
+inline constexpr std::uint32_t kVersionKingdoms = 0x00020000;   // the later game's archives
 inline constexpr std::uint32_t kVersionSavedGame = 0x4B4E4142;  // "BANK"
 
 // Directory listing: entry count, absolute offset of the first entry.
@@ -45,7 +45,7 @@ inline constexpr std::uint32_t kChunkPiece = 65536;
 inline constexpr std::uint32_t kChunkHeaderSize = 19;
 inline constexpr std::uint32_t kChunkMarker = 0x48535153;  // "SQSH"
 inline constexpr std::uint32_t kChunkMarkerOffset = 0;
-inline constexpr std::uint32_t kChunkFormat = 4;           // always 2, not used
+inline constexpr std::uint32_t kChunkFormat = 4;  // always 2, not used
 inline constexpr std::uint32_t kChunkMethod = 5;
 inline constexpr std::uint32_t kChunkScrambled = 6;
 inline constexpr std::uint32_t kChunkCompressedSize = 7;

@@ -35,7 +35,8 @@ Result<void> decodeLz77(std::span<const std::uint8_t> in, std::span<std::uint8_t
         for (int item = 0; item < 8; ++item, tag >>= 1) {
             if ((tag & 1U) == 0) {
                 if (p >= inSize) return damaged("the LZ77 data ends before its end marker", p);
-                if (n >= expected) return damaged("the LZ77 data gives more bytes than the chunk declares", p);
+                if (n >= expected)
+                    return damaged("the LZ77 data gives more bytes than the chunk declares", p);
                 dst[n++] = src[p++];
                 continue;
             }

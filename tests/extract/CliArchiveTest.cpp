@@ -34,15 +34,18 @@ CliRun cli(const fs::path& folder, std::vector<std::string> args) {
     return {code, out.str(), err.str()};
 }
 
-std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(CliArchive, ListPrintsPathKindAndSize) {
     TempFolder temp;
-    const auto archive = temp.write("a.ufo", HpiWriter()
-                                                 .addFile("units\\ARMCOM.FBI", std::string(70000, 'u'), HpiMethod::Lz77)
-                                                 .addDirectory("empty")
-                                                 .addFile("readme.txt", "hi", HpiMethod::Stored)
-                                                 .build(0x7D));
+    const auto archive =
+        temp.write("a.ufo", HpiWriter()
+                                .addFile("units\\ARMCOM.FBI", std::string(70000, 'u'), HpiMethod::Lz77)
+                                .addDirectory("empty")
+                                .addFile("readme.txt", "hi", HpiMethod::Stored)
+                                .build(0x7D));
     const auto run = cli(temp.path(), {"archive", "list", archive.string()});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, "units\td\t0\nunits\\ARMCOM.FBI\tf\t70000\nempty\td\t0\nreadme.txt\tf\t2\n");
@@ -75,7 +78,8 @@ TEST(CliArchive, UnpackWritesEveryFileQuietly) {
                                                  .addFile("top.txt", "t", HpiMethod::Stored)
                                                  .build(0x7D));
     temp.write("out/top.txt", "old");
-    const auto run = cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "out").string()});
+    const auto run =
+        cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "out").string()});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out + run.err, "");
     EXPECT_EQ(readBytes(temp.path() / "out" / "Units" / "A.FBI"), "a");
@@ -93,7 +97,8 @@ TEST(CliArchive, UnpackNamesEachFailedEntryAndGoesOn) {
                                .buildImage();
     image.bytes[image.entry("units\\BROKEN.FBI").chunkOffsets.front()] = 'X';
     const auto archive = temp.write("a.hpi", image.bytes);
-    const auto run = cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "out").string()});
+    const auto run =
+        cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "out").string()});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(lineCount(run.err), 3U) << run.err;  // the ".." folder, its file, the damaged file
@@ -120,7 +125,7 @@ TEST(CliArchive, RealArchivesListAndUnpackAsTheirListingSays) {
     std::ifstream listing(test::realDataFolder() / "archives" / "listing.tsv");
     std::string line;
     std::getline(listing, line);
-    std::map<std::string, std::string> expectedList;   // archive -> list output
+    std::map<std::string, std::string> expectedList;                // archive -> list output
     std::map<std::string, std::vector<std::string>> expectedFiles;  // archive -> "path sha256"
     while (std::getline(listing, line)) {
         std::vector<std::string> f;
@@ -147,7 +152,8 @@ TEST(CliArchive, RealArchivesListAndUnpackAsTheirListingSays) {
         std::vector<std::string> files;
         for (const auto& item : fs::recursive_directory_iterator(out)) {
             if (!item.is_regular_file()) continue;
-            files.push_back(fs::relative(item.path(), out).generic_string() + " " + test::sha256Hex(readBytes(item.path())));
+            files.push_back(fs::relative(item.path(), out).generic_string() + " " +
+                            test::sha256Hex(readBytes(item.path())));
         }
         std::sort(files.begin(), files.end());
         auto expected = expectedFiles[name];

@@ -24,14 +24,17 @@ using test::HpiMethod;
 using test::HpiWriter;
 using test::putU32;
 
-Result<HpiArchive> openBytes(std::string bytes) { return HpiArchive::fromBytes(std::move(bytes), "test.hpi"); }
+Result<HpiArchive> openBytes(std::string bytes) {
+    return HpiArchive::fromBytes(std::move(bytes), "test.hpi");
+}
 
 // Unit-file-like text with repeats and some noise, so every compressor has work to do.
 std::string content(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string out;
     while (out.size() < size) {
-        out += "[UNITINFO]\r\n{\r\n\tUnitName=UNIT" + std::to_string(random() % 1000) + ";\r\n\tSide=ARM;\r\n";
+        out +=
+            "[UNITINFO]\r\n{\r\n\tUnitName=UNIT" + std::to_string(random() % 1000) + ";\r\n\tSide=ARM;\r\n";
         out.push_back(static_cast<char>(random() % 256));
     }
     out.resize(size);
@@ -68,60 +71,73 @@ TEST_P(HpiFixture, ListsAndUnpacks) {
 
 INSTANTIATE_TEST_SUITE_P(
     FormatNotes, HpiFixture,
-    testing::Values(
-        FixtureCase{"F1StoredPlain",
-                    "\x48\x41\x50\x49\x00\x00\x01\x00\x34\x00\x00\x00\x00\x00\x00\x00"
-                    "\x14\x00\x00\x00\x01\x00\x00\x00\x1C\x00\x00\x00\x25\x00\x00\x00"
-                    "\x2B\x00\x00\x00\x00\x41\x2E\x54\x58\x54\x00\x34\x00\x00\x00\x05"
-                    "\x00\x00\x00\x00\x48\x45\x4C\x4C\x4F"sv,
-                    {{"A.TXT", false}}, "A.TXT", "HELLO"},
-        FixtureCase{"F1eStoredWithKey",
-                    "\x48\x41\x50\x49\x00\x00\x01\x00\x34\x00\x00\x00\x7D\x00\x00\x00"
-                    "\x14\x00\x00\x00\xE0\xE0\xE3\xE2\xF1\xEC\xEF\xEE\xCC\xE8\xEB\xEA"
-                    "\xFE\xD4\xD7\xD6\xD1\x91\xFD\x86\x85\x88\xDF\xEA\xD9\xD8\xDB\xDF"
-                    "\xC5\xC4\xC7\xC6\x89\x85\x8F\x8E\x82"sv,
-                    {{"A.TXT", false}}, "A.TXT", "HELLO"},
-        FixtureCase{"F2Lz77InAFolder",
-                    "\x48\x41\x50\x49\x00\x00\x01\x00\x49\x00\x00\x00\x00\x00\x00\x00"
-                    "\x14\x00\x00\x00\x01\x00\x00\x00\x1C\x00\x00\x00\x25\x00\x00\x00"
-                    "\x29\x00\x00\x00\x01\x44\x49\x52\x00\x01\x00\x00\x00\x31\x00\x00"
-                    "\x00\x3A\x00\x00\x00\x40\x00\x00\x00\x00\x42\x2E\x54\x58\x54\x00"
-                    "\x49\x00\x00\x00\x07\x00\x00\x00\x01\x1A\x00\x00\x00\x53\x51\x53"
-                    "\x48\x02\x01\x00\x07\x00\x00\x00\x07\x00\x00\x00\xA2\x00\x00\x00"
-                    "\x0C\x41\x42\x13\x00\x00\x00"sv,
-                    {{"DIR", true}, {"DIR\\B.TXT", false}}, "DIR\\B.TXT", "ABABABA"},
-        FixtureCase{"F2eLz77ScrambledWithKey",
-                    "\x48\x41\x50\x49\x00\x00\x01\x00\x49\x00\x00\x00\x7D\x00\x00\x00"
-                    "\x14\x00\x00\x00\xE0\xE0\xE3\xE2\xF1\xEC\xEF\xEE\xCC\xE8\xEB\xEA"
-                    "\xFC\xD4\xD7\xD6\xD0\x94\x9A\x80\xDD\xDD\xDF\xDE\xD9\xE9\xDB\xDA"
-                    "\xC5\xFE\xC7\xC6\xC1\x80\xC3\xC2\xCD\xCC\x8D\xE0\x9D\x90\x9F\xCA"
-                    "\xFC\xB4\xB7\xB6\xB6\xB0\xB3\xB2\xBC\xA6\xBF\xBE\xB9\xEB\xEA\xE9"
-                    "\xED\xA6\xA6\xA7\xA6\xA0\xA3\xA2\xAA\xAC\xAF\xAE\x69\xA8\xAB\xAA"
-                    "\x99\xD5\xD5\x85\x99\x9A\x9F"sv,
-                    {{"DIR", true}, {"DIR\\B.TXT", false}}, "dir/b.txt", "ABABABA"},
-        FixtureCase{"F3Zlib",
-                    "\x48\x41\x50\x49\x00\x00\x01\x00\x34\x00\x00\x00\x00\x00\x00\x00"
-                    "\x14\x00\x00\x00\x01\x00\x00\x00\x1C\x00\x00\x00\x25\x00\x00\x00"
-                    "\x2B\x00\x00\x00\x00\x5A\x2E\x54\x58\x54\x00\x34\x00\x00\x00\x05"
-                    "\x00\x00\x00\x02\x20\x00\x00\x00\x53\x51\x53\x48\x02\x02\x00\x0D"
-                    "\x00\x00\x00\x05\x00\x00\x00\x1B\x06\x00\x00\x78\x9C\xF3\x70\xF5"
-                    "\xF1\xF1\x07\x00\x04\x4C\x01\x75"sv,
-                    {{"Z.TXT", false}}, "Z.TXT", "HELLO"},
-        FixtureCase{"F4StoredChunk",
-                    "\x48\x41\x50\x49\x00\x00\x01\x00\x34\x00\x00\x00\x00\x00\x00\x00"
-                    "\x14\x00\x00\x00\x01\x00\x00\x00\x1C\x00\x00\x00\x25\x00\x00\x00"
-                    "\x2B\x00\x00\x00\x00\x53\x2E\x42\x49\x4E\x00\x34\x00\x00\x00\x03"
-                    "\x00\x00\x00\x02\x16\x00\x00\x00\x53\x51\x53\x48\x02\x00\x00\x03"
-                    "\x00\x00\x00\x03\x00\x00\x00\x06\x00\x00\x00\x01\x02\x03"sv,
-                    {{"S.BIN", false}}, "S.BIN", "\x01\x02\x03"},
-        // The root's entries lie away from its listing: the listing's offset is what counts.
-        FixtureCase{"EntriesAwayFromTheirListing",
-                    "\x48\x41\x50\x49\x00\x00\x01\x00\x3D\x00\x00\x00\x00\x00\x00\x00"
-                    "\x14\x00\x00\x00\x01\x00\x00\x00\x25\x00\x00\x00\xFF\xFF\xFF\xFF"
-                    "\xFF\xFF\xFF\xFF\xFF\x2E\x00\x00\x00\x34\x00\x00\x00\x00\x41\x2E"
-                    "\x54\x58\x54\x00\x3D\x00\x00\x00\x05\x00\x00\x00\x00\x48\x45\x4C"
-                    "\x4C\x4F"sv,
-                    {{"A.TXT", false}}, "a.txt", "HELLO"}),
+    testing::Values(FixtureCase{"F1StoredPlain",
+                                "\x48\x41\x50\x49\x00\x00\x01\x00\x34\x00\x00\x00\x00\x00\x00\x00"
+                                "\x14\x00\x00\x00\x01\x00\x00\x00\x1C\x00\x00\x00\x25\x00\x00\x00"
+                                "\x2B\x00\x00\x00\x00\x41\x2E\x54\x58\x54\x00\x34\x00\x00\x00\x05"
+                                "\x00\x00\x00\x00\x48\x45\x4C\x4C\x4F"sv,
+                                {{"A.TXT", false}},
+                                "A.TXT",
+                                "HELLO"},
+                    FixtureCase{"F1eStoredWithKey",
+                                "\x48\x41\x50\x49\x00\x00\x01\x00\x34\x00\x00\x00\x7D\x00\x00\x00"
+                                "\x14\x00\x00\x00\xE0\xE0\xE3\xE2\xF1\xEC\xEF\xEE\xCC\xE8\xEB\xEA"
+                                "\xFE\xD4\xD7\xD6\xD1\x91\xFD\x86\x85\x88\xDF\xEA\xD9\xD8\xDB\xDF"
+                                "\xC5\xC4\xC7\xC6\x89\x85\x8F\x8E\x82"sv,
+                                {{"A.TXT", false}},
+                                "A.TXT",
+                                "HELLO"},
+                    FixtureCase{"F2Lz77InAFolder",
+                                "\x48\x41\x50\x49\x00\x00\x01\x00\x49\x00\x00\x00\x00\x00\x00\x00"
+                                "\x14\x00\x00\x00\x01\x00\x00\x00\x1C\x00\x00\x00\x25\x00\x00\x00"
+                                "\x29\x00\x00\x00\x01\x44\x49\x52\x00\x01\x00\x00\x00\x31\x00\x00"
+                                "\x00\x3A\x00\x00\x00\x40\x00\x00\x00\x00\x42\x2E\x54\x58\x54\x00"
+                                "\x49\x00\x00\x00\x07\x00\x00\x00\x01\x1A\x00\x00\x00\x53\x51\x53"
+                                "\x48\x02\x01\x00\x07\x00\x00\x00\x07\x00\x00\x00\xA2\x00\x00\x00"
+                                "\x0C\x41\x42\x13\x00\x00\x00"sv,
+                                {{"DIR", true}, {"DIR\\B.TXT", false}},
+                                "DIR\\B.TXT",
+                                "ABABABA"},
+                    FixtureCase{"F2eLz77ScrambledWithKey",
+                                "\x48\x41\x50\x49\x00\x00\x01\x00\x49\x00\x00\x00\x7D\x00\x00\x00"
+                                "\x14\x00\x00\x00\xE0\xE0\xE3\xE2\xF1\xEC\xEF\xEE\xCC\xE8\xEB\xEA"
+                                "\xFC\xD4\xD7\xD6\xD0\x94\x9A\x80\xDD\xDD\xDF\xDE\xD9\xE9\xDB\xDA"
+                                "\xC5\xFE\xC7\xC6\xC1\x80\xC3\xC2\xCD\xCC\x8D\xE0\x9D\x90\x9F\xCA"
+                                "\xFC\xB4\xB7\xB6\xB6\xB0\xB3\xB2\xBC\xA6\xBF\xBE\xB9\xEB\xEA\xE9"
+                                "\xED\xA6\xA6\xA7\xA6\xA0\xA3\xA2\xAA\xAC\xAF\xAE\x69\xA8\xAB\xAA"
+                                "\x99\xD5\xD5\x85\x99\x9A\x9F"sv,
+                                {{"DIR", true}, {"DIR\\B.TXT", false}},
+                                "dir/b.txt",
+                                "ABABABA"},
+                    FixtureCase{"F3Zlib",
+                                "\x48\x41\x50\x49\x00\x00\x01\x00\x34\x00\x00\x00\x00\x00\x00\x00"
+                                "\x14\x00\x00\x00\x01\x00\x00\x00\x1C\x00\x00\x00\x25\x00\x00\x00"
+                                "\x2B\x00\x00\x00\x00\x5A\x2E\x54\x58\x54\x00\x34\x00\x00\x00\x05"
+                                "\x00\x00\x00\x02\x20\x00\x00\x00\x53\x51\x53\x48\x02\x02\x00\x0D"
+                                "\x00\x00\x00\x05\x00\x00\x00\x1B\x06\x00\x00\x78\x9C\xF3\x70\xF5"
+                                "\xF1\xF1\x07\x00\x04\x4C\x01\x75"sv,
+                                {{"Z.TXT", false}},
+                                "Z.TXT",
+                                "HELLO"},
+                    FixtureCase{"F4StoredChunk",
+                                "\x48\x41\x50\x49\x00\x00\x01\x00\x34\x00\x00\x00\x00\x00\x00\x00"
+                                "\x14\x00\x00\x00\x01\x00\x00\x00\x1C\x00\x00\x00\x25\x00\x00\x00"
+                                "\x2B\x00\x00\x00\x00\x53\x2E\x42\x49\x4E\x00\x34\x00\x00\x00\x03"
+                                "\x00\x00\x00\x02\x16\x00\x00\x00\x53\x51\x53\x48\x02\x00\x00\x03"
+                                "\x00\x00\x00\x03\x00\x00\x00\x06\x00\x00\x00\x01\x02\x03"sv,
+                                {{"S.BIN", false}},
+                                "S.BIN",
+                                "\x01\x02\x03"},
+                    // The root's entries lie away from its listing: the listing's offset is what counts.
+                    FixtureCase{"EntriesAwayFromTheirListing",
+                                "\x48\x41\x50\x49\x00\x00\x01\x00\x3D\x00\x00\x00\x00\x00\x00\x00"
+                                "\x14\x00\x00\x00\x01\x00\x00\x00\x25\x00\x00\x00\xFF\xFF\xFF\xFF"
+                                "\xFF\xFF\xFF\xFF\xFF\x2E\x00\x00\x00\x34\x00\x00\x00\x00\x41\x2E"
+                                "\x54\x58\x54\x00\x3D\x00\x00\x00\x05\x00\x00\x00\x00\x48\x45\x4C"
+                                "\x4C\x4F"sv,
+                                {{"A.TXT", false}},
+                                "a.txt",
+                                "HELLO"}),
     test::CaseName());
 
 // ---------------------------------------------------------------------------------------------
@@ -143,15 +159,16 @@ TEST_P(HpiRoundTrip, EverySizeReadsBackExactly) {
     const std::vector<std::size_t> sizes = {0, 1, 65536, 65537, 200000};
     HpiWriter writer;
     for (const std::size_t size : sizes) {
-        writer.addFile("data\\F" + std::to_string(size) + ".BIN", content(size, static_cast<unsigned>(size)), c.method,
-                       c.scrambled);
+        writer.addFile("data\\F" + std::to_string(size) + ".BIN", content(size, static_cast<unsigned>(size)),
+                       c.method, c.scrambled);
     }
     writer.addFile("data\\deeper\\unit.fbi", "[UNITINFO]", c.method, c.scrambled).addDirectory("empty");
     auto archive = openBytes(writer.build(c.key, "HPIPack trailer"));
     ASSERT_TRUE(archive) << archive.error().describe();
 
     std::vector<std::string> paths;
-    for (const auto& entry : archive->entries()) paths.push_back(entry.path + (entry.isDirectory ? "\\" : ""));
+    for (const auto& entry : archive->entries())
+        paths.push_back(entry.path + (entry.isDirectory ? "\\" : ""));
     EXPECT_EQ(paths, (std::vector<std::string>{"data\\", "data\\F0.BIN", "data\\F1.BIN", "data\\F65536.BIN",
                                                "data\\F65537.BIN", "data\\F200000.BIN", "data\\deeper\\",
                                                "data\\deeper\\unit.fbi", "empty\\"}));
@@ -250,8 +267,7 @@ TEST_P(HpiRefused, OpenFailsWithAClearError) {
     EXPECT_EQ(archive.error().kind, c.kind);
     EXPECT_EQ(archive.error().file, "test.hpi");
     EXPECT_NE(archive.error().message.find(c.why), std::string::npos) << archive.error().message;
-    if (c.kind == ErrorKind::Format && std::string_view(c.name) != "TooShort" &&
-        std::string_view(c.name) != "NotHapi") {
+    if (c.kind == ErrorKind::Format) {
         EXPECT_GE(archive.error().offset, 0);
     }
 }
@@ -260,56 +276,63 @@ INSTANTIATE_TEST_SUITE_P(
     Header, HpiRefused,
     testing::Values(
         RefusedCase{"TooShort", "too short", [] { return sample().bytes.substr(0, 19); }, ErrorKind::Format},
-        RefusedCase{"NotHapi", "not an HPI archive", patched([](HpiImage& i) { i.bytes[3] = 'X'; }), ErrorKind::Format},
-        RefusedCase{"SavedGame", "saved game", patched([](HpiImage& i) { i.bytes.replace(4, 4, "BANK"); }), ErrorKind::Unsupported},
-        RefusedCase{"KingdomsArchive", "Kingdoms", patched([](HpiImage& i) { putU32(i.bytes, 4, 0x00020000); }),
+        RefusedCase{"NotHapi", "not an HPI archive", patched([](HpiImage& i) { i.bytes[3] = 'X'; }),
+                    ErrorKind::Format},
+        RefusedCase{"SavedGame", "saved game", patched([](HpiImage& i) { i.bytes.replace(4, 4, "BANK"); }),
                     ErrorKind::Unsupported},
-        RefusedCase{"UnknownVersion", "unknown version", patched([](HpiImage& i) { putU32(i.bytes, 4, 0x00010001); }),
-                    ErrorKind::Unsupported},
-        RefusedCase{"DirectoryEndPastTheFile", "directory's bounds",
-                    patched([](HpiImage& i) { putU32(i.bytes, 8, static_cast<std::uint32_t>(i.bytes.size() + 1)); }),
+        RefusedCase{"KingdomsArchive", "Kingdoms",
+                    patched([](HpiImage& i) { putU32(i.bytes, 4, 0x00020000); }), ErrorKind::Unsupported},
+        RefusedCase{"UnknownVersion", "unknown version",
+                    patched([](HpiImage& i) { putU32(i.bytes, 4, 0x00010001); }), ErrorKind::Unsupported},
+        RefusedCase{"DirectoryEndPastTheFile", "directory's bounds", patched([](HpiImage& i) {
+                        putU32(i.bytes, 8, static_cast<std::uint32_t>(i.bytes.size() + 1));
+                    }),
                     ErrorKind::Format},
-        RefusedCase{"DirectoryTooSmallForTheRoot", "directory's bounds", patched([](HpiImage& i) { putU32(i.bytes, 8, 0x14 + 7); }),
-                    ErrorKind::Format},
-        RefusedCase{"StartInsideTheHeader", "directory's bounds", patched([](HpiImage& i) { putU32(i.bytes, 16, 0x10); }),
-                    ErrorKind::Format},
-        RefusedCase{"StartPastDirectoryEnd", "directory's bounds", patched([](HpiImage& i) { putU32(i.bytes, 16, i.directoryEnd + 4); }),
+        RefusedCase{"DirectoryTooSmallForTheRoot", "directory's bounds",
+                    patched([](HpiImage& i) { putU32(i.bytes, 8, 0x14 + 7); }), ErrorKind::Format},
+        RefusedCase{"StartInsideTheHeader", "directory's bounds",
+                    patched([](HpiImage& i) { putU32(i.bytes, 16, 0x10); }), ErrorKind::Format},
+        RefusedCase{"StartPastDirectoryEnd", "directory's bounds",
+                    patched([](HpiImage& i) { putU32(i.bytes, 16, i.directoryEnd + 4); }),
                     ErrorKind::Format}),
     test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Directory, HpiRefused,
     testing::Values(
-        RefusedCase{"RootCountBeyondTheDirectory", "entries lie outside", patched([](HpiImage& i) { putU32(i.bytes, 0x14, 1000); }),
+        RefusedCase{"RootCountBeyondTheDirectory", "entries lie outside",
+                    patched([](HpiImage& i) { putU32(i.bytes, 0x14, 1000); }), ErrorKind::Format},
+        RefusedCase{"EntriesBeforeTheDirectory", "entries lie outside",
+                    patched([](HpiImage& i) { putU32(i.bytes, 0x18, 4); }), ErrorKind::Format},
+        RefusedCase{"EntriesPastTheDirectory", "entries lie outside",
+                    patched([](HpiImage& i) { putU32(i.bytes, 0x18, i.directoryEnd); }), ErrorKind::Format},
+        RefusedCase{"NameOutsideTheDirectory", "name lies outside", patched([](HpiImage& i) {
+                        putU32(i.bytes, i.entry("A.TXT").entryOffset, i.directoryEnd);
+                    }),
                     ErrorKind::Format},
-        RefusedCase{"EntriesBeforeTheDirectory", "entries lie outside", patched([](HpiImage& i) { putU32(i.bytes, 0x18, 4); }),
-                    ErrorKind::Format},
-        RefusedCase{"EntriesPastTheDirectory", "entries lie outside", patched([](HpiImage& i) { putU32(i.bytes, 0x18, i.directoryEnd); }),
-                    ErrorKind::Format},
-        RefusedCase{"NameOutsideTheDirectory", "name lies outside",
-                    patched([](HpiImage& i) { putU32(i.bytes, i.entry("A.TXT").entryOffset, i.directoryEnd); }),
-                    ErrorKind::Format},
-        RefusedCase{"NameWithoutNul", "name runs past",
-                    patched([](HpiImage& i) {
+        RefusedCase{"NameWithoutNul", "name runs past", patched([](HpiImage& i) {
                         putU32(i.bytes, i.entry("A.TXT").entryOffset, i.directoryEnd - 1);
                         i.bytes[i.directoryEnd - 1] = 'x';
                     }),
                     ErrorKind::Format},
-        RefusedCase{"EntryFlagSeven", "neither a file nor a folder", patched([](HpiImage& i) { i.bytes[i.entry("A.TXT").entryOffset + 8] = 7; }),
+        RefusedCase{"EntryFlagSeven", "neither a file nor a folder",
+                    patched([](HpiImage& i) { i.bytes[i.entry("A.TXT").entryOffset + 8] = 7; }),
                     ErrorKind::Format},
-        RefusedCase{"FolderListingOutside", "listing lies outside",
-                    patched([](HpiImage& i) { putU32(i.bytes, i.entry("DIR").entryOffset + 4, i.directoryEnd - 4); }),
+        RefusedCase{"FolderListingOutside", "listing lies outside", patched([](HpiImage& i) {
+                        putU32(i.bytes, i.entry("DIR").entryOffset + 4, i.directoryEnd - 4);
+                    }),
                     ErrorKind::Format},
-        RefusedCase{"FileRecordOutside", "record lies outside",
-                    patched([](HpiImage& i) { putU32(i.bytes, i.entry("A.TXT").entryOffset + 4, i.directoryEnd - 8); }),
+        RefusedCase{"FileRecordOutside", "record lies outside", patched([](HpiImage& i) {
+                        putU32(i.bytes, i.entry("A.TXT").entryOffset + 4, i.directoryEnd - 8);
+                    }),
                     ErrorKind::Format},
-        RefusedCase{"UnknownCompression", "unknown compression", patched([](HpiImage& i) { i.bytes[i.entry("A.TXT").dataOffset + 8] = 3; }),
+        RefusedCase{"UnknownCompression", "unknown compression",
+                    patched([](HpiImage& i) { i.bytes[i.entry("A.TXT").dataOffset + 8] = 3; }),
                     ErrorKind::Format},
         RefusedCase{"FolderLoopsBackToTheRoot", "reached twice",
                     patched([](HpiImage& i) { putU32(i.bytes, i.entry("DIR\\SUB").entryOffset + 4, 0x14); }),
                     ErrorKind::Format},
-        RefusedCase{"TwoFoldersShareOneListing", "reached twice",
-                    patched([](HpiImage& i) {
+        RefusedCase{"TwoFoldersShareOneListing", "reached twice", patched([](HpiImage& i) {
                         const auto& file = i.entry("A.TXT");
                         putU32(i.bytes, file.entryOffset + 4, i.entry("DIR").dataOffset);
                         i.bytes[file.entryOffset + 8] = 1;
@@ -322,15 +345,19 @@ INSTANTIATE_TEST_SUITE_P(
                         return HpiWriter().addFile(path + "x.fbi", "x").build();
                     },
                     ErrorKind::Format},
-        RefusedCase{"PathLongerThan255", "longer than 255",
-                    [] { return HpiWriter().addFile(std::string(200, 'd') + "\\" + std::string(60, 'f'), "x").build(); },
-                    ErrorKind::Format}),
+        RefusedCase{
+            "PathLongerThan255", "longer than 255",
+            [] {
+                return HpiWriter().addFile(std::string(200, 'd') + "\\" + std::string(60, 'f'), "x").build();
+            },
+            ErrorKind::Format}),
     test::CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Damage inside one file: the archive opens, that file fails alone, its neighbour reads.
 
-void replaceLastPayload(HpiImage& image, std::string_view path, std::string_view payload, std::uint32_t declared) {
+void replaceLastPayload(HpiImage& image, std::string_view path, std::string_view payload,
+                        std::uint32_t declared) {
     const auto& entry = image.entry(path);
     const std::uint32_t chunk = entry.chunkOffsets.back();
     image.bytes.resize(chunk + 19);
@@ -399,31 +426,50 @@ std::function<void(HpiImage&)> lastPayload(std::string payload, std::uint32_t de
 INSTANTIATE_TEST_SUITE_P(
     Data, HpiDamagedEntry,
     testing::Values(
-        DamagedEntryCase{"StoredRunsPastTheEnd", "runs past the end", HpiMethod::Stored, "HELLO", record(4, 100000)},
-        DamagedEntryCase{"StoredStartsPastTheEnd", "runs past the end", HpiMethod::Stored, "HELLO", record(0, 0x00FFFFFF)},
-        DamagedEntryCase{"SizeWithTheSignBit", "impossible offset or size", HpiMethod::Stored, "HELLO", record(4, 0x80000000)},
-        DamagedEntryCase{"ChunkTablePastTheEnd", "chunks run past the end", HpiMethod::Zlib, "HELLO", record(4, 0x7FFF0000)},
+        DamagedEntryCase{"StoredRunsPastTheEnd", "runs past the end", HpiMethod::Stored, "HELLO",
+                         record(4, 100000)},
+        DamagedEntryCase{"StoredStartsPastTheEnd", "runs past the end", HpiMethod::Stored, "HELLO",
+                         record(0, 0x00FFFFFF)},
+        DamagedEntryCase{"SizeWithTheSignBit", "impossible offset or size", HpiMethod::Stored, "HELLO",
+                         record(4, 0x80000000)},
+        DamagedEntryCase{"ChunkTablePastTheEnd", "chunks run past the end", HpiMethod::Zlib, "HELLO",
+                         record(4, 0x7FFF0000)},
         DamagedEntryCase{"TableEntryBelowAHeader", "impossible size", HpiMethod::Zlib, "HELLO",
                          [](HpiImage& i) { putU32(i.bytes, i.entry("BAD.BIN").fileDataOffset, 5); }},
-        DamagedEntryCase{"TableEntryDisagreesWithTheChunk", "disagrees with the chunk table", HpiMethod::Zlib, "HELLO",
+        DamagedEntryCase{"TableEntryDisagreesWithTheChunk", "disagrees with the chunk table", HpiMethod::Zlib,
+                         "HELLO",
                          [](HpiImage& i) {
                              const auto at = i.entry("BAD.BIN").fileDataOffset;
                              putU32(i.bytes, at, test::getU32(i.bytes, at) + 1);
                          }},
         DamagedEntryCase{"NoSqshMark", "SQSH", HpiMethod::Zlib, "HELLO", chunkByte(0, 'X')},
         DamagedEntryCase{"ChecksumMismatch", "checksum", HpiMethod::Zlib, "HELLO", chunkByte(19, '\x01')},
-        DamagedEntryCase{"ChunkDeclaresMoreThanAPiece", "more than 65536", HpiMethod::Zlib, "HELLO", chunkU32(11, 65537)},
-        DamagedEntryCase{"ChunkDeclaresMoreThanTheFile", "more bytes than the file holds", HpiMethod::Zlib, "HELLO", chunkU32(11, 6)},
-        DamagedEntryCase{"UnknownChunkMethod", "unknown compression", HpiMethod::Zlib, "HELLO", chunkByte(5, 7)},
-        DamagedEntryCase{"StoredChunkSizesDisagree", "stored chunk's sizes disagree", HpiMethod::StoredChunks, "HELLO", lastPayload("HELLO!", 5)},
-        DamagedEntryCase{"Lz77WithoutEndMarker", "before its end marker", HpiMethod::Lz77, "ABC", lastPayload("\x00" "ABC"s, 3)},
-        DamagedEntryCase{"Lz77EndsEarly", "before the chunk's declared size", HpiMethod::Lz77, "ABCD", lastPayload("\x08" "ABC\x00\x00"s, 4)},
-        DamagedEntryCase{"ZlibGarbage", "zlib data is damaged", HpiMethod::Zlib, "HELLO", lastPayload("not zlib at all", 5)},
-        DamagedEntryCase{"ZlibGivesMore", "more bytes than the chunk declares", HpiMethod::Zlib, "HELLO", lastPayload(zlibOf("HELLO!"), 5)},
-        DamagedEntryCase{"ZlibGivesLess", "ends before the chunk's declared size", HpiMethod::Zlib, "HELLO", lastPayload(zlibOf("HELL"), 5)},
+        DamagedEntryCase{"ChunkDeclaresMoreThanAPiece", "more than 65536", HpiMethod::Zlib, "HELLO",
+                         chunkU32(11, 65537)},
+        DamagedEntryCase{"ChunkDeclaresMoreThanTheFile", "more bytes than the file holds", HpiMethod::Zlib,
+                         "HELLO", chunkU32(11, 6)},
+        DamagedEntryCase{"UnknownChunkMethod", "unknown compression", HpiMethod::Zlib, "HELLO",
+                         chunkByte(5, 7)},
+        DamagedEntryCase{"StoredChunkSizesDisagree", "stored chunk's sizes disagree", HpiMethod::StoredChunks,
+                         "HELLO", lastPayload("HELLO!", 5)},
+        DamagedEntryCase{"Lz77WithoutEndMarker", "before its end marker", HpiMethod::Lz77, "ABC",
+                         lastPayload("\x00"
+                                     "ABC"s,
+                                     3)},
+        DamagedEntryCase{"Lz77EndsEarly", "before the chunk's declared size", HpiMethod::Lz77, "ABCD",
+                         lastPayload("\x08"
+                                     "ABC\x00\x00"s,
+                                     4)},
+        DamagedEntryCase{"ZlibGarbage", "zlib data is damaged", HpiMethod::Zlib, "HELLO",
+                         lastPayload("not zlib at all", 5)},
+        DamagedEntryCase{"ZlibGivesMore", "more bytes than the chunk declares", HpiMethod::Zlib, "HELLO",
+                         lastPayload(zlibOf("HELLO!"), 5)},
+        DamagedEntryCase{"ZlibGivesLess", "ends before the chunk's declared size", HpiMethod::Zlib, "HELLO",
+                         lastPayload(zlibOf("HELL"), 5)},
         DamagedEntryCase{"ZlibCutShort", "ends before its end", HpiMethod::Zlib, "HELLO",
                          lastPayload(zlibOf("HELLO").substr(0, zlibOf("HELLO").size() - 3), 5)},
-        DamagedEntryCase{"ChunksShortOfTheFileSize", "fewer bytes than its size", HpiMethod::StoredChunks, "HELLO", lastPayload("HELL", 4)}),
+        DamagedEntryCase{"ChunksShortOfTheFileSize", "fewer bytes than its size", HpiMethod::StoredChunks,
+                         "HELLO", lastPayload("HELL", 4)}),
     test::CaseName());
 
 // ---------------------------------------------------------------------------------------------

@@ -56,8 +56,11 @@ TEST(HpiUtil, OpenListAndCloseFollowTheHandleContract) {
     EXPECT_NE(first, second);
 
     // Every entry once, a folder before its contents, kind non-zero for folders only.
-    const std::vector<Listed> expected = {{"units", 1}, {"units\\ARMCOM.FBI", 0}, {"unitpics", 1},
-                                          {"unitpics\\ARMCOM.PCX", 0}, {"readme.txt", 0}};
+    const std::vector<Listed> expected = {{"units", 1},
+                                          {"units\\ARMCOM.FBI", 0},
+                                          {"unitpics", 1},
+                                          {"unitpics\\ARMCOM.PCX", 0},
+                                          {"readme.txt", 0}};
     EXPECT_EQ(listAll(first), expected);
 
     EXPECT_EQ(HPIClose(first), 1);
@@ -153,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TrimCase{"FirstNulCounts", std::string("a\0b\0", 4), "a"},
                     TrimCase{"NoNulTrimsTrailingBlanks", "units\\A.FBI    ", "units\\A.FBI"},
                     TrimCase{"NoNulKeepsLeadingBlanks", "  A.FBI  ", "  A.FBI"},
-                    TrimCase{"OnlyBlanks", "     ", ""},
-                    TrimCase{"NulFirst", std::string("\0abc", 4), ""},
+                    TrimCase{"OnlyBlanks", "     ", ""}, TrimCase{"NulFirst", std::string("\0abc", 4), ""},
                     TrimCase{"Empty", "", ""}),
     test::CaseName());
 

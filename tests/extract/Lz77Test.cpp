@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"OverlappingReference", {0x0C, 'A', 'B', 0x13, 0x00, 0x00, 0x00}, "ABABABA"},
         // Offset 16 needs both bytes of the word, and its low byte is 0x00.
         DecodeCase{"OffsetAboveFifteen",
-                   {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00, 'i', 'j', 'k', 'l',
-                    'm', 'n', 'o', 'p', 0x06, 'q', 0x00, 0x01, 0x00, 0x00},
+                   {0x00, 'a', 'b', 'c', 'd', 'e', 'f',  'g', 'h',  0x00, 'i',  'j',
+                    'k',  'l', 'm', 'n', 'o', 'p', 0x06, 'q', 0x00, 0x01, 0x00, 0x00},
                    "abcdefghijklmnopqpq"},
         DecodeCase{"SpareByteAfterTheEndMarker", {0x0C, 'A', 'B', 0x13, 0x00, 0x00, 0x00, 0x4C}, "ABABABA"},
         // Slots not yet written hold the window's initial zeros.
@@ -90,9 +90,15 @@ std::string mixedContent(std::size_t size, unsigned seed) {
                                          "\tBuildCostEnergy=1200;\r\n", "\tTEDClass=TANK;\r\n"};
     while (out.size() < size) {
         switch (random() % 4) {
-            case 0: out += kWords[random() % 5]; break;
-            case 1: out.append(random() % 40, static_cast<char>(random() % 256)); break;
-            case 2: out.push_back(static_cast<char>(random() % 256)); break;
+            case 0:
+                out += kWords[random() % 5];
+                break;
+            case 1:
+                out.append(random() % 40, static_cast<char>(random() % 256));
+                break;
+            case 2:
+                out.push_back(static_cast<char>(random() % 256));
+                break;
             default:
                 if (out.size() > 100) out += out.substr(out.size() - 100 + random() % 50, 20);
         }

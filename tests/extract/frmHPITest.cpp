@@ -70,21 +70,26 @@ TEST_P(ExtractionFilter, TakesUnitFilesAndMostPictures) {
     EXPECT_EQ(passesExtractionFilter(GetParam().path), GetParam().passes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ExtractionFilter,
-    testing::Values(FilterCase{"UnitFile", "units\\ABC.FBI", true}, FilterCase{"UnitFileCapitals", "UNITS\\abc.fbi", true},
-                    FilterCase{"UnitFileMixed", "units\\abc.Fbi", true},
-                    FilterCase{"UnitFileAnywhere", "bitmaps\\x.fbi", true},
-                    FilterCase{"UnitPicture", "unitpics\\ABC.PCX", true},
-                    FilterCase{"PictureElsewhere", "extra\\x.pcx", true},
-                    FilterCase{"BitFolder", "bitpics\\x.pcx", false}, FilterCase{"BitFolderCapitals", "BITPICS\\x.pcx", false},
-                    FilterCase{"BitRootFile", "bitter.pcx", false}, FilterCase{"Palettes", "palettes\\x.pcx", false},
-                    FilterCase{"PalettesCapitals", "PALETTES\\x.pcx", false},
-                    FilterCase{"PalettesWithoutSeparator", "palettesx.pcx", true},
-                    FilterCase{"Backup", "units\\ABC.fbi.bak", false}, FilterCase{"ShortExtension", "units\\ABC.fb", false},
-                    FilterCase{"OtherFile", "units\\ABC.tdf", false}, FilterCase{"JustTheExtension", ".fbi", true},
-                    FilterCase{"TooShort", "fbi", false}, FilterCase{"Empty", "", false}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Paths, ExtractionFilter,
+                         testing::Values(FilterCase{"UnitFile", "units\\ABC.FBI", true},
+                                         FilterCase{"UnitFileCapitals", "UNITS\\abc.fbi", true},
+                                         FilterCase{"UnitFileMixed", "units\\abc.Fbi", true},
+                                         FilterCase{"UnitFileAnywhere", "bitmaps\\x.fbi", true},
+                                         FilterCase{"UnitPicture", "unitpics\\ABC.PCX", true},
+                                         FilterCase{"PictureElsewhere", "extra\\x.pcx", true},
+                                         FilterCase{"BitFolder", "bitpics\\x.pcx", false},
+                                         FilterCase{"BitFolderCapitals", "BITPICS\\x.pcx", false},
+                                         FilterCase{"BitRootFile", "bitter.pcx", false},
+                                         FilterCase{"Palettes", "palettes\\x.pcx", false},
+                                         FilterCase{"PalettesCapitals", "PALETTES\\x.pcx", false},
+                                         FilterCase{"PalettesWithoutSeparator", "palettesx.pcx", true},
+                                         FilterCase{"Backup", "units\\ABC.fbi.bak", false},
+                                         FilterCase{"ShortExtension", "units\\ABC.fb", false},
+                                         FilterCase{"OtherFile", "units\\ABC.tdf", false},
+                                         FilterCase{"JustTheExtension", ".fbi", true},
+                                         FilterCase{"TooShort", "fbi", false},
+                                         FilterCase{"Empty", "", false}),
+                         test::CaseName());
 
 TEST(frmHPI, OpenFillsTheListAndCloseEmptiesIt) {
     Helper h;
@@ -173,8 +178,8 @@ TEST(frmHPI, DestinationsAreFoundWithoutRegardToCaseAndReplaced) {
                                           .addFile("unitpics\\b.pcx", "p2")));
     h.form.ExtractAIINfo();
     EXPECT_EQ(filesBelow(h.app.path()),
-              (std::vector<std::string>{"UnitPics/A.PCX", "UnitPics/b.pcx", "Units/ARMCOM.FBI", "Units/OLD.FBI",
-                                        "Units/corcom.fbi", "units2/ARMCOM.FBI"}));
+              (std::vector<std::string>{"UnitPics/A.PCX", "UnitPics/b.pcx", "Units/ARMCOM.FBI",
+                                        "Units/OLD.FBI", "Units/corcom.fbi", "units2/ARMCOM.FBI"}));
     EXPECT_EQ(readBytes(h.app.path() / "Units" / "corcom.fbi"), "two");  // replaced in place
 }
 
@@ -223,10 +228,9 @@ TEST(frmHPI, EmptyArchiveCopiesNothingQuietly) {
 
 TEST(frmHPI, ClosingDuringAWaitEndsTheRunCleanly) {
     Helper h;
-    h.form.OpenHPI(h.archive("a.hpi", HpiWriter()
-                                          .addFile("units\\A.FBI", "a")
-                                          .addFile("units\\B.FBI", "b")
-                                          .addFile("units\\C.FBI", "c")));
+    h.form.OpenHPI(h.archive(
+        "a.hpi",
+        HpiWriter().addFile("units\\A.FBI", "a").addFile("units\\B.FBI", "b").addFile("units\\C.FBI", "c")));
     // The third wait of the run (before units\B.FBI) runs a click that closes the archive.
     h.yields = 0;
     h.onYield = [&h] {

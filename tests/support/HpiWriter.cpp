@@ -53,7 +53,8 @@ std::vector<std::string> splitPath(std::string_view path) {
 }
 
 // Appends one file's chunk table and chunks; returns the chunks' offsets.
-std::vector<std::uint32_t> appendChunks(std::string& out, std::string_view bytes, HpiMethod method, bool scrambled) {
+std::vector<std::uint32_t> appendChunks(std::string& out, std::string_view bytes, HpiMethod method,
+                                        bool scrambled) {
     const std::size_t count = bytes.size() / kPiece + (bytes.size() % kPiece != 0 ? 1 : 0);
     const std::size_t table = out.size();
     out.append(4 * count, '\0');
@@ -176,7 +177,9 @@ HpiImage HpiWriter::buildImage(std::uint32_t key, std::string_view trailer) cons
         layout.fileDataOffset = offsetOf(out);
         putU32(out, layout.dataOffset, layout.fileDataOffset);
         putU32(out, layout.dataOffset + 4, static_cast<std::uint32_t>(node->bytes.size()));
-        const char compression = node->method == HpiMethod::Stored ? 0 : node->method == HpiMethod::Lz77 ? 1 : 2;
+        const char compression = node->method == HpiMethod::Stored ? 0
+                                 : node->method == HpiMethod::Lz77 ? 1
+                                                                   : 2;
         out[layout.dataOffset + 8] = compression;
         if (node->method == HpiMethod::Stored) {
             out += node->bytes;
@@ -260,7 +263,8 @@ std::string encodeLz77(std::string_view data) {
         std::size_t bestFrom = 0;
         if (p + 3 <= data.size()) {
             int candidate = head[hashAt(p)];
-            for (int depth = 0; candidate >= 0 && depth < kChainDepth; ++depth, candidate = previous[static_cast<std::size_t>(candidate)]) {
+            for (int depth = 0; candidate >= 0 && depth < kChainDepth;
+                 ++depth, candidate = previous[static_cast<std::size_t>(candidate)]) {
                 const auto from = static_cast<std::size_t>(candidate);
                 if (p - from > kMaxDistance) break;
                 // The window slot of output byte q is (q + 1) mod 4096; slot 0 cannot start a

@@ -23,19 +23,19 @@ enum class HpiMethod {
 
 /// Where the builder put each entry, so tests can damage one structure on purpose.
 struct HpiEntryLayout {
-    std::string path;                        ///< "\" between folders
+    std::string path;  ///< "\" between folders
     bool isDirectory = false;
-    std::uint32_t entryOffset = 0;           ///< the 9-byte entry in its parent's listing
+    std::uint32_t entryOffset = 0;  ///< the 9-byte entry in its parent's listing
     std::uint32_t nameOffset = 0;
-    std::uint32_t dataOffset = 0;            ///< the folder's listing or the file's record
-    std::uint32_t fileDataOffset = 0;        ///< a file's bytes or chunk table
+    std::uint32_t dataOffset = 0;             ///< the folder's listing or the file's record
+    std::uint32_t fileDataOffset = 0;         ///< a file's bytes or chunk table
     std::vector<std::uint32_t> chunkOffsets;  ///< each chunk's "SQSH" header
 };
 
 struct HpiImage {
     std::string bytes;
     std::uint32_t directoryEnd = 0;
-    std::uint32_t dataEnd = 0;  ///< one past the last file's data (the trailer follows)
+    std::uint32_t dataEnd = 0;            ///< one past the last file's data (the trailer follows)
     std::vector<HpiEntryLayout> entries;  ///< in the archive's order
 
     /// The layout of the entry at `path`; throws std::out_of_range when there is none.
