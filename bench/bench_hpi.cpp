@@ -174,6 +174,20 @@ double decodeAll(const fs::path& archivePath, std::size_t expected) {
     });
 }
 
+// Checks once, outside the timings, that every file reads back exactly.
+void verify(const fs::path& archivePath, const Content& content) {
+    auto archive = HpiArchive::open(archivePath);
+    if (!archive) std::exit(1);
+    for (const auto& [path, data] : content.files) {
+        const auto index = archive->find(path);
+        auto bytes = index ? archive->read(*index) : velmora::Result<std::string>(std::string());
+        if (!bytes || *bytes != data) {
+            std::fprintf(stderr, "%s: %s does not read back\n", archivePath.c_str(), path.c_str());
+            std::exit(1);
+        }
+    }
+}
+
 // Unpacks every file to disk the way the extraction does: folders, temporary file, rename.
 void unpackAll(const fs::path& archivePath, const fs::path& folder) {
     auto archive = HpiArchive::open(archivePath);
@@ -251,6 +265,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(zlibImage.bytes.size()) / 1e6,
                 static_cast<double>(lz77Image.bytes.size()) / 1e6);
 
+    verify(zlibPath, content);
+    verify(lz77Path, content);
     const double bound = inflateBound(payloads(zlibImage));
     const double zlibDecode = decodeAll(zlibPath, content.bytes);
     const double lz77Decode = decodeAll(lz77Path, content.bytes);

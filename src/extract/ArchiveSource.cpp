@@ -56,7 +56,8 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<ArchiveSource>> ArchiveSource::openFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a named pipe given as an archive is refused instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         return fail(error == ENOENT ? ErrorKind::NotFound : ErrorKind::Io,

@@ -21,9 +21,10 @@ struct OpenArchives {
     std::int32_t next = 1;
 };
 
+// Never destroyed, so a helper that closes its archive while the program ends still finds it.
 OpenArchives& openArchives() {
-    static OpenArchives archives;
-    return archives;
+    static auto* archives = new OpenArchives;
+    return *archives;
 }
 
 const HpiArchive* archiveOf(std::int32_t handle) {

@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -75,6 +76,8 @@ TEST(HpiUtil, OpenGivesZeroForWhatCannotBeOpened) {
     EXPECT_EQ(HPIOpen((temp.path() / "missing.hpi").string()), 0);
     EXPECT_EQ(HPIOpen(temp.write("junk.hpi", "not an archive at all").string()), 0);
     EXPECT_EQ(HPIOpen(temp.path().string()), 0);  // a folder
+    ASSERT_EQ(::mkfifo((temp.path() / "pipe.hpi").c_str(), 0600), 0);
+    EXPECT_EQ(HPIOpen((temp.path() / "pipe.hpi").string()), 0);  // refused, not waited on
     std::string saved = HpiWriter().build();
     saved.replace(4, 4, "BANK");
     EXPECT_EQ(HPIOpen(temp.write("save.hpi", saved).string()), 0);
