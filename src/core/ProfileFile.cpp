@@ -4,6 +4,7 @@
 #include "core/FileIo.h"
 #include "core/Text.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <system_error>
@@ -89,6 +90,8 @@ public:
     [[nodiscard]] const fs::path& path() const { return path_; }
     [[nodiscard]] bool dirty() const { return dirty_; }
     [[nodiscard]] bool stale() const { return stale_; }
+    // The file exists but could not be read: writing it would replace content never seen.
+    [[nodiscard]] bool unreadable() const { return unreadable_; }
     void markStale() { stale_ = true; }
 
     // True when the file on disk is no longer what was read (and nothing unwritten is held).
@@ -106,23 +109,30 @@ public:
         return std::string(value);
     }
 
+    // Stores the value; a value that is already stored as this very text changes nothing, so
+    // applying the same edit again (overrides at every start) leaves the file alone.
     void write(std::string_view section, std::string_view key, std::string_view value) {
-        dirty_ = true;
         const std::string foldedSection = fold(section);
         const std::string foldedKey = fold(trimBlanks(key));
         auto found = firstSection_.find(foldedSection);
         if (found == firstSection_.end()) {
+            dirty_ = true;
             appendSection(section, foldedSection, key, value);
             return;
         }
         Section& target = sections_[found->second];
         for (Line& line : target.lines) {
             if (line.isKey && line.foldedKey == foldedKey) {
+                const std::string_view stored =
+                    std::string_view(line.text).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+                if (stored == value) return;
+                dirty_ = true;
                 line.text.replace(line.valueBegin, line.valueEnd - line.valueBegin, value);
                 line.valueEnd = line.valueBegin + value.size();
                 return;
             }
         }
+        dirty_ = true;
         const std::size_t at = target.lastKeyLine != kNoLine ? target.lastKeyLine + 1 : 1;
         Line& before = target.lines[at - 1];
         if (before.end.empty()) before.end = kNewLine;
@@ -158,9 +168,14 @@ private:
         stamp_ = stampOf(path_);
         sections_.assign(1, Section{});
         firstSection_.clear();
-        if (!stamp_.exists || stamp_.size > kLargestProfile) return;
-        auto bytes = readWholeFile(path_, kLargestProfile);
-        if (!bytes) return;
+        unreadable_ = false;
+        if (!stamp_.exists) return;
+        auto bytes = stamp_.size > kLargestProfile ? Result<std::string>(fail(ErrorKind::Io, "too large"))
+                                                   : readWholeFile(path_, kLargestProfile);
+        if (!bytes) {
+            unreadable_ = true;
+            return;
+        }
         parse(*bytes);
     }
 
@@ -231,6 +246,7 @@ private:
     std::unordered_map<std::string, std::size_t> firstSection_;
     bool dirty_ = false;
     bool stale_ = false;
+    bool unreadable_ = false;
 };
 
 namespace {
@@ -260,9 +276,11 @@ struct Registry {
         documents.erase(it);
     }
 
-    // Drops the oldest clean documents that no instance holds.
+    // Drops the oldest clean documents that no instance holds. Each call looks at a bounded
+    // number of entries: a batch that holds thousands of changed files keeps them all, and
+    // scanning past them on every call would make the batch quadratic.
     void trim() {
-        std::size_t scans = recent.size();
+        std::size_t scans = std::min(recent.size(), kCachedDocuments);
         while (documents.size() > kCachedDocuments && scans-- > 0) {
             std::string key = std::move(recent.front());
             recent.pop_front();
@@ -327,8 +345,11 @@ Result<void> ProfileFile::setValue(std::string_view text) {
     if (path_.empty()) return fail(ErrorKind::Usage, "no profile file chosen");
     if (document_ && !document_->stale() && document_->changedOnDisk()) document_->markStale();
     ProfileDocument& target = document();
+    if (target.unreadable()) {
+        return fail(ErrorKind::Io, "the file cannot be read, so it is left unchanged", path_.string());
+    }
     target.write(section_, key_, text);
-    if (registry().batchDepth > 0) return {};
+    if (registry().batchDepth > 0 || !target.dirty()) return {};
     return target.save();
 }
 
