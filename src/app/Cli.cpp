@@ -7,7 +7,7 @@ namespace {
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {iniCommands}) {
+    for (auto group : {iniCommands, catalogueCommands}) {
         auto more = group();
         commands.insert(commands.end(), more.begin(), more.end());
     }
