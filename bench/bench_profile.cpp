@@ -49,10 +49,11 @@ void run(int sections) {
 
     ProfileFile file;
     file.setPath(path);
+    int weight = 1000;  // a new value each time: storing the same text again writes nothing
     const double oneWrite = bench::bestMs(5, [&] {
         file.setSection(sectionName(sections / 2));
         file.setKey("Weight");
-        (void)file.setValue(42);
+        (void)file.setValue(++weight);
     });
     bench::report("one write (whole file replaced)", oneWrite, raw);
 

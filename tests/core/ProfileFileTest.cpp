@@ -44,6 +44,9 @@ TEST_P(ProfileRead, FollowsTheRulesOfTheGameFiles) {
     TempFolder temp;
     const auto file = temp.write("file.ini", GetParam().text);
     EXPECT_EQ(read(file, GetParam().section, GetParam().key), GetParam().expected);
+    // A file read is held as its bytes, a file written as editable lines: both read alike.
+    write(file, "Another section", "k", "v");
+    EXPECT_EQ(read(file, GetParam().section, GetParam().key), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
