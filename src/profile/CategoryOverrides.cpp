@@ -15,8 +15,8 @@ namespace {
 
 // fubar.dat files written by hand may hold any count; counting past the records that such a
 // file could hold would only read missing sections. A record takes more than one byte, so the
-// file's size bounds the count (and a small count is always taken as written).
-constexpr double kAlwaysTakenCount = 100000;
+// file's size bounds the count; without a size (not written yet) this bound is taken.
+constexpr double kCountBoundWithoutSize = 100000;
 
 // The number of records that "items" announces: its value rounded down, 0 when it is not a
 // number or below 0.
@@ -75,7 +75,7 @@ Result<void> ReplaceFubarUnits(const core::AppFolder& app) {
     if (items.empty()) return {};
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(overridesPath, ec);
-    const double bound = std::max(kAlwaysTakenCount, ec ? 0.0 : static_cast<double>(fileSize));
+    const double bound = ec ? kCountBoundWithoutSize : static_cast<double>(fileSize);
     const auto count = static_cast<std::size_t>(std::min(recordCount(items), bound));
 
     core::ProfileBatch batch;
