@@ -13,14 +13,14 @@ using test::UnitFields;
 using test::UnitFolder;
 
 // One unit file of a case: its name and the whole texts of its keys (nullopt: no such line).
-struct FileSpec {
+struct UnitFile {
     const char* fileName;
     std::optional<std::string> side;
     std::optional<std::string> category = std::nullopt;
 };
 
-void writeFiles(const UnitFolder& folder, const std::vector<FileSpec>& files) {
-    for (const FileSpec& file : files) {
+void writeFiles(const UnitFolder& folder, const std::vector<UnitFile>& files) {
+    for (const UnitFile& file : files) {
         UnitFields fields{{"UnitName", std::string(file.fileName) + ";"}};
         if (file.side) fields.emplace_back("Side", *file.side);
         if (file.category) fields.emplace_back("TEDClass", *file.category);
@@ -30,7 +30,7 @@ void writeFiles(const UnitFolder& folder, const std::vector<FileSpec>& files) {
 
 struct SideCase {
     const char* name;
-    std::vector<FileSpec> files;
+    std::vector<UnitFile> files;
     std::vector<std::string> sides;
     friend void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -76,7 +76,7 @@ TEST(SideScan, UnreadableEntriesAddNothing) {
 
 struct CategoryCase {
     const char* name;
-    std::vector<FileSpec> files;
+    std::vector<UnitFile> files;
     const char* race;
     std::vector<std::string> categories;
     friend void PrintTo(const CategoryCase& c, std::ostream* os) { *os << c.name; }
@@ -192,6 +192,20 @@ TEST(ChooseRace, SkipsFilesThatAreNoUnitDefinitions) {
     const auto selection = ChooseRace(folder.app(), folder.listing(), "ARM", "TANK");
     ASSERT_EQ(selection.size(), 1u);
     EXPECT_EQ(selection[0].fileName, "c.fbi");
+}
+
+// The real unit files, read where they lie (nothing here writes).
+TEST(CatalogueRealUnits, ListsSidesCategoriesAndUnits) {
+    VELMORA_REQUIRE_REALDATA();
+    const FileList units(test::realDataFolder() / "units");
+    EXPECT_EQ(scanSides(units), (std::vector<std::string>{"ARM", "CORE", "icu"}));
+    EXPECT_EQ(GenerateCategoryList(units, "core"), (std::vector<std::string>{"SHIP", "TANK"}));
+    const auto selection = ChooseRace(AppFolder(test::realDataFolder()), units, "ARM", "");
+    ASSERT_EQ(selection.size(), 3u);
+    EXPECT_EQ(selection[0].title, "Construction Sub");
+    EXPECT_EQ(selection[2].fileName, "ARMTARG.fbi");
+    EXPECT_EQ(selection[2].unitKey, "armtarg;");
+    EXPECT_EQ(selection[2].title, "ARM Research Facility");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/ProfileFile.h"
 #include "profile/AiText.h"
+#include "profile/UnitProfile.h"
 #include "support/NamedCases.h"
 #include "support/UnitFolder.h"
 
@@ -135,6 +136,24 @@ TEST(AiText, ASaveThatFailsKeepsTheOldFile) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, ErrorKind::Io);
     EXPECT_FALSE(fs::exists(folder.root() / "missing"));
+}
+
+// The real unit files, copied first: include all, then the text lists each in file order.
+TEST(AiTextRealUnits, IncludeAllListsEveryUnit) {
+    VELMORA_REQUIRE_REALDATA();
+    UnitFolder folder;
+    for (const auto& entry : fs::directory_iterator(test::realDataFolder() / "units")) {
+        folder.write(fs::path("units") / entry.path().filename(), test::readBytes(entry.path()));
+    }
+    ASSERT_TRUE(EnableAllUnits(folder.app(), true).has_value());
+    const std::vector<std::string> names = {"ARMACSUB", "ARMFIG", "armtarg", "COREWAR", "CORRAID", "marauder"};
+    std::string weights;
+    std::string limits;
+    for (const std::string& name : names) {
+        weights += "Weight " + name + " 0\r\n";
+        limits += "Limit " + name + " 0\r\n";
+    }
+    EXPECT_EQ(ExportAIText(folder.app()).text, kHead + weights + kMiddle + limits);
 }
 
 }  // namespace
