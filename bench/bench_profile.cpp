@@ -57,12 +57,14 @@ void run(int sections) {
     });
     bench::report("one write (whole file replaced)", oneWrite, raw);
 
+    int round = 0;  // other values each round, so that every round writes
     const double batch = bench::bestMs(3, [&] {
         ProfileBatch scope;
+        ++round;
         for (int i = 0; i < 30000; ++i) {
             file.setSection(sectionName(i % sections));
             file.setKey(i % 3 == 0 ? "Weight" : i % 3 == 1 ? "Limit" : "BuildMe");
-            (void)file.setValue(i % 100);
+            (void)file.setValue((i + round) % 100);
         }
         (void)scope.commit();
     });
