@@ -49,19 +49,22 @@ void run(int sections) {
 
     ProfileFile file;
     file.setPath(path);
+    int weight = 1000;  // a new value each time: storing the same text again writes nothing
     const double oneWrite = bench::bestMs(5, [&] {
         file.setSection(sectionName(sections / 2));
         file.setKey("Weight");
-        (void)file.setValue(42);
+        (void)file.setValue(++weight);
     });
     bench::report("one write (whole file replaced)", oneWrite, raw);
 
+    int round = 0;  // other values each round, so that every round writes
     const double batch = bench::bestMs(3, [&] {
         ProfileBatch scope;
+        ++round;
         for (int i = 0; i < 30000; ++i) {
             file.setSection(sectionName(i % sections));
             file.setKey(i % 3 == 0 ? "Weight" : i % 3 == 1 ? "Limit" : "BuildMe");
-            (void)file.setValue(i % 100);
+            (void)file.setValue((i + round) % 100);
         }
         (void)scope.commit();
     });

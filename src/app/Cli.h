@@ -35,6 +35,7 @@ struct CliCommand {
 /// Each group of commands lives in a file of its own and is listed here.
 std::vector<CliCommand> iniCommands();
 std::vector<CliCommand> archiveCommands();
+std::vector<CliCommand> catalogueCommands();
 
 /// Runs velmora-cli with `arguments` (without the program name). `executableFolder` is the
 /// application folder unless --app-folder names another.

@@ -4,12 +4,18 @@
 #include "core/FileIo.h"
 #include "core/Text.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora::core {
 namespace fs = std::filesystem;
@@ -41,18 +47,86 @@ struct Section {
 struct FileStamp {
     bool exists = false;
     std::uintmax_t size = 0;
-    fs::file_time_type time{};
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
+// Only regular files count: a folder given as a profile file reads as a missing file.
+FileStamp stampOf(const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) return {};
+    return FileStamp{true, static_cast<std::uintmax_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
 FileStamp stampOf(const fs::path& path) {
-    std::error_code ec;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return {};
+    return stampOf(status);
+}
+
+// The file's stamp and bytes, read through one open descriptor. `bytes` is nullopt when the
+// file exists but cannot be read whole.
+struct LoadedFile {
     FileStamp stamp;
-    const auto size = fs::file_size(path, ec);
-    if (ec) return stamp;
-    const auto time = fs::last_write_time(path, ec);
-    if (ec) return stamp;
-    return FileStamp{true, size, time};
+    std::optional<std::string> bytes;
+};
+
+LoadedFile loadFile(const fs::path& path, std::uintmax_t limit) {
+    LoadedFile loaded;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) loaded.stamp = stampOf(path);  // there but not readable
+        return loaded;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) loaded.stamp = stampOf(status);
+    if (loaded.stamp.exists && loaded.stamp.size <= limit) {
+        std::string bytes(static_cast<std::size_t>(loaded.stamp.size), '\0');
+        std::size_t done = 0;
+        bool failed = false;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                failed = got < 0;
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        bytes.resize(done);
+        if (!failed) loaded.bytes = std::move(bytes);
+    }
+    ::close(fd);
+    return loaded;
+}
+
+// Calls `line(text, end)` for each line of `bytes` (end: "\r\n", "\n", "\r" or "" for a
+// last line without one) until it returns false.
+template <class Visit>
+void forEachLine(std::string_view bytes, Visit&& line) {
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t stop = bytes.find_first_of("\r\n", pos);
+        std::string_view end;
+        if (stop == std::string_view::npos) {
+            stop = bytes.size();
+        } else if (bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n') {
+            end = bytes.substr(stop, 2);
+        } else {
+            end = bytes.substr(stop, 1);
+        }
+        const std::string_view text = bytes.substr(pos, stop - pos);
+        pos = stop + end.size();
+        if (!line(text, end)) return;
+    }
+}
+
+// A stored value without a pair of surrounding quotes.
+std::string_view unquoted(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
 }
 
 // A line of a section; a key line when it holds "=", its key and value found around it.
@@ -81,7 +155,10 @@ std::optional<std::string_view> sectionName(std::string_view text) {
 
 }  // namespace
 
-/// One parsed profile file, shared by every ProfileFile instance that points at it.
+/// One profile file, shared by every ProfileFile instance that points at it. As loaded, it keeps
+/// the file's bytes and where each section lies, and reads keys straight from the bytes: most
+/// files (unit files) are only ever read. The first write turns it into lines that can be
+/// edited in place.
 class ProfileDocument {
 public:
     explicit ProfileDocument(fs::path path) : path_(std::move(path)) { load(); }
@@ -90,39 +167,63 @@ public:
     [[nodiscard]] bool dirty() const { return dirty_; }
     [[nodiscard]] bool stale() const { return stale_; }
     void markStale() { stale_ = true; }
+    // The file exists but could not be read: writing it would replace content never seen.
+    [[nodiscard]] bool unreadable() const { return unreadable_; }
 
     // True when the file on disk is no longer what was read (and nothing unwritten is held).
     [[nodiscard]] bool changedOnDisk() const { return !dirty_ && stampOf(path_) != stamp_; }
 
     [[nodiscard]] std::string read(std::string_view section, std::string_view key) const {
-        const Line* line = find(section, key);
-        if (line == nullptr) return {};
-        std::string_view value(line->text);
-        value = value.substr(line->valueBegin, line->valueEnd - line->valueBegin);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front()) {
-            value = value.substr(1, value.size() - 2);
+        const auto found = firstSection_.find(fold(section));
+        if (found == firstSection_.end()) return {};
+        const std::string_view wanted = trimBlanks(key);
+        if (!editable_) {
+            const Span& span = spans_[found->second];
+            std::optional<std::string_view> value;
+            forEachLine(std::string_view(bytes_).substr(span.begin, span.end - span.begin),
+                        [&](std::string_view text, std::string_view) {
+                            const std::size_t equals = text.find('=');
+                            if (equals == std::string_view::npos) return true;
+                            if (!equalsNoCase(trimBlanks(text.substr(0, equals)), wanted)) return true;
+                            value = trimBlanks(text.substr(equals + 1));
+                            return false;
+                        });
+            return value ? std::string(unquoted(*value)) : std::string();
         }
-        return std::string(value);
+        const std::string foldedKey = fold(wanted);
+        for (const Line& line : sections_[found->second].lines) {
+            if (line.isKey && line.foldedKey == foldedKey) {
+                return std::string(unquoted(std::string_view(line.text).substr(line.valueBegin, line.valueEnd - line.valueBegin)));
+            }
+        }
+        return {};
     }
 
+    // Stores the value; a value that is already stored as this very text changes nothing, so
+    // applying the same edit again (overrides at every start) leaves the file alone.
     void write(std::string_view section, std::string_view key, std::string_view value) {
-        dirty_ = true;
+        makeEditable();
         const std::string foldedSection = fold(section);
         const std::string foldedKey = fold(trimBlanks(key));
         auto found = firstSection_.find(foldedSection);
         if (found == firstSection_.end()) {
+            dirty_ = true;
             appendSection(section, foldedSection, key, value);
             return;
         }
         Section& target = sections_[found->second];
         for (Line& line : target.lines) {
             if (line.isKey && line.foldedKey == foldedKey) {
+                const std::string_view stored =
+                    std::string_view(line.text).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+                if (stored == value) return;
+                dirty_ = true;
                 line.text.replace(line.valueBegin, line.valueEnd - line.valueBegin, value);
                 line.valueEnd = line.valueBegin + value.size();
                 return;
             }
         }
+        dirty_ = true;
         const std::size_t at = target.lastKeyLine != kNoLine ? target.lastKeyLine + 1 : 1;
         Line& before = target.lines[at - 1];
         if (before.end.empty()) before.end = kNewLine;
@@ -131,6 +232,7 @@ public:
     }
 
     Result<void> save() {
+        makeEditable();
         std::string bytes;
         bytes.reserve(static_cast<std::size_t>(stamp_.size) + 64);
         for (const Section& section : sections_) {
@@ -154,52 +256,66 @@ public:
     }
 
 private:
+    // The lines of a section in the loaded bytes, after its "[...]" line.
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+
     void load() {
-        stamp_ = stampOf(path_);
-        sections_.assign(1, Section{});
-        firstSection_.clear();
-        if (!stamp_.exists || stamp_.size > kLargestProfile) return;
-        auto bytes = readWholeFile(path_, kLargestProfile);
-        if (!bytes) return;
-        parse(*bytes);
+        LoadedFile loaded = loadFile(path_, kLargestProfile);
+        if (!loaded.stamp.exists && path_.has_parent_path()) {
+            // Not there under this spelling: an existing file is found without regard to case,
+            // a new one keeps the spelling it was given.
+            fs::path found = resolveNoCase(path_.parent_path(), path_.filename().native());
+            if (found != path_) {
+                path_ = std::move(found);
+                loaded = loadFile(path_, kLargestProfile);
+            }
+        }
+        stamp_ = loaded.stamp;
+        unreadable_ = stamp_.exists && !loaded.bytes;
+        bytes_ = loaded.bytes ? std::move(*loaded.bytes) : std::string();
+        indexSections();
     }
 
-    void parse(std::string_view bytes) {
+    void indexSections() {
+        spans_.assign(1, Span{});
+        firstSection_.clear();
         std::size_t pos = 0;
-        while (pos < bytes.size()) {
-            std::size_t stop = bytes.find_first_of("\r\n", pos);
-            std::string_view end;
-            if (stop == std::string_view::npos) {
-                stop = bytes.size();
-            } else if (bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n') {
-                end = bytes.substr(stop, 2);
-            } else {
-                end = bytes.substr(stop, 1);
+        forEachLine(bytes_, [&](std::string_view text, std::string_view end) {
+            const std::size_t next = pos + text.size() + end.size();
+            if (const auto name = sectionName(text)) {
+                spans_.back().end = pos;
+                firstSection_.try_emplace(fold(*name), spans_.size());
+                spans_.push_back(Span{next, next});
             }
-            const std::string_view text = bytes.substr(pos, stop - pos);
-            pos = stop + end.size();
+            pos = next;
+            return true;
+        });
+        spans_.back().end = bytes_.size();
+    }
+
+    // Turns the loaded bytes into lines that can be edited (once).
+    void makeEditable() {
+        if (editable_) return;
+        editable_ = true;
+        sections_.assign(1, Section{});
+        forEachLine(bytes_, [&](std::string_view text, std::string_view end) {
             if (const auto name = sectionName(text)) {
                 Section section;
                 section.foldedName = fold(*name);
                 section.lines.push_back(Line{std::string(text), std::string(end), {}, false, 0, 0});
-                firstSection_.try_emplace(section.foldedName, sections_.size());
                 sections_.push_back(std::move(section));
-                continue;
+                return true;
             }
             Section& current = sections_.back();
             current.lines.push_back(makeLine(std::string(text), std::string(end)));
             if (current.lines.back().isKey) current.lastKeyLine = current.lines.size() - 1;
-        }
-    }
-
-    [[nodiscard]] const Line* find(std::string_view section, std::string_view key) const {
-        const auto found = firstSection_.find(fold(section));
-        if (found == firstSection_.end()) return nullptr;
-        const std::string foldedKey = fold(trimBlanks(key));
-        for (const Line& line : sections_[found->second].lines) {
-            if (line.isKey && line.foldedKey == foldedKey) return &line;
-        }
-        return nullptr;
+            return true;
+        });
+        bytes_ = std::string();
+        spans_ = std::vector<Span>();
     }
 
     static Line makeKeyLine(std::string_view key, std::string_view value) {
@@ -218,7 +334,10 @@ private:
         }
         Section section;
         section.foldedName = foldedName;
-        section.lines.push_back(Line{"[" + std::string(name) + "]", std::string(kNewLine), {}, false, 0, 0});
+        std::string header = "[";
+        header += name;
+        header += ']';
+        section.lines.push_back(Line{std::move(header), std::string(kNewLine), {}, false, 0, 0});
         section.lines.push_back(makeKeyLine(key, value));
         section.lastKeyLine = 1;
         firstSection_.try_emplace(foldedName, sections_.size());
@@ -227,13 +346,33 @@ private:
 
     fs::path path_;
     FileStamp stamp_;
-    std::vector<Section> sections_;  // sections_[0]: the lines before the first section line
+    // As loaded: the bytes, and spans_[i] the lines of section i (0: those before the first
+    // section line). firstSection_ maps a small-letter name to its first section's index, in
+    // either form.
+    std::string bytes_;
+    std::vector<Span> spans_;
+    // Once written: sections_[0] holds the lines before the first section line.
+    bool editable_ = false;
+    std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> firstSection_;
     bool dirty_ = false;
     bool stale_ = false;
+    bool unreadable_ = false;
 };
 
 namespace {
+
+// The path made absolute and free of "." and ".." parts, without looking at the disk.
+fs::path absoluteNormal(const fs::path& path) {
+    std::error_code ec;
+    fs::path full = path.is_absolute() ? path : fs::absolute(path, ec);
+    if (ec) full = path;
+    const std::string& text = full.native();
+    if (text.find("/.") != std::string::npos || text.find("//") != std::string::npos) {
+        full = full.lexically_normal();
+    }
+    return full;
+}
 
 // Every document in use or recently used, by the small-letter form of its path, so that
 // "UnitInfo.dat" and "UnitInfo.Dat" share one even before the file exists.
@@ -242,7 +381,8 @@ struct Registry {
     std::deque<std::string> recent;
     int batchDepth = 0;
 
-    std::shared_ptr<ProfileDocument> get(const fs::path& path) {
+    std::shared_ptr<ProfileDocument> get(const fs::path& given) {
+        const fs::path path = absoluteNormal(given);
         const std::string key = fold(path.native());
         auto& slot = documents[key];
         if (!slot || slot->stale() || slot->changedOnDisk()) {
@@ -254,15 +394,17 @@ struct Registry {
     }
 
     void forget(const fs::path& path) {
-        const auto it = documents.find(fold(path.native()));
+        const auto it = documents.find(fold(absoluteNormal(path).native()));
         if (it == documents.end()) return;
         it->second->markStale();
         documents.erase(it);
     }
 
-    // Drops the oldest clean documents that no instance holds.
+    // Drops the oldest clean documents that no instance holds. Each call looks at a bounded
+    // number of entries: a batch that holds thousands of changed files keeps them all, and
+    // scanning past them on every call would make the batch quadratic.
     void trim() {
-        std::size_t scans = recent.size();
+        std::size_t scans = std::min(recent.size(), kCachedDocuments);
         while (documents.size() > kCachedDocuments && scans-- > 0) {
             std::string key = std::move(recent.front());
             recent.pop_front();
@@ -292,15 +434,6 @@ Registry& registry() {
     return instance;
 }
 
-fs::path absoluteCaseResolved(const fs::path& path) {
-    std::error_code ec;
-    fs::path full = fs::absolute(path, ec);
-    if (ec) full = path;
-    full = full.lexically_normal();
-    if (fs::exists(full, ec) || !full.has_parent_path()) return full;
-    return resolveNoCase(full.parent_path(), full.filename().native());
-}
-
 }  // namespace
 
 ProfileFile::ProfileFile() = default;
@@ -310,11 +443,11 @@ ProfileFile& ProfileFile::operator=(const ProfileFile&) = default;
 
 void ProfileFile::setPath(const fs::path& path) {
     path_ = path;
-    document_ = registry().get(absoluteCaseResolved(path));
+    document_ = registry().get(path);
 }
 
 ProfileDocument& ProfileFile::document() const {
-    if (!document_ || document_->stale()) document_ = registry().get(absoluteCaseResolved(path_));
+    if (!document_ || document_->stale()) document_ = registry().get(path_);
     return *document_;
 }
 
@@ -327,8 +460,11 @@ Result<void> ProfileFile::setValue(std::string_view text) {
     if (path_.empty()) return fail(ErrorKind::Usage, "no profile file chosen");
     if (document_ && !document_->stale() && document_->changedOnDisk()) document_->markStale();
     ProfileDocument& target = document();
+    if (target.unreadable()) {
+        return fail(ErrorKind::Io, "the file cannot be read, so it is left unchanged", path_.string());
+    }
     target.write(section_, key_, text);
-    if (registry().batchDepth > 0) return {};
+    if (registry().batchDepth > 0 || !target.dirty()) return {};
     return target.save();
 }
 
@@ -336,7 +472,7 @@ Result<void> ProfileFile::setValue(std::int16_t number) { return setValue(std::t
 Result<void> ProfileFile::setValue(std::int32_t number) { return setValue(std::to_string(number)); }
 Result<void> ProfileFile::setValue(double number) { return setValue(formatGeneral(number)); }
 
-void ProfileFile::forget(const fs::path& path) { registry().forget(absoluteCaseResolved(path)); }
+void ProfileFile::forget(const fs::path& path) { registry().forget(path); }
 
 ProfileBatch::ProfileBatch() { ++registry().batchDepth; }
 

@@ -48,8 +48,10 @@ public:
     /// The value of Key in Section of Path; "" when any of them is missing.
     [[nodiscard]] std::string value() const;
 
-    /// Stores `text` (creating file, section and key as needed). On failure the file on disk
-    /// is as it was, the error names it, and the next read sees the file's real content.
+    /// Stores `text` (creating file, section and key as needed); a value already stored as
+    /// this very text is not written again. On failure the file on disk is as it was, the error
+    /// names it, and the next read sees the file's real content. A file that exists but cannot
+    /// be read (or is too large to be a profile file) is never written: Io error.
     Result<void> setValue(std::string_view text);
     Result<void> setValue(const char* text) { return setValue(std::string_view(text)); }
     Result<void> setValue(std::int16_t number);

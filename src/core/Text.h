@@ -12,6 +12,9 @@ namespace velmora::core {
 char foldChar(char c);
 /// The whole text in small letters, as foldChar does it.
 std::string fold(std::string_view text);
+/// The whole text in capitals: the reverse of foldChar (ASCII letters and the accented small
+/// letters of windows-1252 that have a capital there).
+std::string upper(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 /// True when `needle` occurs in `haystack`, compared without regard to case. An empty
 /// needle occurs in every text.

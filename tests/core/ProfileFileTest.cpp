@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 namespace velmora::core {
@@ -42,6 +43,9 @@ class ProfileRead : public testing::TestWithParam<ReadCase> {};
 TEST_P(ProfileRead, FollowsTheRulesOfTheGameFiles) {
     TempFolder temp;
     const auto file = temp.write("file.ini", GetParam().text);
+    EXPECT_EQ(read(file, GetParam().section, GetParam().key), GetParam().expected);
+    // A file read is held as its bytes, a file written as editable lines: both read alike.
+    write(file, "Another section", "k", "v");
     EXPECT_EQ(read(file, GetParam().section, GetParam().key), GetParam().expected);
 }
 
@@ -267,6 +271,41 @@ TEST(ProfileBatch, ReportsAFileThatCannotBeWritten) {
     ASSERT_FALSE(result.has_value());
     EXPECT_NE(result.error().file.find("taken.ini"), std::string::npos);
     EXPECT_EQ(readBytes(temp.path() / "ok.ini"), "[A]\r\nk=1\r\n");
+}
+
+TEST(ProfileFile, StoringTheSameTextAgainLeavesTheFileAlone) {
+    TempFolder temp;
+    const auto file = temp.write("unit.fbi", "[UNITINFO]\r\n{\r\n\tTEDClass=AIR;\r\n}\r\n");
+    const auto before = fs::last_write_time(file);
+    fs::last_write_time(file, before - std::chrono::hours(1));
+    const auto aged = fs::last_write_time(file);
+    {
+        ProfileBatch batch;
+        write(file, "UnitInfo", "tedclass", "AIR;");
+    }
+    write(file, "UnitInfo", "tedclass", "AIR;");
+    EXPECT_EQ(fs::last_write_time(file), aged);
+    write(file, "UnitInfo", "tedclass", "SHIP;");
+    EXPECT_NE(fs::last_write_time(file), aged);
+    EXPECT_EQ(readBytes(file), "[UNITINFO]\r\n{\r\n\tTEDClass=SHIP;\r\n}\r\n");
+}
+
+TEST(ProfileFile, AFileThatCannotBeReadIsNeverWritten) {
+    TempFolder temp;
+    // Larger than any profile file: it reads as empty, and writing it would replace content
+    // that was never read. (Sparse, so it takes no room.)
+    const fs::path file = temp.path() / "huge.fbi";
+    temp.write("huge.fbi", "[UnitInfo]\r\ntedclass=AIR;\r\n");
+    fs::resize_file(file, (std::uintmax_t{256} << 20) + 1);
+    EXPECT_EQ(read(file, "UnitInfo", "tedclass"), "");
+    ProfileFile p;
+    p.setPath(file);
+    p.setSection("UnitInfo");
+    p.setKey("tedclass");
+    const auto result = p.setValue("SHIP;");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, ErrorKind::Io);
+    EXPECT_EQ(fs::file_size(file), (std::uintmax_t{256} << 20) + 1);
 }
 
 TEST(ProfileFile, ForgetRereadsAReplacedFile) {

@@ -35,6 +35,14 @@ TEST(Text, CaseInsensitiveComparisons) {
     EXPECT_EQ(compareNoCase("ARM.fbi", "arm.FBI"), 0);
 }
 
+TEST(Text, UpperUndoesFold) {
+    EXPECT_EQ(upper("hovercraft Air 2"), "HOVERCRAFT AIR 2");
+    // windows-1252: the accented small letters get their capitals; the division sign and
+    // the sharp s, which has no capital, stay.
+    EXPECT_EQ(upper("j\xE4ger \xF7 \xDF \xFE"), "J\xC4GER \xF7 \xDF \xDE");
+    EXPECT_EQ(fold(upper("\xE0\xE9\xFEz")), "\xE0\xE9\xFEz");
+}
+
 TEST(UnitDefinition, BareValueDropsTheLastCharacterWhateverItIs) {
     EXPECT_EQ(bareValue("ARM;"), "ARM");
     EXPECT_EQ(bareValue("ARM"), "AR");  // no semicolon: the real last character goes

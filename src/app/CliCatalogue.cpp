@@ -1,0 +1,194 @@
+// velmora-cli commands of the catalogue and the unit profiles: each one starts the program as
+// the window program does (version stamp, units folder, overrides, sides), then runs the same
+// functions as the window's command.
+#include "app/Cli.h"
+#include "core/Catalogue.h"
+#include "core/FileList.h"
+#include "core/ProfileFile.h"
+#include "core/Text.h"
+#include "core/UnitDefinition.h"
+#include "profile/AiText.h"
+#include "profile/CategoryOverrides.h"
+#include "profile/ProfileTransfer.h"
+#include "profile/Startup.h"
+#include "profile/UnitProfile.h"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+
+namespace velmora::app {
+namespace {
+
+// The start of the program, as every command needs it.
+struct Started {
+    core::FileList units;
+    profile::StartupState state;
+};
+
+Started start(CliContext& context) {
+    Started started;
+    started.state = profile::startUp(context.appFolder, started.units);
+    for (const Error& problem : started.state.problems) context.err << problem.describe() << '\n';
+    return started;
+}
+
+// The exit code of a command that did its work: a failure of the start still counts.
+int finish(const Started& started) { return started.state.problems.empty() ? kExitOk : kExitFailed; }
+
+int failed(CliContext& context, const Error& error) {
+    context.err << error.describe() << '\n';
+    return kExitFailed;
+}
+
+std::string_view categoryArgument(std::span<const std::string> args) {
+    return args.size() > 1 ? std::string_view(args[1]) : std::string_view();
+}
+
+int sides(CliContext& context, std::span<const std::string> args) {
+    if (!args.empty()) return kExitUsage;
+    const Started started = start(context);
+    for (const std::string& side : started.state.sides) context.out << side << '\n';
+    return finish(started);
+}
+
+int categories(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 1) return kExitUsage;
+    const Started started = start(context);
+    for (const std::string& category : core::GenerateCategoryList(started.units, args[0])) {
+        context.out << category << '\n';
+    }
+    return finish(started);
+}
+
+int units(CliContext& context, std::span<const std::string> args) {
+    if (args.empty() || args.size() > 2) return kExitUsage;
+    const Started started = start(context);
+    for (const auto& unit : core::ChooseRace(context.appFolder, started.units, args[0], categoryArgument(args))) {
+        context.out << unit.fileName << '\t' << unit.title << '\n';
+    }
+    return finish(started);
+}
+
+int show(CliContext& context, std::span<const std::string> args) {
+    if (args.empty() || args.size() > 2) return kExitUsage;
+    const Started started = start(context);
+    const auto selection = core::ChooseRace(context.appFolder, started.units, args[0], categoryArgument(args));
+    int code = finish(started);
+    core::ProfileBatch batch;  // the whole selection's missing keys: one write of the store
+    core::ProfileFile store;
+    store.setPath(context.appFolder.path(core::kProfileStore));
+    for (const auto& unit : selection) {
+        const auto step = profile::profileStep(context.appFolder, unit);
+        if (step.writeError) code = failed(context, *step.writeError);
+        context.out << unit.fileName << '\t' << step.unitKey;
+        store.setSection(step.unitKey);
+        for (std::string_view key : {profile::kWeightKey, profile::kLimitKey, profile::kBuildMeKey}) {
+            store.setKey(key);
+            context.out << '\t' << (step.unitKey.empty() ? std::string() : store.value());
+        }
+        context.out << '\n';
+    }
+    if (auto committed = batch.commit(); !committed) code = failed(context, committed.error());
+    return code;
+}
+
+std::optional<int> wholeArgument(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int set(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 3) return kExitUsage;
+    const auto value = wholeArgument(args[2]);
+    if (!value) return kExitUsage;
+    const Started started = start(context);
+    if (auto written = profile::writeThrough(context.appFolder, args[0], args[1], *value); !written) {
+        context.err << written.error().describe() << '\n';
+        return written.error().kind == ErrorKind::Usage ? kExitUsage : kExitFailed;
+    }
+    return finish(started);
+}
+
+int allUnits(CliContext& context, std::span<const std::string> args, bool enableUnits) {
+    if (!args.empty()) return kExitUsage;
+    const Started started = start(context);
+    if (auto done = profile::EnableAllUnits(context.appFolder, enableUnits); !done) {
+        return failed(context, done.error());
+    }
+    return finish(started);
+}
+
+int includeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, true); }
+int excludeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, false); }
+
+int aiText(CliContext& context, std::span<const std::string> args) {
+    const bool toFile = args.size() == 2 && args[0] == "--output";
+    if (!args.empty() && !toFile) return kExitUsage;
+    const Started started = start(context);
+    const auto generated = profile::ExportAIText(context.appFolder);
+    int code = finish(started);
+    if (generated.storeError) code = failed(context, *generated.storeError);
+    if (!toFile) {
+        context.out << generated.text;
+        return code;
+    }
+    if (auto saved = profile::saveAiText(args[1], generated.text); !saved) return failed(context, saved.error());
+    return code;
+}
+
+int exportCommand(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 1 || args[0].empty()) return kExitUsage;
+    const Started started = start(context);
+    if (auto exported = profile::exportProfile(context.appFolder, args[0]); !exported) {
+        return failed(context, exported.error());
+    }
+    return finish(started);
+}
+
+int importCommand(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 1 || args[0].empty()) return kExitUsage;
+    const Started started = start(context);
+    const auto imported = profile::importProfile(context.appFolder, args[0]);
+    if (!imported) return failed(context, imported.error());
+    if (*imported == profile::ImportOutcome::WrongVersion) {
+        context.err << profile::kWrongVersionMessage << '\n';
+        return kExitFailed;
+    }
+    return finish(started);
+}
+
+int recategorise(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 2) return kExitUsage;
+    const Started started = start(context);
+    if (args[1].empty()) return finish(started);  // the input box left empty: nothing changes
+    if (auto recorded = profile::appendOverride(context.appFolder, args[0], args[1]); !recorded) {
+        return failed(context, recorded.error());
+    }
+    if (auto applied = profile::ReplaceFubarUnits(context.appFolder); !applied) {
+        return failed(context, applied.error());
+    }
+    return finish(started);
+}
+
+}  // namespace
+
+std::vector<CliCommand> catalogueCommands() {
+    return {
+        {{"sides"}, "", sides},
+        {{"categories"}, "SIDE", categories},
+        {{"units"}, "SIDE [CATEGORY]", units},
+        {{"show"}, "SIDE [CATEGORY]", show},
+        {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE", set},
+        {{"include-all"}, "", includeAll},
+        {{"exclude-all"}, "", excludeAll},
+        {{"ai-text"}, "[--output FILE]", aiText},
+        {{"export"}, "FILE", exportCommand},
+        {{"import"}, "FILE", importCommand},
+        {{"recategorise"}, "UNITKEY CATEGORY", recategorise},
+    };
+}
+
+}  // namespace velmora::app

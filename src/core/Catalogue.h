@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/AppFolder.h"
+#include "core/FileList.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The unit catalogue: the sides, the categories of a side and the units of a category, read
+// from the unit definition files of a listing of the units folder. Each function reads each
+// listed unit file once and never writes.
+namespace velmora::core {
+
+/// The side list: for each listed .fbi file in listing order, the bare value of its "side"
+/// key, unless an entry already in the list contains it (without regard to case, so CORE
+/// blocks a later COR, and ARM blocks a later arm) or it contains one of "Monster", "npc",
+/// "mission", "animal". Entries keep the spelling of the first file that had them. Files that
+/// cannot be read, or have no side, add nothing; an empty listing gives an empty list.
+std::vector<std::string> scanSides(const FileList& units);
+
+/// The category list of `race`: for each listed .fbi file whose whole "side" text equals
+/// `race` followed by ";" without regard to case, the bare value of its "tedclass" key, each
+/// category once (without regard to case, spelled as first met), in the order first met. A
+/// "tedclass" of ";" alone gives the empty category; a missing one adds nothing. An empty
+/// `race` lists the categories of units whose side text is ";" alone.
+std::vector<std::string> GenerateCategoryList(const FileList& units, std::string_view race);
+
+/// One unit of a selection, in the order its cell is created.
+struct SelectedUnit {
+    std::string fileName;                 ///< the listed file's name
+    std::string title;                    ///< bare "name"; "" when missing
+    std::filesystem::path fbiPath;        ///< listed folder + file name
+    std::filesystem::path picturePath;    ///< application folder + "\unitpics\" + name less "fbi" + "pcx"
+    std::string unitKey;                  ///< "unitname" as read, ";" included; "" when missing
+    std::string description;              ///< "description" as read, ";" included
+};
+
+/// The units of side `racename` and category `catName`, in listing order: every listed .fbi
+/// file whose whole "side" text occurs, without regard to case, in `racename` followed by ";",
+/// and, unless `catName` is empty, whose whole "tedclass" text occurs in `catName` followed by
+/// ";". For ordinary values that is equality without regard to case; it also lets through a
+/// tail of the name ("M;" under ARM) and a missing key, which occurs in every text. Files that
+/// cannot be read read as having no keys. The unit key and description are read in the same
+/// pass, so a caller that fills cells need not open the files again.
+std::vector<SelectedUnit> ChooseRace(const AppFolder& app, const FileList& units, std::string_view racename,
+                                     std::string_view catName);
+
+}  // namespace velmora::core

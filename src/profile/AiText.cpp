@@ -1,0 +1,87 @@
+#include "profile/AiText.h"
+
+#include "core/FileIo.h"
+#include "core/FileList.h"
+#include "core/ProfileFile.h"
+#include "core/Text.h"
+#include "core/UnitDefinition.h"
+#include "profile/UnitProfile.h"
+
+namespace velmora::profile {
+namespace {
+
+constexpr std::string_view kNewLine = "\r\n";
+constexpr std::string_view kCreatedBy = "//Created By Velmora 2.0 ";
+constexpr std::string_view kWeightsHeader = "//--->Weights for all units ";
+constexpr std::string_view kLimitsHeader = "//--->Limits for all units ";
+// The units folder as the AI text lists it; the same folder as "\units\".
+constexpr std::string_view kUnitsFolderForText = "\\units";
+
+}  // namespace
+
+AiText ExportAIText(const core::AppFolder& app, char decimalSeparator) {
+    AiText result;
+    core::ProfileBatch batch;
+    core::ProfileFile store;
+    store.setPath(app.path(core::kProfileStore));
+    const core::FileList files(app.path(kUnitsFolderForText));
+    core::ProfileFile unit;
+    // One pass over the files fills both lists, which hold the same units in the same order.
+    std::string weights;
+    std::string limits;
+    for (std::size_t i = 0; i < files.count(); ++i) {
+        unit.setPath(files.filePath(i));
+        unit.setSection(core::kUnitInfoSection);
+        unit.setKey(core::kUnitNameKey);
+        const std::string unitKey = unit.value();
+        const auto name = core::bareValue(unitKey);
+        if (!name) continue;
+        store.setSection(unitKey);
+        store.setKey(kBuildMeKey);
+        if (store.value().empty()) {
+            if (auto written = store.setValue("0"); !written && !result.storeError) {
+                result.storeError = written.error();
+            }
+        }
+        if (core::parseNumber(store.value()) != 1.0) continue;
+        store.setKey(kWeightKey);
+        const double weight = core::parseNumber(store.value()).value_or(0.0) * 0.1;
+        weights += "Weight ";
+        weights += *name;
+        weights += ' ';
+        weights += core::formatGeneral(weight, decimalSeparator);
+        weights += kNewLine;
+        store.setKey(kLimitKey);
+        limits += "Limit ";
+        limits += *name;
+        limits += ' ';
+        limits += store.value();
+        limits += kNewLine;
+    }
+    if (auto committed = batch.commit(); !committed && !result.storeError) result.storeError = committed.error();
+
+    std::string& text = result.text;
+    text.reserve(weights.size() + limits.size() + 128);
+    text += kCreatedBy;
+    text += kNewLine;
+    text += kNewLine;
+    text += kWeightsHeader;
+    text += kNewLine;
+    text += kNewLine;
+    text += weights;
+    text += kNewLine;
+    text += kNewLine;
+    text += kLimitsHeader;
+    text += kNewLine;
+    text += kNewLine;
+    text += limits;
+    return result;
+}
+
+Result<void> saveAiText(const std::filesystem::path& file, std::string_view text) {
+    std::string bytes(text);
+    bytes += kNewLine;
+    return core::writeFileAtomically(file, bytes);
+}
+
+}  // namespace velmora::profile

@@ -1,0 +1,103 @@
+#include "profile/CategoryOverrides.h"
+
+#include "core/ProfileFile.h"
+#include "core/Text.h"
+#include "core/UnitDefinition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace velmora::profile {
+namespace {
+
+// fubar.dat files written by hand may hold any count; counting past the records that such a
+// file could hold would only read missing sections. A record takes more than one byte, so the
+// file's size bounds the count; without a size (not written yet) this bound is taken.
+constexpr double kCountBoundWithoutSize = 100000;
+
+// The number of records that "items" announces: its value rounded down, 0 when it is not a
+// number or below 0.
+double recordCount(std::string_view items) {
+    const auto number = core::parseNumber(items);
+    if (!number || *number < 0) return 0;
+    return std::floor(*number);
+}
+
+std::string recordSection(double k) { return std::string(kOverrideRecordPrefix) + core::formatGeneral(k); }
+
+}  // namespace
+
+bool isSafeUnitName(std::string_view name) {
+    return !name.empty() && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
+Result<void> appendOverride(const core::AppFolder& app, std::string_view unitKey, std::string_view answer) {
+    if (answer.empty()) return {};
+    const auto unitName = core::bareValue(unitKey);
+    if (!unitName) return fail(ErrorKind::Usage, "the unit has no UnitName, so it cannot be given a category");
+    if (!isSafeUnitName(*unitName)) {
+        return fail(ErrorKind::Unsafe, "this unit name cannot name a unit file", {}, *unitName);
+    }
+    if (answer.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        return fail(ErrorKind::Usage, "a category is one line of text");
+    }
+    core::ProfileBatch batch;
+    core::ProfileFile recat;
+    recat.setPath(app.path(core::kOverridesFile));
+    recat.setSection(kOverridesSection);
+    recat.setKey(kOverrideCountKey);
+    const std::string items = recat.value();
+    const double records = recordCount(items);
+    if (items.empty()) {
+        (void)recat.setValue(std::int16_t{1});  // held by the batch: its commit reports failures
+    } else {
+        (void)recat.setValue(records + 1);
+    }
+    recat.setSection(recordSection(records));
+    recat.setKey(kOverrideUnitKey);
+    (void)recat.setValue(*unitName);
+    recat.setKey(kOverrideCategoryKey);
+    (void)recat.setValue(core::upper(answer));
+    return batch.commit();
+}
+
+Result<void> ReplaceFubarUnits(const core::AppFolder& app) {
+    const auto overridesPath = app.path(core::kOverridesFile);
+    core::ProfileFile iniclude;
+    iniclude.setPath(overridesPath);
+    iniclude.setSection(kOverridesSection);
+    iniclude.setKey(kOverrideCountKey);
+    const std::string items = iniclude.value();
+    if (items.empty()) return {};
+    std::error_code ec;
+    const auto fileSize = std::filesystem::file_size(overridesPath, ec);
+    const double bound = ec ? kCountBoundWithoutSize : static_cast<double>(fileSize);
+    const auto count = static_cast<std::size_t>(std::min(recordCount(items), bound));
+
+    core::ProfileBatch batch;
+    core::ProfileFile unitFile;
+    for (std::size_t k = 0; k < count; ++k) {
+        iniclude.setSection(std::string(kOverrideRecordPrefix) + std::to_string(k));
+        iniclude.setKey(kOverrideUnitKey);
+        const std::string unitName = iniclude.value();
+        iniclude.setKey(kOverrideCategoryKey);
+        const std::string category = iniclude.value();
+        if (!isSafeUnitName(unitName)) continue;
+        unitFile.setPath(app.path(std::string(core::kUnitsFolder) + unitName + ".fbi"));
+        unitFile.setSection(core::kUnitInfoSection);
+        unitFile.setKey(core::kCategoryKey);
+        (void)unitFile.setValue(category + ";");  // held by the batch: its commit reports failures
+    }
+    return batch.commit();
+}
+
+std::optional<std::size_t> categoryAfterRecategorise(std::size_t remembered, std::size_t categoryCount) {
+    if (categoryCount == 0) return std::nullopt;
+    return std::min(remembered, categoryCount - 1);
+}
+
+}  // namespace velmora::profile

@@ -1,0 +1,130 @@
+#include "profile/UnitProfile.h"
+
+#include "core/FileList.h"
+#include "core/ProfileFile.h"
+#include "core/Text.h"
+#include "core/UnitDefinition.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace velmora::profile {
+namespace {
+
+void keepFirst(std::optional<Error>& first, const Result<void>& result) {
+    if (!result && !first) first = result.error();
+}
+
+// Steps 2 to 5 of the profile step: a unit with a key gets its three values, 0 written first
+// for each one missing.
+ProfileStep fillFromStore(const core::AppFolder& app, ProfileStep step) {
+    if (step.unitKey.empty()) return step;
+    core::ProfileBatch batch;  // up to three missing keys: one write of the store
+    core::ProfileFile aidat;
+    aidat.setPath(app.path(core::kProfileStore));
+    aidat.setSection(step.unitKey);
+    const std::array<std::pair<std::string_view, std::optional<int>*>, 3> keys = {
+        {{kWeightKey, &step.weight}, {kLimitKey, &step.limit}, {kBuildMeKey, &step.buildMe}}};
+    for (const auto& [key, slot] : keys) {
+        aidat.setKey(key);
+        if (aidat.value().empty()) keepFirst(step.writeError, aidat.setValue(std::int32_t{0}));
+        *slot = core::parseWholeNumber(aidat.value());
+    }
+    keepFirst(step.writeError, batch.commit());
+    return step;
+}
+
+}  // namespace
+
+ProfileStep profileStep(const core::AppFolder& app, const std::filesystem::path& fbiPath) {
+    core::ProfileFile uinfo;
+    uinfo.setPath(fbiPath);
+    uinfo.setSection(core::kUnitInfoSection);
+    ProfileStep step;
+    uinfo.setKey(core::kDescriptionKey);
+    step.description = uinfo.value();
+    uinfo.setKey(core::kUnitNameKey);
+    step.unitKey = uinfo.value();
+    return fillFromStore(app, std::move(step));
+}
+
+ProfileStep profileStep(const core::AppFolder& app, const core::SelectedUnit& unit) {
+    ProfileStep step;
+    step.unitKey = unit.unitKey;
+    step.description = unit.description;
+    return fillFromStore(app, std::move(step));
+}
+
+Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, std::string_view key, int value) {
+    if (unitKey.empty()) return fail(ErrorKind::Usage, "the unit has no UnitName, so it has no profile");
+    std::string_view storedKey;
+    for (std::string_view known : {kWeightKey, kLimitKey, kBuildMeKey}) {
+        if (core::equalsNoCase(key, known)) storedKey = known;
+    }
+    if (storedKey.empty()) {
+        return fail(ErrorKind::Usage, "a unit profile holds only Weight, Limit and BuildMe", {}, std::string(key));
+    }
+    const bool isBox = storedKey == kBuildMeKey;
+    if (value < 0 || (isBox && value > 1)) {
+        return fail(ErrorKind::Usage,
+                    isBox ? "BuildMe is 1 or 0" : "a weight or limit is a whole number, 0 or more", {},
+                    std::string(storedKey));
+    }
+    core::ProfileFile aidat;
+    aidat.setPath(app.path(core::kProfileStore));
+    aidat.setSection(unitKey);
+    aidat.setKey(storedKey);
+    if (isBox) return aidat.setValue(static_cast<std::int16_t>(value));
+    return aidat.setValue(static_cast<std::int32_t>(value));
+}
+
+Result<void> EnableAllUnits(const core::AppFolder& app, bool enableUnits) {
+    core::ProfileBatch batch;
+    const core::FileList files(app.path(core::kUnitsFolder));
+    core::ProfileFile unit;
+    core::ProfileFile store;
+    store.setPath(app.path(core::kProfileStore));
+    std::optional<Error> first;
+    for (std::size_t i = 0; i < files.count(); ++i) {
+        unit.setPath(files.filePath(i));
+        unit.setSection(core::kUnitInfoSection);
+        unit.setKey(core::kUnitNameKey);
+        const std::string unitKey = unit.value();
+        if (unitKey.empty()) continue;  // no unit key, no profile
+        store.setSection(unitKey);
+        store.setKey(kBuildMeKey);
+        keepFirst(first, store.setValue(static_cast<std::int16_t>(enableUnits ? 1 : 0)));
+        store.setKey(kWeightKey);
+        keepFirst(first, store.setValue("0"));
+        store.setKey(kLimitKey);
+        keepFirst(first, store.setValue("0"));
+    }
+    keepFirst(first, batch.commit());
+    if (first) return fail(std::move(*first));
+    return {};
+}
+
+std::vector<BoxChange> boxChanges(BoxCommand command, std::span<const CellBox> cells) {
+    const bool press = command == BoxCommand::IncludeFace || command == BoxCommand::IncludeCurrent;
+    const bool disabledToo = command == BoxCommand::ExcludeFace;
+    const int wanted = press ? 1 : 0;
+    std::vector<BoxChange> changes;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!cells[i].enabled && !disabledToo) continue;
+        if (cells[i].value != wanted) changes.push_back(BoxChange{i, wanted});
+    }
+    return changes;
+}
+
+std::string formatInfoText(int weight, int limit, std::string_view unitKey, char decimalSeparator) {
+    std::string text = "\r\nWeight: ";
+    text += core::formatGeneral(static_cast<double>(weight) * 0.1, decimalSeparator);
+    text += "\r\nLimit: ";
+    text += std::to_string(limit);
+    text += "\r\n";
+    text += core::bareValue(unitKey).value_or(std::string());
+    return text;
+}
+
+}  // namespace velmora::profile

@@ -1,0 +1,160 @@
+#include "core/ProfileFile.h"
+#include "profile/AiText.h"
+#include "profile/UnitProfile.h"
+#include "support/NamedCases.h"
+#include "support/UnitFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::profile {
+namespace {
+namespace fs = std::filesystem;
+using test::UnitFolder;
+
+const std::string kHead = "//Created By Velmora 2.0 \r\n\r\n//--->Weights for all units \r\n\r\n";
+const std::string kMiddle = "\r\n\r\n//--->Limits for all units \r\n\r\n";
+
+TEST(AiText, TwoUnitsOneIncludedGiveTheTextByteForByte) {
+    UnitFolder folder;
+    folder.addUnit("tank1.fbi", test::unitFields("TANK1", "ARM", "TANK"));
+    folder.addUnit("plane2.fbi", test::unitFields("PLANE2", "ARM", "AIR"));
+    folder.write("UnitInfo.dat",
+                 "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\nLimit=5\r\nBuildMe=1\r\n"
+                 "[PLANE2;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n");
+    const std::string expected =
+        "//Created By Velmora 2.0 \r\n"
+        "\r\n"
+        "//--->Weights for all units \r\n"
+        "\r\n"
+        "Weight TANK1 3.7\r\n"
+        "\r\n"
+        "\r\n"
+        "//--->Limits for all units \r\n"
+        "\r\n"
+        "Limit TANK1 5\r\n";
+    const auto generated = ExportAIText(folder.app());
+    EXPECT_EQ(generated.text, expected);
+    EXPECT_FALSE(generated.storeError);
+
+    const fs::path saved = folder.root() / "ai.txt";
+    folder.write("ai.txt", "an older, longer text that must go entirely");
+    ASSERT_TRUE(saveAiText(saved, generated.text).has_value());
+    EXPECT_EQ(test::readBytes(saved), expected + "\r\n");
+}
+
+TEST(AiText, WithoutIncludedUnitsOnlyTheHeadersRemain) {
+    UnitFolder folder;
+    EXPECT_EQ(ExportAIText(folder.app()).text, kHead + kMiddle);
+    folder.addUnit("TANK1", "ARM", "TANK");
+    EXPECT_EQ(ExportAIText(folder.app()).text, kHead + kMiddle);
+}
+
+struct LineCase {
+    const char* name;
+    const char* profile;  // TANK1's section of the store, without its header
+    const char* weightLine;
+    const char* limitLine;
+    friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnitLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(UnitLines, FollowTheStoredProfile) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    folder.write("UnitInfo.dat", std::string("[TANK1;]\r\n") + GetParam().profile);
+    EXPECT_EQ(ExportAIText(folder.app()).text,
+              kHead + GetParam().weightLine + kMiddle + GetParam().limitLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnitLines,
+    testing::Values(
+        LineCase{"WeightInTenths", "BuildMe=1\r\nWeight=5\r\nLimit=0\r\n", "Weight TANK1 0.5\r\n", "Limit TANK1 0\r\n"},
+        LineCase{"WholeWeightWithoutDecimals", "BuildMe=1\r\nWeight=100\r\nLimit=50\r\n", "Weight TANK1 10\r\n",
+                 "Limit TANK1 50\r\n"},
+        LineCase{"LimitTakenAsRead", "BuildMe=1\r\nWeight=3\r\nLimit=007\r\n", "Weight TANK1 0.3\r\n",
+                 "Limit TANK1 007\r\n"},
+        LineCase{"MissingLimitLeavesTheBlank", "BuildMe=1\r\nWeight=10\r\n", "Weight TANK1 1\r\n", "Limit TANK1 \r\n"},
+        LineCase{"MissingWeightCountsAsZero", "BuildMe=1\r\nLimit=2\r\n", "Weight TANK1 0\r\n", "Limit TANK1 2\r\n"},
+        LineCase{"WeightNotANumberCountsAsZero", "BuildMe=1\r\nWeight=heavy\r\nLimit=2\r\n", "Weight TANK1 0\r\n",
+                 "Limit TANK1 2\r\n"},
+        LineCase{"BuildMeOneAsDecimal", "BuildMe=1.0\r\nWeight=4\r\nLimit=1\r\n", "Weight TANK1 0.4\r\n",
+                 "Limit TANK1 1\r\n"},
+        LineCase{"BuildMeZero", "BuildMe=0\r\nWeight=4\r\nLimit=1\r\n", "", ""},
+        LineCase{"BuildMeTwo", "BuildMe=2\r\nWeight=4\r\nLimit=1\r\n", "", ""},
+        LineCase{"BuildMeNotANumber", "BuildMe=yes\r\nWeight=4\r\nLimit=1\r\n", "", ""}),
+    test::CaseName());
+
+TEST(AiText, AUnitWithoutBuildMeIsLeftOutAndGetsZeroStored) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    folder.addUnit("PLANE2", "ARM", "AIR");
+    folder.write("UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\n");
+    EXPECT_EQ(ExportAIText(folder.app()).text, kHead + kMiddle);
+    EXPECT_EQ(folder.store(),
+              "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\nBuildMe=0\r\n[PLANE2;]\r\nBuildMe=0\r\n");
+}
+
+TEST(AiText, LinesFollowTheFileNamesAndEveryFileCounts) {
+    UnitFolder folder;
+    folder.addUnit("bbb.fbi", {{"UnitName", "ALPHA;"}});
+    folder.addUnit("AAA.fbi", {{"UnitName", "ZED;"}});
+    folder.addUnit("ccc.txt", {{"UnitName", "TEXT;"}});
+    folder.addUnit("ddd.fbi", {{"UnitName", "ALPHA;"}});       // the same unit key twice
+    folder.addUnit("eee.fbi", {{"tedclass", "AIR;"}});         // no unit key: left out
+    folder.write("UnitInfo.dat",
+                 "[ZED;]\r\nBuildMe=1\r\nWeight=1\r\nLimit=1\r\n[ALPHA;]\r\nBuildMe=1\r\nWeight=2\r\nLimit=2\r\n"
+                 "[TEXT;]\r\nBuildMe=1\r\nWeight=3\r\nLimit=3\r\n[]\r\nBuildMe=1\r\nWeight=4\r\nLimit=4\r\n");
+    const std::string before = folder.store();
+    EXPECT_EQ(ExportAIText(folder.app()).text,
+              kHead + "Weight ZED 0.1\r\nWeight ALPHA 0.2\r\nWeight TEXT 0.3\r\nWeight ALPHA 0.2\r\n" + kMiddle +
+                  "Limit ZED 1\r\nLimit ALPHA 2\r\nLimit TEXT 3\r\nLimit ALPHA 2\r\n");
+    EXPECT_EQ(folder.store(), before);
+}
+
+TEST(AiText, WeightsUseTheGivenDecimalSeparator) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    folder.write("UnitInfo.dat", "[TANK1;]\r\nBuildMe=1\r\nWeight=37\r\nLimit=5\r\n");
+    EXPECT_EQ(ExportAIText(folder.app(), ',').text, kHead + "Weight TANK1 3,7\r\n" + kMiddle + "Limit TANK1 5\r\n");
+}
+
+TEST(AiText, AStoreThatCannotTakeTheZerosIsReportedWithTheTextComplete) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    fs::create_directories(folder.root() / "UnitInfo.dat");
+    const auto generated = ExportAIText(folder.app());
+    EXPECT_EQ(generated.text, kHead + kMiddle);
+    ASSERT_TRUE(generated.storeError);
+    EXPECT_NE(generated.storeError->file.find("UnitInfo.dat"), std::string::npos);
+}
+
+TEST(AiText, ASaveThatFailsKeepsTheOldFile) {
+    UnitFolder folder;
+    const auto result = saveAiText(folder.root() / "missing" / "ai.txt", "text");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ErrorKind::Io);
+    EXPECT_FALSE(fs::exists(folder.root() / "missing"));
+}
+
+// The real unit files, copied first: include all, then the text lists each in file order.
+TEST(AiTextRealUnits, IncludeAllListsEveryUnit) {
+    VELMORA_REQUIRE_REALDATA();
+    UnitFolder folder;
+    for (const auto& entry : fs::directory_iterator(test::realDataFolder() / "units")) {
+        folder.write(fs::path("units") / entry.path().filename(), test::readBytes(entry.path()));
+    }
+    ASSERT_TRUE(EnableAllUnits(folder.app(), true).has_value());
+    const std::vector<std::string> names = {"ARMACSUB", "ARMFIG", "armtarg", "COREWAR", "CORRAID", "marauder"};
+    std::string weights;
+    std::string limits;
+    for (const std::string& name : names) {
+        weights += "Weight " + name + " 0\r\n";
+        limits += "Limit " + name + " 0\r\n";
+    }
+    EXPECT_EQ(ExportAIText(folder.app()).text, kHead + weights + kMiddle + limits);
+}
+
+}  // namespace
+}  // namespace velmora::profile

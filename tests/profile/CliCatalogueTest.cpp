@@ -1,0 +1,178 @@
+#include "app/Cli.h"
+#include "support/NamedCases.h"
+#include "support/UnitFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace velmora::app {
+namespace {
+namespace fs = std::filesystem;
+using test::UnitFolder;
+
+struct CliRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(const UnitFolder& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--app-folder", folder.root().string()});
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = runCli(args, "/nonexistent", out, err);
+    return {code, out.str(), err.str()};
+}
+
+// ARM: TANK1 (TANK, "J\xE4ger"), PLANE2 (AIR); CORE: CORTANK (TANK); a unit without a name.
+void addUnits(const UnitFolder& folder) {
+    folder.addUnit("TANK1", "ARM", "TANK", "J\xE4ger");
+    folder.addUnit("PLANE2", "ARM", "AIR");
+    folder.addUnit("CORTANK", "CORE", "TANK");
+    folder.addUnit("nameless.fbi", {{"UnitName", "NAMELESS;"}, {"Side", "ARM;"}, {"TEDClass", "TANK;"}});
+}
+
+TEST(CliCatalogue, BrowsesSidesCategoriesAndUnits) {
+    UnitFolder folder;
+    addUnits(folder);
+    auto run = cli(folder, {"sides"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "CORE\nARM\n");  // CORTANK.fbi comes first
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.store(), "[Info]\r\nVersion=2.0\r\n");  // every command starts the program
+
+    EXPECT_EQ(cli(folder, {"categories", "arm"}).out, "TANK\nAIR\n");
+    EXPECT_EQ(cli(folder, {"categories", ""}).out, "");
+    EXPECT_EQ(cli(folder, {"units", "ARM", "TANK"}).out, "nameless.fbi\t\nTANK1.fbi\tJ\xE4ger\n");
+    EXPECT_EQ(cli(folder, {"units", "ARM"}).out, "nameless.fbi\t\nPLANE2.fbi\tPLANE2 unit\nTANK1.fbi\tJ\xE4ger\n");
+    EXPECT_EQ(cli(folder, {"units", "ARM", ""}).out, cli(folder, {"units", "ARM"}).out);
+    run = cli(folder, {"units", "GOK", "TANK"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(CliCatalogue, ShowRunsTheProfileStepForEachUnit) {
+    UnitFolder folder;
+    addUnits(folder);
+    folder.write("UnitInfo.dat", "[TANK1;]\r\nWeight=2.5\r\nLimit=much\r\n");
+    const auto run = cli(folder, {"show", "ARM", "TANK"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "nameless.fbi\tNAMELESS;\t0\t0\t0\nTANK1.fbi\tTANK1;\t2.5\tmuch\t0\n");
+    EXPECT_EQ(folder.store(),
+              "[TANK1;]\r\nWeight=2.5\r\nLimit=much\r\nBuildMe=0\r\n[Info]\r\nVersion=2.0\r\n"
+              "[NAMELESS;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n");
+}
+
+TEST(CliCatalogue, SetIncludeExcludeAndTheAiText) {
+    UnitFolder folder;
+    addUnits(folder);
+    EXPECT_EQ(cli(folder, {"include-all"}).code, 0);
+    EXPECT_EQ(cli(folder, {"exclude-all"}).code, 0);
+    EXPECT_EQ(cli(folder, {"set", "TANK1;", "Weight", "37"}).code, 0);
+    EXPECT_EQ(cli(folder, {"set", "TANK1;", "Limit", "5"}).code, 0);
+    EXPECT_EQ(cli(folder, {"set", "TANK1;", "BuildMe", "1"}).code, 0);
+    const std::string text =
+        "//Created By Velmora 2.0 \r\n\r\n//--->Weights for all units \r\n\r\nWeight TANK1 3.7\r\n\r\n\r\n"
+        "//--->Limits for all units \r\n\r\nLimit TANK1 5\r\n";
+    auto run = cli(folder, {"ai-text"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, text);
+
+    run = cli(folder, {"ai-text", "--output", (folder.root() / "ai.txt").string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder.read("ai.txt"), text + "\r\n");
+
+    EXPECT_EQ(cli(folder, {"include-all"}).code, 0);
+    EXPECT_NE(cli(folder, {"ai-text"}).out.find("Weight CORTANK 0\r\nWeight NAMELESS 0\r\n"), std::string::npos);
+}
+
+TEST(CliCatalogue, ExportImportAndTheWrongVersionMessage) {
+    UnitFolder folder;
+    addUnits(folder);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Weight", "37"}).code, 0);
+    const std::string saved = folder.store();
+    const std::string profile = (folder.root() / "mine.vel").string();
+    EXPECT_EQ(cli(folder, {"export", profile}).code, 0);
+    EXPECT_EQ(folder.read("mine.vel"), saved);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Weight", "99"}).code, 0);
+    auto run = cli(folder, {"import", profile});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(folder.store(), saved);
+
+    folder.write("old.vel", "[Info]\r\nVersion=1.0\r\n");
+    run = cli(folder, {"import", (folder.root() / "old.vel").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "Wrong version!\n");
+    EXPECT_EQ(folder.store(), saved);
+
+    run = cli(folder, {"export", (folder.root() / "UnitInfo.dat").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("store itself"), std::string::npos);
+}
+
+TEST(CliCatalogue, RecategoriseRecordsAndApplies) {
+    UnitFolder folder;
+    addUnits(folder);
+    auto run = cli(folder, {"recategorise", "PLANE2;", "hover craft"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(folder.read("fubar.dat"),
+              "[FubarUnits]\r\nitems=1\r\n[Item0]\r\nUnitName=PLANE2\r\nUnitCategory=HOVER CRAFT\r\n");
+    EXPECT_EQ(cli(folder, {"categories", "ARM"}).out, "TANK\nHOVER CRAFT\n");
+    EXPECT_EQ(cli(folder, {"recategorise", "PLANE2;", ""}).code, 0);  // the input box left empty
+    EXPECT_EQ(folder.read("fubar.dat").find("Item1"), std::string::npos);
+    run = cli(folder, {"recategorise", "../x;", "AIR"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("../x"), std::string::npos);
+}
+
+TEST(CliCatalogue, FailuresExitOneWithTheFileNamed) {
+    UnitFolder folder;
+    addUnits(folder);
+    fs::create_directories(folder.root() / "UnitInfo.dat");  // the store cannot be written
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"sides"}, {"show", "ARM"}, {"set", "TANK1;", "Weight", "1"}, {"include-all"}, {"ai-text"}}) {
+        const auto run = cli(folder, args);
+        EXPECT_EQ(run.code, 1) << args[0];
+        EXPECT_NE(run.err.find("UnitInfo.dat"), std::string::npos) << args[0];
+    }
+    EXPECT_EQ(cli(folder, {"sides"}).out, "CORE\nARM\n");  // the work is still done
+    EXPECT_EQ(cli(folder, {"import", (folder.root() / "none.vel").string()}).code, 1);
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliCatalogueUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliCatalogueUsage, ExitsTwoAndChangesNothing) {
+    UnitFolder folder;
+    addUnits(folder);
+    const auto run = cli(folder, GetParam().args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("usage: velmora-cli"), std::string::npos);
+    EXPECT_EQ(folder.read("UnitInfo.dat").find("TANK1"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliCatalogueUsage,
+    testing::Values(UsageCase{"SidesWithArgument", {"sides", "ARM"}}, UsageCase{"CategoriesWithoutSide", {"categories"}},
+                    UsageCase{"UnitsWithoutSide", {"units"}}, UsageCase{"UnitsWithThreeArguments", {"units", "A", "B", "C"}},
+                    UsageCase{"ShowWithoutSide", {"show"}}, UsageCase{"SetWithoutValue", {"set", "TANK1;", "Weight"}},
+                    UsageCase{"SetValueNotWhole", {"set", "TANK1;", "Weight", "3.5"}},
+                    UsageCase{"SetOtherKey", {"set", "TANK1;", "Name", "3"}},
+                    UsageCase{"SetNegative", {"set", "TANK1;", "Limit", "-1"}},
+                    UsageCase{"SetBuildMeTwo", {"set", "TANK1;", "BuildMe", "2"}},
+                    UsageCase{"IncludeAllWithArgument", {"include-all", "x"}},
+                    UsageCase{"AiTextWithoutOutputFile", {"ai-text", "--output"}},
+                    UsageCase{"AiTextOtherOption", {"ai-text", "--print", "x"}}, UsageCase{"ExportWithoutFile", {"export"}},
+                    UsageCase{"ImportEmptyName", {"import", ""}},
+                    UsageCase{"RecategoriseWithoutCategory", {"recategorise", "TANK1;"}}),
+    test::CaseName());
+
+}  // namespace
+}  // namespace velmora::app
