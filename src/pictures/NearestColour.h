@@ -1,0 +1,42 @@
+#pragma once
+
+#include "pictures/GamePalette.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace velmora::pictures {
+
+/// Maps true colours to the index of the nearest colour of a palette (smallest squared distance
+/// in red, green, blue; the lowest index among equals), as used for 24-bit unit pictures.
+///
+/// The colour cube is cut into 32 × 32 × 32 cells of 8 × 8 × 8 colours. The first look-up in a
+/// cell finds the few palette entries that can be nearest anywhere in it and answers all 512
+/// colours of the cell at once; later look-ups are one table read. Results are exact.
+class NearestColour {
+public:
+    explicit NearestColour(const PaletteTable& palette);
+
+    [[nodiscard]] const PaletteTable& palette() const { return palette_; }
+
+    /// The index of the palette colour nearest to (red, green, blue).
+    std::uint8_t index(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+        const unsigned cell = (unsigned{red} >> 3) << 10 | (unsigned{green} >> 3) << 5 | (unsigned{blue} >> 3);
+        std::int32_t block = cellBlocks_[cell];
+        if (block < 0) block = fillCell(cell);
+        const unsigned inCell = (unsigned{red} & 7U) << 6 | (unsigned{green} & 7U) << 3 | (unsigned{blue} & 7U);
+        return answers_[static_cast<std::size_t>(block) * kCellColours + inCell];
+    }
+
+private:
+    static constexpr std::size_t kCells = 32 * 32 * 32;
+    static constexpr std::size_t kCellColours = 8 * 8 * 8;
+
+    std::int32_t fillCell(unsigned cell);
+
+    PaletteTable palette_;
+    std::vector<std::int32_t> cellBlocks_;  // per cell: its block in answers_, or -1 while unfilled
+    std::vector<std::uint8_t> answers_;     // kCellColours answers per filled cell
+};
+
+}  // namespace velmora::pictures
