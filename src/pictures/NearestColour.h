@@ -10,8 +10,8 @@ namespace velmora::pictures {
 /// Maps true colours to the index of the nearest colour of a palette (smallest squared distance
 /// in red, green, blue; the lowest index among equals), as used for 24-bit unit pictures.
 ///
-/// The colour cube is cut into 32 × 32 × 32 cells of 8 × 8 × 8 colours. The first look-up in a
-/// cell finds the few palette entries that can be nearest anywhere in it and answers all 512
+/// The colour cube is cut into 64 × 64 × 64 cells of 4 × 4 × 4 colours. The first look-up in a
+/// cell finds the few palette entries that can be nearest anywhere in it and answers all 64
 /// colours of the cell at once; later look-ups are one table read. Results are exact.
 class NearestColour {
 public:
@@ -21,20 +21,22 @@ public:
 
     /// The index of the palette colour nearest to (red, green, blue).
     std::uint8_t index(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-        const unsigned cell = (unsigned{red} >> 3) << 10 | (unsigned{green} >> 3) << 5 | (unsigned{blue} >> 3);
+        const unsigned cell = (unsigned{red} >> 2) << 12 | (unsigned{green} >> 2) << 6 | (unsigned{blue} >> 2);
         std::int32_t block = cellBlocks_[cell];
         if (block < 0) block = fillCell(cell);
-        const unsigned inCell = (unsigned{red} & 7U) << 6 | (unsigned{green} & 7U) << 3 | (unsigned{blue} & 7U);
+        const unsigned inCell = (unsigned{red} & 3U) << 4 | (unsigned{green} & 3U) << 2 | (unsigned{blue} & 3U);
         return answers_[static_cast<std::size_t>(block) * kCellColours + inCell];
     }
 
 private:
-    static constexpr std::size_t kCells = 32 * 32 * 32;
-    static constexpr std::size_t kCellColours = 8 * 8 * 8;
+    static constexpr int kCellSide = 4;
+    static constexpr std::size_t kCells = 64 * 64 * 64;
+    static constexpr std::size_t kCellColours = kCellSide * kCellSide * kCellSide;
 
     std::int32_t fillCell(unsigned cell);
 
     PaletteTable palette_;
+    std::vector<std::uint8_t> distinct_;    // the first entry of each colour: only it can win
     std::vector<std::int32_t> cellBlocks_;  // per cell: its block in answers_, or -1 while unfilled
     std::vector<std::uint8_t> answers_;     // kCellColours answers per filled cell
 };
