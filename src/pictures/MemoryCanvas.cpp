@@ -1,6 +1,7 @@
 #include "pictures/MemoryCanvas.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace velmora::pictures {
 
@@ -25,19 +26,24 @@ void MemoryCanvas::blit(const Blit& blit) {
     const std::int64_t endRow = std::min<std::int64_t>(blit.destHeight, std::int64_t{height_} - blit.destTop);
     const std::int64_t firstColumn = std::max<std::int64_t>(0, -std::int64_t{blit.destLeft});
     const std::int64_t endColumn = std::min<std::int64_t>(blit.destWidth, std::int64_t{width_} - blit.destLeft);
+    if (firstRow >= endRow || firstColumn >= endColumn) return;
+    // Each visible column's source column, worked out once for all rows (−1: off the surface).
+    std::vector<std::int64_t> sourceColumns;
+    sourceColumns.reserve(static_cast<std::size_t>(endColumn - firstColumn));
+    for (std::int64_t i = firstColumn; i < endColumn; ++i) {
+        const std::int64_t column = blit.sourceColumn(i);
+        sourceColumns.push_back(column >= 0 && column < blit.surfaceWidth ? column : -1);
+    }
     for (std::int64_t j = firstRow; j < endRow; ++j) {
-        const std::int64_t y = blit.destTop + j;
         const std::int64_t sourceRow = blit.sourceRow(j);
         if (sourceRow < 0 || sourceRow >= blit.surfaceHeight) continue;
+        const std::uint8_t* source = blit.pixels + sourceRow * blit.surfaceWidth;
+        std::uint32_t* out = pixels_.data() + (blit.destTop + j) * width_;
         for (std::int64_t i = firstColumn; i < endColumn; ++i) {
-            const std::int64_t x = blit.destLeft + i;
-            const std::int64_t sourceColumn = blit.sourceColumn(i);
-            if (sourceColumn < 0 || sourceColumn >= blit.surfaceWidth) continue;
-            const std::uint8_t index =
-                blit.pixels[static_cast<std::size_t>(sourceRow * blit.surfaceWidth + sourceColumn)];
-            const PaletteEntry& c = colours[index];
-            pixels_[static_cast<std::size_t>(y * width_ + x)] =
-                std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue};
+            const std::int64_t column = sourceColumns[static_cast<std::size_t>(i - firstColumn)];
+            if (column < 0) continue;
+            const PaletteEntry& c = colours[source[column]];
+            out[blit.destLeft + i] = std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue};
         }
     }
 }

@@ -19,7 +19,9 @@ int farGap(int value, int low, int high) { return std::max(value - low, high - v
 
 }  // namespace
 
-NearestColour::NearestColour(const PaletteTable& palette) : palette_(palette), cellBlocks_(kCells, -1) {
+NearestColour::NearestColour(const PaletteTable& palette)
+    : palette_(palette), cellBlocks_(kCells, -1), recentColours_(std::size_t{1} << kRecentBits, 0),
+      recentIndices_(std::size_t{1} << kRecentBits, 0) {
     for (std::size_t n = 0; n < palette_.size(); ++n) {
         const PaletteEntry& e = palette_[n];
         const bool seen = std::any_of(palette_.begin(), palette_.begin() + static_cast<std::ptrdiff_t>(n),

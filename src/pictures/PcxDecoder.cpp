@@ -20,6 +20,11 @@ std::unexpected<Error> refuse(ErrorKind kind, std::string message, std::size_t o
     return fail(Error{kind, std::move(message), {}, {}, -1, static_cast<std::int64_t>(offset)});
 }
 
+// Room that RunReader::fill may write past the end of a row: each run is stored as a block of
+// 16 or 64 bytes (at least the run) and later runs overwrite what lies past its end. Storing
+// whole blocks keeps the loop nearly free of branches that depend on the picture's content.
+constexpr std::size_t kRowSlack = 64;
+
 // Reads run-length encoded bytes from `pos` up to `end`: a byte of 192 or more starts a run of
 // (byte AND 63) copies of the byte after it, any other byte stands for itself. A run may go on
 // into the next row.
@@ -28,29 +33,49 @@ public:
     RunReader(std::string_view bytes, std::size_t pos, std::size_t end)
         : data_(reinterpret_cast<const std::uint8_t*>(bytes.data())), pos_(pos), end_(end) {}
 
-    // Fills `row` with the next `length` decoded bytes; false when the data ends first.
+    // Fills `row` with the next `length` decoded bytes; false when the data ends first. `row`
+    // has room for kRowSlack more bytes, whose contents are left undefined.
     bool fill(std::uint8_t* row, std::size_t length) {
-        std::size_t filled = 0;
+        // Worked on in locals: the writes into `row` could otherwise alias the members.
+        const std::uint8_t* data = data_;
+        const std::size_t end = end_;
+        std::size_t pos = pos_;
+        std::size_t filled = std::min(runLeft_, length);
+        std::memset(row, runValue_, filled);
+        runLeft_ -= filled;
         while (filled < length) {
-            if (runLeft_ > 0) {
-                const std::size_t n = std::min(runLeft_, length - filled);
-                std::memset(row + filled, runValue_, n);
-                filled += n;
-                runLeft_ -= n;
-                continue;
+            std::uint8_t value = 0;
+            std::size_t count = 0;
+            if (end - pos >= 2) {
+                // Worked out without branches: runs and single bytes alternate unpredictably.
+                const std::size_t b = data[pos];
+                const std::size_t next = data[pos + 1];
+                const std::size_t run = (b + 64) >> 8;  // 1 for 192 and more, else 0
+                const std::size_t mask = 0 - run;
+                value = static_cast<std::uint8_t>(b ^ ((b ^ next) & mask));
+                // A run of length 0 stores nothing (the sum wraps to 0); its value byte is used
+                // up all the same.
+                count = 1 + (((b & 0x3FU) - 1) & mask);
+                pos += 1 + run;
+            } else if (pos < end && data[pos] < 0xC0) {
+                value = data[pos++];
+                count = 1;
+            } else {
+                break;  // no byte left, or a run without its value byte
             }
-            if (pos_ >= end_) return false;
-            const std::uint8_t b = data_[pos_++];
-            if (b < 0xC0) {
-                row[filled++] = b;
-                continue;
+            // Most runs are short: one 16-byte store covers them; longer ones get the rest.
+            std::memset(row + filled, value, 16);
+            if (count > 16) std::memset(row + filled + 16, value, kRowSlack - 16);
+            const std::size_t room = length - filled;
+            if (count > room) {
+                runLeft_ = count - room;
+                runValue_ = value;
+                count = room;
             }
-            if (pos_ >= end_) return false;
-            runValue_ = data_[pos_++];
-            // A run of length 0 stores nothing; its value byte is used up all the same.
-            runLeft_ = b & 0x3FU;
+            filled += count;
         }
-        return true;
+        pos_ = pos;
+        return filled == length;
     }
 
     [[nodiscard]] std::size_t runLeft() const { return runLeft_; }
@@ -115,7 +140,7 @@ Result<PcxPicture> decodePcx(std::string_view bytes, NearestColour& nearest) {
     // Rows may be encoded longer than the picture is wide (padding); the rest of a row is skipped.
     const std::size_t pixelWidth = static_cast<std::size_t>(width);
     const std::size_t bytesPerLine = std::max<std::size_t>(uint16At(bytes, kBytesPerLine), pixelWidth);
-    std::vector<std::uint8_t> line(bytesPerLine * planes);
+    std::vector<std::uint8_t> line(bytesPerLine * planes + kRowSlack);
 
     PcxPicture picture;
     picture.width = width;
@@ -123,7 +148,7 @@ Result<PcxPicture> decodePcx(std::string_view bytes, NearestColour& nearest) {
     picture.pixels.resize(pixelWidth * static_cast<std::size_t>(height));
     RunReader reader(bytes, kHeaderSize, dataEnd);
     for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
-        if (!reader.fill(line.data(), line.size())) {
+        if (!reader.fill(line.data(), bytesPerLine * planes)) {
             return refuse(ErrorKind::Format, "the pixel data ends before the last pixel", reader.position());
         }
         std::uint8_t* out = picture.pixels.data() + row * pixelWidth;
@@ -133,7 +158,17 @@ Result<PcxPicture> decodePcx(std::string_view bytes, NearestColour& nearest) {
             const std::uint8_t* red = line.data();
             const std::uint8_t* green = red + bytesPerLine;
             const std::uint8_t* blue = green + bytesPerLine;
-            for (std::size_t x = 0; x < pixelWidth; ++x) out[x] = nearest.index(red[x], green[x], blue[x]);
+            // Neighbouring pixels often share their colour: look each colour up once.
+            std::uint32_t lastColour = 0xFFFFFFFF;
+            std::uint8_t lastIndex = 0;
+            for (std::size_t x = 0; x < pixelWidth; ++x) {
+                const std::uint32_t colour = std::uint32_t{red[x]} << 16 | std::uint32_t{green[x]} << 8 | blue[x];
+                if (colour != lastColour) {
+                    lastColour = colour;
+                    lastIndex = nearest.index(red[x], green[x], blue[x]);
+                }
+                out[x] = lastIndex;
+            }
         }
     }
     if (reader.runLeft() > 0) {

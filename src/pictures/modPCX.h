@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace velmora::pictures {
@@ -32,8 +33,11 @@ public:
 
 private:
     NearestColour& nearestForGamePalette();
+    /// The whole file, in fileBytes_.
+    Result<std::string_view> readFile(const std::filesystem::path& file);
 
     std::optional<NearestColour> nearest_;
+    std::vector<char> fileBytes_;
     Error lastError_;
 };
 
