@@ -86,7 +86,7 @@ void run(int count, bool trueColour) {
         for (const auto& bytes : contents) {
             const auto picture = pictures::decodePcx(bytes, nearest);
             if (!picture) ++failures;
-            checksum += picture ? picture->pixels[4656] : 0;
+            checksum += picture ? picture->pixels[4656] : 0U;
         }
     });
     bench::report("decodePcx of the bytes alone (no file read)", inMemory, raw);
