@@ -1,0 +1,44 @@
+#pragma once
+
+#include "base/Result.h"
+#include "pictures/NearestColour.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace velmora::pictures {
+
+/// The unit picture reader: the last picture DecodePCXFile read, kept for the copy into the
+/// drawing surface; one buffer reused for every picture.
+class modPCX {
+public:
+    /// Reads the unit picture `file` (see decodePcx) in the colours of GamePalette. True when the
+    /// picture was read completely; then PCXPixels holds PCXWidth × PCXHeight palette indices,
+    /// row after row from the top. False for a missing or unreadable file and for every picture
+    /// decodePcx refuses; then the three are empty and 0, and lastError() tells why.
+    bool DecodePCXFile(const std::filesystem::path& file);
+
+    /// Why the last DecodePCXFile gave false.
+    [[nodiscard]] const Error& lastError() const { return lastError_; }
+
+    std::vector<std::uint8_t> PCXPixels;
+    std::int32_t PCXWidth = 0;
+    std::int32_t PCXHeight = 0;
+
+    /// Files larger than this are not read as pictures (a unit picture has at most 32,767 pixels).
+    static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{16} << 20;
+
+private:
+    NearestColour& nearestForGamePalette();
+    /// The whole file, in fileBytes_.
+    Result<std::string_view> readFile(const std::filesystem::path& file);
+
+    std::optional<NearestColour> nearest_;
+    std::vector<char> fileBytes_;
+    Error lastError_;
+};
+
+}  // namespace velmora::pictures
