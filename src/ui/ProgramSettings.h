@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora::ui {
+
+/// The four per-user settings of the program, kept under the application name
+/// "TA Velmora 2.0". Sections and keys match without regard to case; a missing entry reads as
+/// the caller's default. Nothing caches them: every reader reads afresh.
+namespace ProgramSettings {
+
+inline const QString kApplication = QStringLiteral("TA Velmora 2.0");
+inline const QString kColorSection = QStringLiteral("Color");
+inline const QString kNormalColorKey = QStringLiteral("BC");  ///< highlight of a cell with a picture
+inline const QString kErrorColorKey = QStringLiteral("EC");   ///< highlight of a cell without one
+inline const QString kUnitMaxSection = QStringLiteral("UnitMax");
+inline const QString kLimitKey = QStringLiteral("Limit");     ///< the limit slider's maximum
+inline const QString kWeightKey = QStringLiteral("Weight");   ///< a tenth of the weight slider's maximum
+
+inline constexpr int kDefaultNormalColor = 0;
+inline constexpr int kDefaultErrorColor = 255;
+inline constexpr int kDefaultLimitMax = 50;
+inline constexpr int kDefaultWeightMax = 10;
+
+/// The stored text, or `defaultValue` when there is none.
+QString get(const QString& section, const QString& key, const QString& defaultValue);
+/// The stored text as a whole number; `defaultValue` when missing or not a number.
+int getInt(const QString& section, const QString& key, int defaultValue);
+/// Stores `value`; false when the settings store could not be written.
+bool save(const QString& section, const QString& key, const QString& value);
+
+/// Keeps the settings in `iniFile` instead of the user's settings (tests); empty restores them.
+void useFileForTests(const QString& iniFile);
+
+}  // namespace ProgramSettings
+
+}  // namespace velmora::ui

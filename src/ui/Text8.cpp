@@ -1,0 +1,20 @@
+#include "ui/Text8.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace velmora::ui {
+
+QString toQt(std::string_view text8) {
+    QStringDecoder decoder("windows-1252");
+    if (!decoder.isValid()) return QString::fromLatin1(text8.data(), static_cast<qsizetype>(text8.size()));
+    return decoder.decode(QByteArrayView(text8.data(), static_cast<qsizetype>(text8.size())));
+}
+
+std::string to8bit(const QString& text) {
+    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Default);
+    QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
+    return bytes.toStdString();
+}
+
+}  // namespace velmora::ui

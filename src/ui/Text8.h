@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace velmora::ui {
+
+/// The program's 8-bit texts (unit files, profile files) are windows-1252; widgets show Unicode.
+QString toQt(std::string_view text8);
+/// Unicode back to windows-1252; characters it cannot hold become "?".
+std::string to8bit(const QString& text);
+
+}  // namespace velmora::ui

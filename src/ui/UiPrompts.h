@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/Prompts.h"
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace velmora::ui {
+
+/// What a file dialog is set up with.
+struct FileDialogSetup {
+    QString title;
+    QString filter;      ///< "vel (*.vel)|*.vel" style: description|patterns
+    QString defaultExtension;  ///< added to a name typed without one; empty for none
+    QString initialFolder;     ///< empty: the dialog's own choice
+};
+
+/// Every dialog the windows open to ask the user something: the message boxes and the input
+/// box of core::Prompts, the file dialogs and the colour chooser. The program passes
+/// QtPrompts; window tests pass a scripted answerer.
+class UiPrompts : public core::Prompts {
+public:
+    /// The chosen file, or "" when cancelled.
+    virtual QString saveFileName(const FileDialogSetup& setup) = 0;
+    virtual QString openFileName(const FileDialogSetup& setup) = 0;
+    /// The chosen colour as red + 256·green + 65536·blue, or -1 when none was chosen.
+    virtual int chooseColor(int initial) = 0;
+};
+
+/// The real dialogs, owned by `parent`'s window.
+class QtPrompts : public UiPrompts {
+public:
+    explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    void message(std::string_view text, std::string_view title) override;
+    Answer question(std::string_view text, std::string_view title) override;
+    std::string input(std::string_view prompt, std::string_view title, std::string_view defaultText) override;
+    QString saveFileName(const FileDialogSetup& setup) override;
+    QString openFileName(const FileDialogSetup& setup) override;
+    int chooseColor(int initial) override;
+
+private:
+    QWidget* parent_;
+};
+
+/// "Description|*.ext" (the program's filter form) as a Qt name filter "Description (*.ext)".
+QString qtNameFilter(const QString& filter);
+
+}  // namespace velmora::ui

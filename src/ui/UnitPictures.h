@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/AppFolder.h"
+#include "pictures/Class1.h"
+#include "pictures/clsFastWin.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include <filesystem>
+
+namespace velmora::ui {
+
+/// The unit grid's pictures: the game palette, the 96 x 96 drawing surface `UnitPic` and the
+/// picture loader, turning each unit picture into the pixmap of a cell's picture box.
+class UnitPictures : private pictures::PictureBoxes {
+public:
+    /// Loads the game palette from the application folder and makes the drawing surface.
+    explicit UnitPictures(const core::AppFolder& appFolder);
+
+    /// False when the drawing surface could not be made.
+    [[nodiscard]] bool initialized() const { return UnitPic.addrBits() != nullptr; }
+
+    /// The unit picture at `pcx` as drawn into a picture box (top left, unscaled, at most
+    /// 96 x 96), or a null pixmap when it cannot be read.
+    QPixmap load(const std::filesystem::path& pcx);
+
+    /// Frees the drawing surface; nothing is drawn afterwards.
+    void release() { UnitPic.deleteBitmap(); }
+
+    pictures::clsFastWin UnitPic;
+
+private:
+    void setBusy(bool busy) override;
+    void clearPicture(std::int32_t Index) override;
+    pictures::DrawingTarget* pictureTarget(std::int32_t Index) override;
+    void keepPicture(std::int32_t Index) override;
+
+    /// The picture box being drawn: its image, painted by the surface's Show.
+    class BoxImage : public pictures::DrawingTarget {
+    public:
+        void blit(const pictures::Blit& blit) override;
+        QImage image;
+    };
+
+    pictures::Class1 loader_;
+    BoxImage box_;
+    QPixmap kept_;
+};
+
+}  // namespace velmora::ui

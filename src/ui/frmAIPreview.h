@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+
+namespace velmora::ui {
+
+class UiPrompts;
+
+/// Shows the AI text, lets the user edit it, and saves it as a text file for the game.
+class frmAIPreview : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmAIPreview(UiPrompts& prompts, QWidget* parent = nullptr);
+
+    /// The text shown; line ends may be CR LF or LF.
+    void setText(const QString& text);
+    /// The text as it would be saved, without the extra CR LF that saving adds: CR LF line ends.
+    [[nodiscard]] QString text() const;
+
+    void cmdSave_Click();
+    void cmdclose_Click();
+
+    QPlainTextEdit* Text1 = nullptr;
+    QWidget* Frame1 = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdclose = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    UiPrompts& prompts_;
+};
+
+}  // namespace velmora::ui

@@ -1,0 +1,137 @@
+#include "ui/frmAbout.h"
+
+#include "ui/Icons.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace velmora::ui {
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("About Velmora 2.0"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(5730 / 15, 3075 / 15 - 24);
+
+    auto* icon = new QLabel(this);
+    icon->setGeometry(16, 16, 32, 32);
+    icon->setPixmap(programIcon().pixmap(32, 32));
+
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPointSizeF(8.25);
+    QFont plain = bold;
+    bold.setBold(true);
+    auto* title = new QLabel(QStringLiteral("Total Annihilation Velmora"), this);
+    title->setGeometry(68, 16, 163, 16);
+    title->setFont(bold);
+    auto* version = new QLabel(QStringLiteral("Version 2.0"), this);
+    version->setGeometry(68, 32, 163, 16);
+    version->setFont(bold);
+
+    auto* text = new QTextEdit(this);
+    text->setGeometry(16, 60, 349, 97);
+    text->setReadOnly(true);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setPlainText(QStringLiteral(
+        "Total Annihilation Velmora 2.0\n"
+        "Shapes what the computer player builds: which units it may build, how much it wants "
+        "each of them and how many it may have.\n"
+        "Written by the Velmora team.\n"
+        "Velmora is freeware: use it, share it, no charge.\n"
+        "Thanks to the Total Annihilation community, whose unit makers keep the game alive.\n"
+        "Support: open an issue where you found Velmora."));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    text->setPalette(palette);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setGeometry(283, 175, 84, 23);
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);  // Escape rejects: same end
+}
+
+void frmAbout::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    // The etched rule above the button: a grey line with a white one just below.
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.drawLine(6, 163, 377, 163);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawLine(7, 165, 377, 165);
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Velmora Help"));
+    resize(560, 520);
+    auto* layout = new QVBoxLayout(this);
+    auto* browser = new QTextBrowser(this);
+    browser->setHtml(text());
+    layout->addWidget(browser);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+}
+
+QString HelpWindow::text() {
+    return QStringLiteral(R"(
+<h2>Total Annihilation Velmora 2.0</h2>
+<p>Velmora decides what Total Annihilation's computer player builds. For every unit you choose
+whether the AI may build it (<b>Include This Unit</b>), how much it wants it (the <b>weight</b>,
+left slider) and how many it may have (the <b>limit</b>, right slider). Velmora writes the
+result as an AI text of <code>Weight</code> and <code>Limit</code> lines.</p>
+
+<h3>1. Load the units</h3>
+<p>Press <b>Load Units</b>. Pick your Total Annihilation folder (the one holding
+<code>totala.exe</code>) in the folder list, then tick what to read: <b>Original Units</b>
+(totala1.hpi), <b>Core Contingency Units</b> (ccdata.ccx), <b>Look for other units</b> (every
+other .hpi, .ufo, .ccx and .gp3 archive: third-party units) and <b>I have the 3.1 patch
+installed</b> (rev31.gp3, read last so its categories win). <b>Advanced</b> lets you tick single
+archives instead. <b>Delete old unit data</b> first empties the unit cache and your unit
+profiles. Press <b>Extract</b>; when it is done Velmora asks to be restarted and closes. Start it
+again to see the new units.</p>
+
+<h3>2. Browse</h3>
+<p>Pick a side under <b>Select Side</b>, then a category under <b>Unit Categories</b>. Each unit
+appears as a cell with its picture. Cells without a picture are greyed and cannot be changed;
+the status bar shows the description of the unit under the pointer and the number of units
+shown. <b>Refresh</b> lists the side's categories again.</p>
+
+<h3>3. Set weights, limits and what to build</h3>
+<p>Move a cell's left slider for its weight (shown in tenths: 25 is 2.5) and its right slider
+for its limit; press <b>Include This Unit</b> to let the AI build it. Every change is stored at
+once in <code>UnitInfo.dat</code>: there is nothing to save. <b>Include</b> and <b>Exclude</b>
+change every cell shown; their arrows offer <b>All Units</b> (every unit of every side, weight
+and limit back to 0) and <b>Currently Displayed</b>.</p>
+
+<h3>4. Give a unit another category</h3>
+<p>Right-click a unit's cell (its frame or picture) and type the new category. The change is
+kept in <code>fubar.dat</code> and applied again after every extraction.</p>
+
+<h3>5. Save the AI</h3>
+<p><b>Save AI</b> (or <b>Preview AI</b> under its arrow) builds the AI text of every included
+unit and shows it; you may edit it, then <b>Save</b> writes it as a text file for the game.</p>
+
+<h3>6. Profiles</h3>
+<p><b>Export AI Profile</b> saves all your choices as a <code>.vel</code> file;
+<b>Import AI Profile</b> replaces them with a saved profile (after a question, and only when the
+profile is one of this version).</p>
+
+<h3>7. Options</h3>
+<p><b>Options</b>, under the arrow of <b>Load Units</b>: the highlight colours of cells with and
+without a picture, and the maxima of the sliders (<b>Unit Limit Max</b>, and <b>Unit Weight
+Limit</b>, in whole weight units). Changing a maximum empties the grid; the next category you
+pick uses the new ranges.</p>
+
+<h3>Where Velmora keeps its files</h3>
+<p>In its application folder: the unit cache (<code>units</code>, <code>unitpics</code>), your
+unit profiles (<code>UnitInfo.dat</code>), the category changes (<code>fubar.dat</code>) and the
+game palette (<code>palette.dat</code>). The four options are kept in your user settings under
+"TA Velmora 2.0".</p>
+)");
+}
+
+}  // namespace velmora::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace velmora::ui {
+
+/// The About box: icon, title, version line, a text with credits, and "OK".
+class frmAbout : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmAbout(QWidget* parent = nullptr);
+    QPushButton* cmdOK = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+/// The program's help, our own text in a window of the program.
+class HelpWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit HelpWindow(QWidget* parent = nullptr);
+    /// The help text (HTML) the window shows.
+    static QString text();
+};
+
+}  // namespace velmora::ui

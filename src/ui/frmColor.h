@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace velmora::ui {
+
+class UiPrompts;
+
+/// Up and down arrows counting from 0 to 100, showing their value in a read-only companion box.
+class UpDown : public QWidget {
+    Q_OBJECT
+
+public:
+    UpDown(QLineEdit* buddy, QWidget* parent);
+    [[nodiscard]] int value() const { return value_; }
+    /// Sets the value (clamped to 0..100); emits changed() when it differs.
+    void setValue(int value);
+    QToolButton* upButton() const { return up_; }
+    QToolButton* downButton() const { return down_; }
+
+signals:
+    void changed(int value);
+
+private:
+    QLineEdit* buddy_;
+    QToolButton* up_;
+    QToolButton* down_;
+    int value_ = 0;
+};
+
+/// The Options dialog: the two highlight colours and the two slider maxima.
+class frmColor : public QDialog {
+    Q_OBJECT
+
+public:
+    /// `setHighlightColor` recolours the unit grid's highlight when the Normal colour changes.
+    frmColor(UiPrompts& prompts, std::function<void(int)> setHighlightColor, QWidget* parent = nullptr);
+
+    /// True when a maximum changed while the dialog was open; the owner refreshes then.
+    [[nodiscard]] bool changed() const { return changed_; }
+
+    QFrame* Picture1 = nullptr;
+    QFrame* Picture2 = nullptr;
+    QFrame* shpPreview[2] = {nullptr, nullptr};
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    UpDown* UpDown1 = nullptr;
+    UpDown* UpDown2 = nullptr;
+    QPushButton* Command1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void showColor(int which, int color);
+    void chooseSwatch(int which);
+
+    UiPrompts& prompts_;
+    std::function<void(int)> setHighlightColor_;
+    bool changed_ = false;
+};
+
+/// A stored colour (red + 256·green + 65536·blue) as a QColor.
+QColor colorFromStored(int stored);
+
+}  // namespace velmora::ui

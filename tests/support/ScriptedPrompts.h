@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/UiPrompts.h"
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::test {
+
+/// Answers the program's dialogs from queues filled by the test, and records every message.
+/// An empty queue answers No, "" or -1, as a cancelled dialog would.
+class ScriptedPrompts : public ui::UiPrompts {
+public:
+    struct Shown {
+        std::string text;
+        std::string title;
+    };
+
+    std::vector<Shown> messages;
+    std::vector<Shown> questions;
+    std::vector<ui::FileDialogSetup> fileDialogs;
+    std::deque<Answer> answers;
+    std::deque<std::string> inputs;
+    std::deque<QString> fileNames;
+    std::deque<int> colors;
+
+    void message(std::string_view text, std::string_view title) override {
+        messages.push_back({std::string(text), std::string(title)});
+    }
+    Answer question(std::string_view text, std::string_view title) override {
+        questions.push_back({std::string(text), std::string(title)});
+        return take(answers, Answer::No);
+    }
+    std::string input(std::string_view prompt, std::string_view title, std::string_view) override {
+        questions.push_back({std::string(prompt), std::string(title)});
+        return take(inputs, std::string());
+    }
+    QString saveFileName(const ui::FileDialogSetup& setup) override {
+        fileDialogs.push_back(setup);
+        return take(fileNames, QString());
+    }
+    QString openFileName(const ui::FileDialogSetup& setup) override {
+        fileDialogs.push_back(setup);
+        return take(fileNames, QString());
+    }
+    int chooseColor(int) override { return take(colors, -1); }
+
+private:
+    template <class T>
+    static T take(std::deque<T>& queue, T fallback) {
+        if (queue.empty()) return fallback;
+        T value = std::move(queue.front());
+        queue.pop_front();
+        return value;
+    }
+};
+
+}  // namespace velmora::test
