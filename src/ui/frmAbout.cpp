@@ -1,6 +1,7 @@
 #include "ui/frmAbout.h"
 
 #include "ui/Icons.h"
+#include "ui/Twips.h"
 
 #include <QFont>
 #include <QLabel>
@@ -15,25 +16,24 @@ namespace velmora::ui {
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Velmora 2.0"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(5730 / 15, 3075 / 15 - 24);
+    setFixedSize(dialogPixels(5730), dialogPixels(3075));
 
     auto* icon = new QLabel(this);
-    icon->setGeometry(16, 16, 32, 32);
-    icon->setPixmap(programIcon().pixmap(32, 32));
+    icon->setGeometry(dialogRect(240, 240, 480, 480));
+    icon->setPixmap(programIcon().pixmap(icon->size()));
 
     QFont bold(QStringLiteral("Arial"));
     bold.setPointSizeF(8.25);
-    QFont plain = bold;
     bold.setBold(true);
     auto* title = new QLabel(QStringLiteral("Total Annihilation Velmora"), this);
-    title->setGeometry(68, 16, 163, 16);
+    title->setGeometry(dialogRect(1020, 240, 2445, 240));
     title->setFont(bold);
     auto* version = new QLabel(QStringLiteral("Version 2.0"), this);
-    version->setGeometry(68, 32, 163, 16);
+    version->setGeometry(dialogRect(1020, 480, 2445, 240));
     version->setFont(bold);
 
     auto* text = new QTextEdit(this);
-    text->setGeometry(16, 60, 349, 97);
+    text->setGeometry(dialogRect(240, 900, 5235, 1455));
     text->setReadOnly(true);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text->setPlainText(QStringLiteral(
@@ -49,7 +49,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     text->setPalette(palette);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setGeometry(283, 175, 84, 23);
+    cmdOK->setGeometry(dialogRect(4245, 2625, 1260, 345));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);  // Escape rejects: same end
 }
@@ -59,9 +59,9 @@ void frmAbout::paintEvent(QPaintEvent* event) {
     // The etched rule above the button: a grey line with a white one just below.
     QPainter painter(this);
     painter.setPen(QPen(QColor(128, 128, 128), 1));
-    painter.drawLine(6, 163, 377, 163);
+    painter.drawLine(dialogPixels(90), dialogPixels(2445), dialogPixels(5654), dialogPixels(2445));
     painter.setPen(QPen(Qt::white, 2));
-    painter.drawLine(7, 165, 377, 165);
+    painter.drawLine(dialogPixels(105), dialogPixels(2460), dialogPixels(5654), dialogPixels(2460));
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {

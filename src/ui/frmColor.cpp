@@ -1,6 +1,7 @@
 #include "ui/frmColor.h"
 
 #include "ui/ProgramSettings.h"
+#include "ui/Twips.h"
 #include "ui/UiPrompts.h"
 
 #include <QEvent>
@@ -16,10 +17,10 @@
 namespace velmora::ui {
 namespace {
 
-// Places a widget at a position and size given in twips (15 to the pixel).
+// Places a widget at a position and size given in twips.
 template <class Widget>
 Widget* place(Widget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left / 15, top / 15, width / 15, height / 15);
+    widget->setGeometry(dialogRect(left, top, width, height));
     return widget;
 }
 
@@ -51,7 +52,7 @@ frmColor::frmColor(UiPrompts& prompts, std::function<void(int)> setHighlightColo
     : QDialog(parent), prompts_(prompts), setHighlightColor_(std::move(setHighlightColor)) {
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(2250 / 15, 3225 / 15 - 24);  // outer size less the title bar
+    setFixedSize(dialogPixels(2250), dialogPixels(3225 - 30));  // the outer size less the title bar
 
     auto* frame1 = place(new QGroupBox(QStringLiteral("Colors"), this), 60, 60, 2115, 1395);
     for (int i = 0; i < 2; ++i) {
