@@ -198,7 +198,15 @@ void frmMainVelmora::setUnitCount(int count) {
 
 void frmMainVelmora::reportError(const std::string& text) { prompts_.message(text, "Velmora"); }
 
-void frmMainVelmora::Form_Load() { LoadForm(); }
+void frmMainVelmora::Form_Load() {
+    // The grid made its drawing surface when it was created; without one no picture can show.
+    if (!unitScroll_->surfaceReady()) {
+        prompts_.message("The memory for the graphics window could not be initialized.", "");
+        endProgram();
+        return;
+    }
+    LoadForm();
+}
 
 void frmMainVelmora::setBrowsingEnabled(bool enabled) {
     list1->setEnabled(enabled);

@@ -277,6 +277,8 @@ void frmUnitScroll::setBox(int index, bool pressed) {
 
 void frmUnitScroll::releaseSurface() { pictures_->release(); }
 
+bool frmUnitScroll::surfaceReady() const { return pictures_->initialized(); }
+
 void frmUnitScroll::setHighlightColor(int stored) {
     Shape1->setStyleSheet(QStringLiteral("QFrame { border: 2px solid %1; }").arg(colorFromStored(stored).name()));
 }

@@ -80,6 +80,8 @@ public:
 
     /// Frees the drawing surface at the program's end.
     void releaseSurface();
+    /// False when the drawing surface could not be made at load.
+    [[nodiscard]] bool surfaceReady() const;
 
     /// Sets the highlight's border colour (a stored colour: red + 256·green + 65536·blue).
     void setHighlightColor(int stored);

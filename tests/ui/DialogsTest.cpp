@@ -5,6 +5,8 @@
 
 #include <QFrame>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,6 +53,30 @@ TEST_F(Dialogs, ClosingOptionsRefreshesOnlyAfterAChangedMaximum) {
     pickCategory("KBOT");
     EXPECT_EQ(grid().cell(0).sldUnitWeight->maximum(), 50);
     EXPECT_EQ(grid().cell(0).sldUnitLimit->maximum(), 20);
+}
+
+TEST_F(Dialogs, OptionsOpenedFromTheMenuRefreshAfterAChange) {
+    addUnit("A1", "ARM", "KBOT");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    // The dialog is modal: a queued step works it and presses "Close".
+    const auto workOptions = [](bool change) {
+        QTimer::singleShot(0, [change] {
+            auto* options = qobject_cast<ui::frmColor*>(QApplication::activeModalWidget());
+            ASSERT_NE(options, nullptr);
+            if (change) options->UpDown2->setValue(options->UpDown2->value() - 1);
+            options->Command1->click();
+        });
+    };
+    workOptions(false);
+    window->Toolbar2_ButtonMenuClick("options");
+    EXPECT_EQ(grid().visibleCellCount(), 1);  // nothing changed: no refresh
+    workOptions(true);
+    window->Toolbar2_ButtonMenuClick("options");
+    EXPECT_EQ(grid().visibleCellCount(), 0);
+    EXPECT_EQ(unitCount(), "Units: 0");
+    EXPECT_EQ(get("UnitMax", "Limit", "?"), "49");
 }
 
 TEST_F(Dialogs, PreviewSavesTheEditedTextWithOneMoreLineEnd) {
