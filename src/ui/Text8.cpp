@@ -1,5 +1,6 @@
 #include "ui/Text8.h"
 
+#include <QLocale>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -9,6 +10,11 @@ QString toQt(std::string_view text8) {
     QStringDecoder decoder("windows-1252");
     if (!decoder.isValid()) return QString::fromLatin1(text8.data(), static_cast<qsizetype>(text8.size()));
     return decoder.decode(QByteArrayView(text8.data(), static_cast<qsizetype>(text8.size())));
+}
+
+char localeDecimalSeparator() {
+    const QString separator = QLocale().decimalPoint();
+    return separator.size() == 1 && separator[0].unicode() < 128 ? static_cast<char>(separator[0].unicode()) : '.';
 }
 
 std::string to8bit(const QString& text) {

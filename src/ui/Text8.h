@@ -9,6 +9,9 @@ namespace velmora::ui {
 
 /// The program's 8-bit texts (unit files, profile files) are windows-1252; widgets show Unicode.
 QString toQt(std::string_view text8);
+/// The user's decimal separator for numbers shown and written ("." when it is not one byte).
+char localeDecimalSeparator();
+
 /// Unicode back to windows-1252; characters it cannot hold become "?".
 std::string to8bit(const QString& text);
 

@@ -74,11 +74,6 @@ QToolButton* addButton(QToolBar* bar, const QString& caption, const QString& too
     return button;
 }
 
-char decimalSeparator() {
-    const QString separator = QLocale().decimalPoint();
-    return separator.size() == 1 && separator[0].unicode() < 128 ? static_cast<char>(separator[0].unicode()) : '.';
-}
-
 // The hourglass for as long as it lives.
 struct Hourglass {
     Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -377,7 +372,7 @@ void frmMainVelmora::ExportAI(bool /*Preview*/) {
     profile::AiText ai;
     {
         Hourglass hourglass;
-        ai = profile::ExportAIText(appFolder_, decimalSeparator());
+        ai = profile::ExportAIText(appFolder_, localeDecimalSeparator());
     }
     if (ai.storeError) reportError(ai.storeError->describe());
     frmAIPreview preview(prompts_, this);

@@ -25,11 +25,6 @@
 namespace velmora::ui {
 namespace {
 
-char decimalSeparator() {
-    const QString separator = QLocale().decimalPoint();
-    return separator.size() == 1 && separator[0].unicode() < 128 ? static_cast<char>(separator[0].unicode()) : '.';
-}
-
 QString displayText(std::string_view text8) {
     QString text = toQt(text8);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -199,7 +194,7 @@ void frmUnitScroll::UpdateAiValues(int Index) {
     if (Index < 0 || Index >= cellCount()) return;
     UnitCell& cell = cells_[static_cast<std::size_t>(Index)];
     cell.txtunitinfo->setText(displayText(profile::formatInfoText(
-        cell.sldUnitWeight->value(), cell.sldUnitLimit->value(), cell.unitKey, decimalSeparator())));
+        cell.sldUnitWeight->value(), cell.sldUnitLimit->value(), cell.unitKey, localeDecimalSeparator())));
 }
 
 int frmUnitScroll::visibleCellCount() const {
