@@ -1,0 +1,186 @@
+#include "extract/ExtractionRun.h"
+
+#include "core/FileIo.h"
+#include "core/ProfileFile.h"
+#include "core/Text.h"
+#include "extract/HpiArchive.h"
+#include "extract/HpiUtil.h"
+#include "extract/PaletteDat.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+#include <utility>
+
+namespace velmora::extract {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The spellings of archive names the list accepts, compared with case.
+constexpr std::array<std::string_view, 10> kListedEndings = {".hpi", ".HPI", ".UFO", ".ufo", ".Hpi",
+                                                             ".Ufo", ".ccx", ".CCX", ".Ccx", ".gp3"};
+
+// Deletes every file of `folder` (not its folders). A file that cannot be deleted stays.
+void deleteFilesIn(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator dir(folder, ec), end; !ec && dir != end; dir.increment(ec)) {
+        std::error_code typeError;
+        if (!dir->is_directory(typeError) || dir->is_symlink(typeError)) files.push_back(dir->path());
+    }
+    for (const fs::path& file : files) {
+        // Cached unit files are forgotten while they still exist, which keeps forgetting cheap.
+        core::ProfileFile::forget(file);
+        std::error_code removeError;
+        fs::remove(file, removeError);
+    }
+}
+
+// The run holds its flag for as long as it lasts, whichever way it ends.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+std::string extractingStatus(std::string_view archiveName) {
+    return "Extracting Data from " + std::string(archiveName) + ", please wait...";
+}
+
+bool isListedArchiveName(std::string_view fileName) {
+    if (fileName.size() < 4) return false;
+    const std::string_view ending = fileName.substr(fileName.size() - 4);
+    return std::find(kListedEndings.begin(), kListedEndings.end(), ending) != kListedEndings.end();
+}
+
+std::vector<std::string> ShowFiles(const core::FileList& File1) {
+    std::vector<std::string> names;
+    for (const std::string& name : File1.names()) {
+        if (isListedArchiveName(name)) names.push_back(name);
+    }
+    return names;
+}
+
+bool isTaDirectory(const core::FileList& File1) {
+    return std::any_of(File1.names().begin(), File1.names().end(),
+                       [](const std::string& name) { return core::fold(name) == "totala.exe"; });
+}
+
+bool confirmTaDirectory(const core::FileList& File1, core::Prompts& prompts) {
+    if (isTaDirectory(File1)) return true;
+    prompts.message(kTaDirectoryMissingText, kTaDirectoryMissingTitle);
+    return false;
+}
+
+ExtractionRun::ExtractionRun(core::AppFolder appFolder, core::Prompts& prompts, core::Yield yield)
+    : appFolder_(appFolder), prompts_(prompts), helper_(std::move(appFolder), prompts, std::move(yield)) {}
+
+ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const ExtractionChoice& choice,
+                                     std::vector<ArchiveListItem> list, const StatusText& status) {
+    ExtractionOutcome outcome;
+    // The archive helper holds one archive at a time: a click that arrives during a wait of
+    // this run must not start another one.
+    if (running_) return outcome;
+    const RunningFlag flag(running_);
+    outcome.started = true;
+    const auto setStatus = [&status](std::string_view text) {
+        if (status) status(std::string(text));
+    };
+
+    if (choice.deleteOld &&
+        prompts_.question(kDeleteQuestionText, kDeleteQuestionTitle) == core::Prompts::Answer::Yes) {
+        deleteUnitInformation();
+    }
+
+    if (!choice.advanced) {
+        // The game's own archives are found without regard to case, as the game finds them.
+        if (choice.original) {
+            setStatus(kOriginalStatus);
+            process(core::resolveNoCase(taDirectory, kOriginalArchive), outcome);
+        }
+        if (choice.cc) {
+            setStatus(kCoreContingencyStatus);
+            process(core::resolveNoCase(taDirectory, kCoreContingencyArchive), outcome);
+        }
+        if (choice.others) {
+            for (const ArchiveListItem& item : list) {
+                const std::string name = core::fold(item.name);
+                if (name == kOriginalArchive || name == kCoreContingencyArchive || name == kPatchArchive) {
+                    continue;
+                }
+                setStatus(extractingStatus(item.name));
+                process(taDirectory / item.name, outcome);
+                setStatus("");
+            }
+        }
+        if (choice.patch) {
+            setStatus(kPatchStatus);
+            process(core::resolveNoCase(taDirectory, kPatchArchive), outcome);
+        }
+        setStatus(kNormalModeEndStatus);
+    } else {
+        for (const ArchiveListItem& item : list) {
+            if (!item.checked) continue;
+            setStatus(extractingStatus(item.name));
+            process(taDirectory / item.name, outcome);
+            setStatus("");
+        }
+    }
+
+    outcome.openError = helper_.Check1;
+    return outcome;
+}
+
+void ExtractionRun::deleteUnitInformation() {
+    // Each step on its own: one that fails is skipped and the next one runs.
+    MakeSureDirectoryPathExists(appFolder_.path("\\units\\").string());
+    MakeSureDirectoryPathExists(appFolder_.path("\\unitpics\\").string());
+    deleteFilesIn(appFolder_.path("\\units\\"));
+    deleteFilesIn(appFolder_.path("\\unitpics\\"));
+    const fs::path store = appFolder_.path("\\UnitInfo.dat");
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(store, ec))) {
+        core::ProfileFile::forget(store);
+        fs::remove(store, ec);
+    }
+}
+
+void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome) {
+    const std::string path = archive.string();
+    outcome.archives.push_back(path);
+    helper_.OpenHPI(path);
+    const bool opened = helper_.Check1 == 0;
+    helper_.ExtractAIINfo();
+    helper_.CloseHPIFile();
+    outcome.processed = true;
+    if (opened && core::fold(archive.filename().string()) == kOriginalArchive) writeMissingPalette(archive);
+}
+
+void ExtractionRun::writeMissingPalette(const fs::path& archive) {
+    // Unit pictures need the game's colours; the game's main archive carries them. A palette.dat
+    // that is there already is the user's and stays as it is.
+    const fs::path target = appFolder_.path("\\palette.dat");
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec))) return;
+    auto opened = HpiArchive::open(archive);
+    if (!opened) return;
+    const auto index = opened->find("palettes\\PALETTE.PAL");
+    if (!index) return;
+    const HpiEntry& entry = opened->entries()[*index];
+    if (entry.isDirectory || entry.size != kGamePalSize) return;
+    auto pal = opened->read(*index);
+    if (!pal) return;
+    auto dat = paletteDatFromGamePal(*pal);
+    if (!dat) return;
+    if (core::writeFileAtomically(target, *dat)) core::noteCreated(target);
+}
+
+}  // namespace velmora::extract

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/AppFolder.h"
+#include "core/FileList.h"
+#include "core/Prompts.h"
+#include "extract/frmHPI.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::extract {
+
+/// What the extraction run says to the user.
+inline constexpr std::string_view kTaDirectoryMissingText =
+    "Please choose the TA directory before extracting!";
+inline constexpr std::string_view kTaDirectoryMissingTitle = "TA Directory not found ";
+inline constexpr std::string_view kDeleteQuestionText =
+    "This will delete your current unit profile \r\nas well as the stored unit information.\r\n"
+    " Are you sure you want to continue ?";
+inline constexpr std::string_view kDeleteQuestionTitle = "Delete Unit Information";
+inline constexpr std::string_view kRestartText = "The program must be restarted to load the new units";
+inline constexpr std::string_view kRestartTitle = "TA Velmora";
+
+/// The game's own archives, which the normal mode takes in a fixed place of its order.
+inline constexpr std::string_view kOriginalArchive = "totala1.hpi";
+inline constexpr std::string_view kCoreContingencyArchive = "ccdata.ccx";
+inline constexpr std::string_view kPatchArchive = "rev31.gp3";
+
+/// The status texts of the normal mode: the fixed archives', and the blanks it ends with.
+inline constexpr std::string_view kOriginalStatus = "Extracting Data from totala1.hpi , please wait...";
+inline constexpr std::string_view kCoreContingencyStatus = "Extracting Data from ccdata.ccx, please wait...";
+inline constexpr std::string_view kPatchStatus = "Extracting Data from rev31.gp3, please wait...";
+inline constexpr std::string_view kNormalModeEndStatus = "           ";
+
+/// The status text while any other archive is extracted: "Extracting Data from ", the name and
+/// ", please wait...".
+std::string extractingStatus(std::string_view archiveName);
+
+/// True when the archive list shows a file of this name: its last four characters are exactly
+/// one of ".hpi", ".HPI", ".UFO", ".ufo", ".Hpi", ".Ufo", ".ccx", ".CCX", ".Ccx" and ".gp3".
+/// False for any other spelling (".GP3", ".hPi") and for names shorter than four characters.
+bool isListedArchiveName(std::string_view fileName);
+
+/// The archive list for the files of `File1`: the names that isListedArchiveName accepts, in
+/// the order of `File1`. Empty for an empty or unreadable folder.
+std::vector<std::string> ShowFiles(const core::FileList& File1);
+
+/// True when one of the files of `File1` is named "totala.exe" in small letters (TOTALA.EXE
+/// counts; totala.exe.bak does not). False for an empty or unreadable folder.
+bool isTaDirectory(const core::FileList& File1);
+
+/// True when `File1` lists the TA directory; otherwise shows "Please choose the TA directory
+/// before extracting!" titled "TA Directory not found " and returns false.
+bool confirmTaDirectory(const core::FileList& File1, core::Prompts& prompts);
+
+/// One item of the archive list: a file name of the TA directory and its check box.
+struct ArchiveListItem {
+    std::string name;
+    bool checked = false;
+};
+
+/// The dialog's choices as they stand when a run starts.
+struct ExtractionChoice {
+    bool deleteOld = false;  ///< "Delete old unit data "
+    bool original = false;   ///< "Original Units": totala1.hpi first
+    bool cc = false;         ///< "Core Contingency Units": ccdata.ccx second
+    bool others = false;     ///< "Look for other units": every other listed archive next
+    bool patch = false;      ///< "I have the 3.1 patch installed": rev31.gp3 last
+    bool advanced = false;   ///< "Advanced" pressed: the checked list items instead of the four options
+};
+
+/// How a run went.
+struct ExtractionOutcome {
+    /// False when the run was refused because another one was under way; nothing was done then.
+    bool started = false;
+    /// The processed flag: true once an archive was handed to the archive helper.
+    bool processed = false;
+    /// The open-error flag after the run: 1 when the most recent archive open failed.
+    int openError = 0;
+    /// The full path of every archive handed to the archive helper, in order.
+    std::vector<std::string> archives;
+
+    /// True exactly when the run processed an archive and its last open succeeded: the program
+    /// must then say "The program must be restarted to load the new units" and end.
+    [[nodiscard]] bool restartRequired() const { return started && processed && openError == 0; }
+};
+
+/// The extraction run: optionally deletes the unit cache and the unit profile store, then hands
+/// the chosen archives of the TA directory one after another to the archive helper, which copies
+/// their unit files and unit pictures into the application folder. The extraction dialog and
+/// velmora-cli extract both drive it.
+///
+/// While the run waits for window events (before each archive and once per archive entry)
+/// another click may arrive: a second run is refused, and the run works on the copies of the
+/// folder, the choices and the list it was started with, so nothing changed meanwhile reaches it.
+class ExtractionRun {
+public:
+    /// Receives each status text as it is set (the text of the dialog's status bar).
+    using StatusText = std::function<void(const std::string&)>;
+
+    /// `appFolder` receives the files; `prompts` asks the deletion question and shows the
+    /// archive helper's messages; `yield` lets pending window events run.
+    ExtractionRun(core::AppFolder appFolder, core::Prompts& prompts, core::Yield yield = {});
+    ExtractionRun(const ExtractionRun&) = delete;
+    ExtractionRun& operator=(const ExtractionRun&) = delete;
+
+    /// Runs once over `list`, the archive list of `taDirectory`, with `choice`; every status
+    /// text goes to `status` (which may be empty). Steps that fail (a folder that cannot be
+    /// made, a file that cannot be deleted, an archive that cannot be opened or read) are
+    /// skipped and the run goes on; an archive that cannot be opened is reported by the archive
+    /// helper. Returns an outcome with started false, having done nothing, while another run is
+    /// under way. The restart message is left to the caller.
+    ExtractionOutcome run(const std::filesystem::path& taDirectory, const ExtractionChoice& choice,
+                          std::vector<ArchiveListItem> list, const StatusText& status);
+
+    /// True while a run is under way (also during its waits).
+    [[nodiscard]] bool running() const { return running_; }
+
+    /// The open-error flag of the archive helper: 1 when the most recent archive open failed.
+    /// It keeps its value from run to run.
+    [[nodiscard]] int Check1() const { return helper_.Check1; }
+
+    /// The archive helper the run drives.
+    [[nodiscard]] const frmHPI& helper() const { return helper_; }
+
+private:
+    void deleteUnitInformation();
+    void process(const std::filesystem::path& archive, ExtractionOutcome& outcome);
+    void writeMissingPalette(const std::filesystem::path& archive);
+
+    core::AppFolder appFolder_;
+    core::Prompts& prompts_;
+    frmHPI helper_;
+    bool running_ = false;
+};
+
+}  // namespace velmora::extract

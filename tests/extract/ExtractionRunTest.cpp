@@ -1,0 +1,473 @@
+#include "extract/ExtractionRun.h"
+
+#include "core/FileList.h"
+#include "core/ProfileFile.h"
+#include "extract/PaletteDat.h"
+#include "support/HpiWriter.h"
+#include "support/NamedCases.h"
+#include "support/RecordingPrompts.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmora::extract {
+namespace {
+namespace fs = std::filesystem;
+using test::HpiMethod;
+using test::HpiWriter;
+using test::readBytes;
+using test::RecordingPrompts;
+using test::TempFolder;
+using Shown = RecordingPrompts::Shown;
+
+// Every file below `folder` with its bytes, by relative path with "/".
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file())
+            files[fs::relative(item.path(), folder).generic_string()] = readBytes(item.path());
+    }
+    return files;
+}
+
+std::string unitFile(const std::string& name, const std::string& side, const std::string& category) {
+    return "[UNITINFO]\r\n{\r\n\tUnitName=" + name + ";\r\n\tside=" + side + ";\r\n\ttedclass=" + category +
+           ";\r\n}\r\n";
+}
+
+// The game's palette file: entry i is (i, 255 - i, i * 3, 0).
+std::string gamePal() {
+    std::string pal;
+    for (int i = 0; i < 256; ++i) {
+        pal += static_cast<char>(i);
+        pal += static_cast<char>(255 - i);
+        pal += static_cast<char>((i * 3) & 0xFF);
+        pal += '\0';
+    }
+    return pal;
+}
+
+// A TA directory, an application folder and a run over them.
+struct Game {
+    TempFolder ta;
+    TempFolder app;
+    RecordingPrompts prompts;
+    ExtractionRun run{core::AppFolder(app.path()), prompts};
+    std::vector<std::string> statuses;
+
+    Game() { ta.write("TotalA.exe", "game"); }
+
+    // An archive holding one unit file named after it, so the cache shows what was processed.
+    void archive(const std::string& name) {
+        ta.write(name, HpiWriter().addFile("units\\" + name + ".FBI", name).build());
+    }
+
+    ExtractionOutcome extract(const ExtractionChoice& choice, const std::vector<std::string>& checked = {}) {
+        std::vector<ArchiveListItem> list;
+        for (const std::string& name : ShowFiles(core::FileList(ta.path()))) {
+            list.push_back({name, std::find(checked.begin(), checked.end(), name) != checked.end()});
+        }
+        return run.run(ta.path(), choice, list,
+                       [this](const std::string& text) { statuses.push_back(text); });
+    }
+};
+
+std::vector<std::string> fileNames(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const auto& path : paths)
+        names.push_back(fs::path(path).filename().string());
+    return names;
+}
+
+std::string extracting(const std::string& name) {
+    return "Extracting Data from " + name + ", please wait...";
+}
+
+const std::string kOriginal = "Extracting Data from totala1.hpi , please wait...";
+const std::string kCC = "Extracting Data from ccdata.ccx, please wait...";
+const std::string kPatch = "Extracting Data from rev31.gp3, please wait...";
+const std::string kEnd = "           ";
+
+struct OrderCase {
+    const char* name;
+    std::vector<std::string> archives;  // in the TA directory
+    ExtractionChoice choice;
+    std::vector<std::string> checked;  // list items checked (advanced mode)
+    std::vector<std::string> processed;
+    std::vector<std::string> statuses;
+    std::vector<std::string> missing;  // archives whose open fails, in order of the messages
+    bool restart;
+    friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ArchiveOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(ArchiveOrder, ProcessesTheChosenArchivesInOrder) {
+    const OrderCase& c = GetParam();
+    Game game;
+    for (const auto& name : c.archives)
+        game.archive(name);
+    const ExtractionOutcome outcome = game.extract(c.choice, c.checked);
+
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(fileNames(outcome.archives), c.processed);
+    EXPECT_EQ(outcome.processed, !c.processed.empty());
+    EXPECT_EQ(game.statuses, c.statuses);
+    std::vector<Shown> messages;
+    for (const auto& name : c.missing)
+        messages.push_back({"Error", "Error opening " + (game.ta.path() / name).string()});
+    EXPECT_EQ(game.prompts.messages, messages);
+    EXPECT_TRUE(game.prompts.questions.empty());
+    EXPECT_EQ(outcome.restartRequired(), c.restart);
+    EXPECT_EQ(outcome.openError, game.run.Check1());
+    // Every archive that opened left its unit file in the cache.
+    std::map<std::string, std::string> expected;
+    for (const auto& path : outcome.archives) {
+        const std::string name = fs::path(path).filename().string();
+        if (fs::exists(path)) expected["units/" + name + ".FBI"] = name;
+    }
+    EXPECT_EQ(filesBelow(game.app.path()), expected);
+}
+
+const std::vector<std::string> kExampleFolder = {"ccdata.ccx", "rev31.gp3", "totala1.hpi", "x.ufo", "y.hpi"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ArchiveOrder,
+    testing::Values(
+        OrderCase{"AllFourOptions",
+                  kExampleFolder,
+                  {.original = true, .cc = true, .others = true, .patch = true},
+                  {},
+                  {"totala1.hpi", "ccdata.ccx", "x.ufo", "y.hpi", "rev31.gp3"},
+                  {kOriginal, kCC, extracting("x.ufo"), "", extracting("y.hpi"), "", kPatch, kEnd},
+                  {},
+                  true},
+        OrderCase{"OtherUnitsSkipTheGameArchivesInAnyCase",
+                  {"TOTALA1.HPI", "CCData.ccx", "Rev31.gp3", "z.ufo"},
+                  {.others = true},
+                  {},
+                  {"z.ufo"},
+                  {extracting("z.ufo"), "", kEnd},
+                  {},
+                  true},
+        OrderCase{"GameArchivesAreFoundInAnyCase",
+                  {"TOTALA1.HPI", "CCData.ccx", "Rev31.gp3"},
+                  {.original = true, .cc = true, .patch = true},
+                  {},
+                  {"TOTALA1.HPI", "CCData.ccx", "Rev31.gp3"},
+                  {kOriginal, kCC, kPatch, kEnd},
+                  {},
+                  true},
+        OrderCase{"MissingMainArchive",
+                  {"x.ufo"},
+                  {.original = true},
+                  {},
+                  {"totala1.hpi"},
+                  {kOriginal, kEnd},
+                  {"totala1.hpi"},
+                  false},
+        OrderCase{"MissingMainArchiveThenPatch",
+                  {"rev31.gp3"},
+                  {.original = true, .patch = true},
+                  {},
+                  {"totala1.hpi", "rev31.gp3"},
+                  {kOriginal, kPatch, kEnd},
+                  {"totala1.hpi"},
+                  true},
+        OrderCase{"LastArchiveMissing",
+                  {"totala1.hpi"},
+                  {.original = true, .patch = true},
+                  {},
+                  {"totala1.hpi", "rev31.gp3"},
+                  {kOriginal, kPatch, kEnd},
+                  {"rev31.gp3"},
+                  false},
+        OrderCase{"NoOptionChecked", kExampleFolder, {}, {}, {}, {kEnd}, {}, false},
+        OrderCase{"AdvancedNothingChecked",
+                  kExampleFolder,
+                  {.original = true, .cc = true, .others = true, .patch = true, .advanced = true},
+                  {},
+                  {},
+                  {},
+                  {},
+                  false},
+        OrderCase{"AdvancedMainArchiveChecked",
+                  kExampleFolder,
+                  {.original = true, .advanced = true},
+                  {"totala1.hpi"},
+                  {"totala1.hpi"},
+                  {extracting("totala1.hpi"), ""},
+                  {},
+                  true},
+        OrderCase{"AdvancedTakesListOrder",
+                  kExampleFolder,
+                  {.advanced = true},
+                  {"y.hpi", "rev31.gp3", "ccdata.ccx"},
+                  {"ccdata.ccx", "rev31.gp3", "y.hpi"},
+                  {extracting("ccdata.ccx"), "", extracting("rev31.gp3"), "", extracting("y.hpi"), ""},
+                  {},
+                  true}),
+    test::CaseName());
+
+struct SpellingCase {
+    const char* name;
+    std::string fileName;
+    bool listed;
+    friend void PrintTo(const SpellingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ArchiveSpelling : public testing::TestWithParam<SpellingCase> {};
+
+TEST_P(ArchiveSpelling, OnlyTenSpellingsAreListed) {
+    EXPECT_EQ(isListedArchiveName(GetParam().fileName), GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ArchiveSpelling,
+    testing::Values(SpellingCase{"HpiCapitals", "A.HPI", true}, SpellingCase{"UfoSmall", "b.ufo", true},
+                    SpellingCase{"CcxTitle", "c.Ccx", true}, SpellingCase{"Gp3Small", "d.gp3", true},
+                    SpellingCase{"HpiTitle", "e.Hpi", true}, SpellingCase{"UfoTitle", "f.Ufo", true},
+                    SpellingCase{"Gp3Capitals", "E.GP3", false}, SpellingCase{"Gp3Title", "f.Gp3", false},
+                    SpellingCase{"HpiMixed", "g.hPi", false},
+                    SpellingCase{"BackupOfAnArchive", "x.hpi.bak", false},
+                    SpellingCase{"OtherFile", "totala.exe", false},
+                    SpellingCase{"ShorterThanFour", "hpi", false},
+                    SpellingCase{"OnlyTheEnding", "_.ufo", true}),
+    test::CaseName());
+
+TEST(ShowFiles, ListsArchiveFilesInTheFolderOrder) {
+    TempFolder ta;
+    for (const char* name : {"y.hpi", "A.HPI", "readme.txt", "b.ufo", "E.GP3", ".hidden.hpi"})
+        ta.write(name, "x");
+    fs::create_directory(ta.path() / "folder.hpi");
+    EXPECT_EQ(ShowFiles(core::FileList(ta.path())), (std::vector<std::string>{"A.HPI", "b.ufo", "y.hpi"}));
+    EXPECT_TRUE(ShowFiles(core::FileList(ta.path() / "missing")).empty());
+}
+
+struct TaDirectoryCase {
+    const char* name;
+    std::vector<std::string> files;
+    bool passes;
+    friend void PrintTo(const TaDirectoryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TaDirectoryCheck : public testing::TestWithParam<TaDirectoryCase> {};
+
+TEST_P(TaDirectoryCheck, NeedsTheGameProgram) {
+    TempFolder ta;
+    for (const auto& file : GetParam().files)
+        ta.write(file, "x");
+    fs::create_directory(ta.path() / "sub");
+    ta.write("sub/totala.exe", "not here");
+    RecordingPrompts prompts;
+    EXPECT_EQ(confirmTaDirectory(core::FileList(ta.path()), prompts), GetParam().passes);
+    std::vector<Shown> expected;
+    if (!GetParam().passes) {
+        expected.push_back({"TA Directory not found ", "Please choose the TA directory before extracting!"});
+    }
+    EXPECT_EQ(prompts.messages, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TaDirectoryCheck,
+                         testing::Values(TaDirectoryCase{"Small", {"totala.exe"}, true},
+                                         TaDirectoryCase{"Capitals", {"TOTALA.EXE"}, true},
+                                         TaDirectoryCase{
+                                             "LastOfMany", {"a.hpi", "b.ufo", "zz.txt", "TotalA.exe"}, true},
+                                         TaDirectoryCase{"Backup", {"totala.exe.bak"}, false},
+                                         TaDirectoryCase{"OtherProgram", {"totala2.exe", "a.hpi"}, false},
+                                         TaDirectoryCase{"Empty", {}, false}),
+                         test::CaseName());
+
+TEST(ExtractionRun, DeletionAnsweredNoKeepsEverythingAndRunsOn) {
+    Game game;
+    game.archive("totala1.hpi");
+    game.app.write("units/OLD.FBI", "old");
+    game.app.write("UnitInfo.dat", "[OLD;]\r\nWeight=5\r\n");
+    game.prompts.answers.push_back(core::Prompts::Answer::No);
+    const auto outcome = game.extract({.deleteOld = true, .original = true});
+    const std::vector<Shown> question = {
+        {"Delete Unit Information",
+         "This will delete your current unit profile \r\nas well as the stored "
+         "unit information.\r\n Are you sure you want to continue ?"}};
+    EXPECT_EQ(game.prompts.questions, question);
+    EXPECT_EQ(filesBelow(game.app.path()),
+              (std::map<std::string, std::string>{{"UnitInfo.dat", "[OLD;]\r\nWeight=5\r\n"},
+                                                  {"units/OLD.FBI", "old"},
+                                                  {"units/totala1.hpi.FBI", "totala1.hpi"}}));
+    EXPECT_TRUE(outcome.restartRequired());
+}
+
+TEST(ExtractionRun, ConfirmedDeletionEmptiesTheCacheAndForgetsTheStore) {
+    Game game;
+    game.archive("totala1.hpi");
+    game.app.write("Units/OLD.FBI", "old");
+    game.app.write("Units/.stale-temporary", "t");
+    game.app.write("Units/keep/inner.fbi", "in a folder");
+    game.app.write("unitinfo.DAT", "[OLD;]\r\nWeight=5\r\n");
+    game.app.write("fubar.dat", "overrides");
+    game.app.write("palette.dat", "colours");
+    core::ProfileFile store;
+    store.setPath(game.app.path() / "UnitInfo.dat");
+    store.setSection("OLD;");
+    store.setKey("Weight");
+    ASSERT_EQ(store.value(), "5");
+
+    game.prompts.answers.push_back(core::Prompts::Answer::Yes);
+    const auto outcome = game.extract({.deleteOld = true});
+    EXPECT_EQ(filesBelow(game.app.path()),
+              (std::map<std::string, std::string>{{"Units/keep/inner.fbi", "in a folder"},
+                                                  {"fubar.dat", "overrides"},
+                                                  {"palette.dat", "colours"}}));
+    EXPECT_TRUE(fs::is_directory(game.app.path() / "unitpics"));  // made by the deletion
+    EXPECT_EQ(store.value(), "");                                 // the deleted store is not read from memory
+    EXPECT_EQ(game.statuses, std::vector<std::string>{kEnd});
+    EXPECT_FALSE(outcome.processed);
+    EXPECT_FALSE(outcome.restartRequired());
+}
+
+TEST(ExtractionRun, FullRunFillsTheCacheAndThePatchWins) {
+    Game game;
+    HpiWriter original;
+    original.addFile("units\\ARMCOM.FBI", unitFile("ARMCOM", "ARM", "COMMANDER"), HpiMethod::Lz77)
+        .addFile("units\\CORCOM.FBI", unitFile("CORCOM", "CORE", "COMMANDER"), HpiMethod::Lz77)
+        .addFile("unitpics\\ARMCOM.PCX", std::string(5000, 'a'), HpiMethod::Lz77)
+        .addFile("unitpics\\CORCOM.PCX", std::string(70000, 'c'), HpiMethod::Lz77)
+        .addFile("palettes\\PALETTE.PAL", gamePal(), HpiMethod::Lz77)
+        .addFile("palettes\\guipal.pcx", "not a unit picture", HpiMethod::Lz77)
+        .addFile("bitmaps\\front.pcx", "not a unit picture", HpiMethod::Lz77)
+        .addFile("anims\\ARMCOM.GAF", "animation", HpiMethod::Lz77);
+    game.ta.write("totala1.hpi", original.build(0x7D));
+    HpiWriter cc;
+    cc.addFile("units\\ARMFAV.FBI", unitFile("ARMFAV", "ARM", "TANK"), HpiMethod::Zlib)
+        .addFile("unitpics\\ARMFAV.PCX", "favorite", HpiMethod::Zlib);
+    game.ta.write("ccdata.ccx", cc.build());
+    HpiWriter patch;
+    patch.addFile("units\\ARMCOM.FBI", unitFile("ARMCOM", "ARM", "SPECIAL"), HpiMethod::Zlib)
+        .addFile("units\\ARMFAV.FBI", unitFile("ARMFAV", "ARM", "KBOT"), HpiMethod::Zlib);
+    game.ta.write("rev31.gp3", patch.build());
+    HpiWriter third;
+    third.addFile("Units\\XYZ.FBI", unitFile("XYZ", "CORE", "PLANE"), HpiMethod::Zlib)
+        .addFile("UNITPICS\\XYZ.PCX", "xyz", HpiMethod::Stored)
+        .addFile("Units\\ARMCOM.FBI", unitFile("ARMCOM", "ARM", "THIRD"), HpiMethod::Zlib);
+    game.ta.write("xyz.ufo", third.build());
+    game.app.write("units/GONE.FBI", "old unit");
+    game.app.write("UnitInfo.dat", "[GONE;]\r\n");
+    game.prompts.answers.push_back(core::Prompts::Answer::Yes);
+
+    const auto outcome =
+        game.extract({.deleteOld = true, .original = true, .cc = true, .others = true, .patch = true});
+
+    EXPECT_TRUE(outcome.restartRequired());
+    EXPECT_TRUE(game.prompts.messages.empty());
+    std::string palette;
+    for (int i = 0; i < 256; ++i) {
+        palette += static_cast<char>(i);
+        palette += static_cast<char>(255 - i);
+        palette += static_cast<char>((i * 3) & 0xFF);
+    }
+    EXPECT_EQ(filesBelow(game.app.path()), (std::map<std::string, std::string>{
+                                               {"palette.dat", palette},
+                                               {"unitpics/ARMCOM.PCX", std::string(5000, 'a')},
+                                               {"unitpics/ARMFAV.PCX", "favorite"},
+                                               {"unitpics/CORCOM.PCX", std::string(70000, 'c')},
+                                               {"unitpics/XYZ.PCX", "xyz"},
+                                               {"units/ARMCOM.FBI", unitFile("ARMCOM", "ARM", "SPECIAL")},
+                                               {"units/ARMFAV.FBI", unitFile("ARMFAV", "ARM", "KBOT")},
+                                               {"units/CORCOM.FBI", unitFile("CORCOM", "CORE", "COMMANDER")},
+                                               {"units/XYZ.FBI", unitFile("XYZ", "CORE", "PLANE")},
+                                           }));
+}
+
+struct PaletteCase {
+    const char* name;
+    std::string archiveName;
+    std::string pal;
+    ExtractionChoice choice;
+    const char* existing;  // palette.dat before the run, or nullptr
+    bool written;
+    friend void PrintTo(const PaletteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PaletteFromTheGame : public testing::TestWithParam<PaletteCase> {};
+
+TEST_P(PaletteFromTheGame, IsWrittenOnlyWhenMissing) {
+    const PaletteCase& c = GetParam();
+    Game game;
+    game.ta.write(c.archiveName, HpiWriter().addFile("Palettes\\palette.pal", c.pal).build());
+    if (c.existing != nullptr) game.app.write("Palette.DAT", c.existing);
+    const auto outcome = game.extract(c.choice, {c.archiveName});
+    EXPECT_TRUE(outcome.restartRequired());
+    const auto files = filesBelow(game.app.path());
+    if (c.existing != nullptr) {
+        EXPECT_EQ(files, (std::map<std::string, std::string>{{"Palette.DAT", c.existing}}));
+    } else if (c.written) {
+        ASSERT_EQ(files.size(), 1U);
+        EXPECT_EQ(files.at("palette.dat"), *paletteDatFromGamePal(c.pal));
+    } else {
+        EXPECT_TRUE(files.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PaletteFromTheGame,
+    testing::Values(
+        PaletteCase{"MainArchive", "totala1.hpi", gamePal(), {.original = true}, nullptr, true},
+        PaletteCase{"MainArchiveInCapitals", "TOTALA1.HPI", gamePal(), {.original = true}, nullptr, true},
+        PaletteCase{"MainArchiveChosenByHand", "totala1.hpi", gamePal(), {.advanced = true}, nullptr, true},
+        PaletteCase{"ExistingPaletteKept", "totala1.hpi", gamePal(), {.original = true}, "mine", false},
+        PaletteCase{"WrongSize", "totala1.hpi", gamePal() + "x", {.original = true}, nullptr, false},
+        PaletteCase{"OtherArchive", "other.ufo", gamePal(), {.others = true}, nullptr, false}),
+    test::CaseName());
+
+TEST(PaletteDat, KeepsRedGreenBlueOfEachEntry) {
+    const auto dat = paletteDatFromGamePal(gamePal());
+    ASSERT_TRUE(dat.has_value());
+    ASSERT_EQ(dat->size(), kPaletteDatSize);
+    EXPECT_EQ(static_cast<unsigned char>((*dat)[3 * 200]), 200);
+    EXPECT_EQ(static_cast<unsigned char>((*dat)[3 * 200 + 1]), 55);
+    EXPECT_EQ(static_cast<unsigned char>((*dat)[3 * 200 + 2]), (200 * 3) & 0xFF);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{768}, std::size_t{1023}, std::size_t{1025}}) {
+        const auto bad = paletteDatFromGamePal(std::string(size, '\0'));
+        ASSERT_FALSE(bad.has_value()) << size;
+        EXPECT_EQ(bad.error().kind, ErrorKind::Format);
+    }
+}
+
+TEST(ExtractionRun, ASecondRunIsRefusedWhileOneIsUnderWay) {
+    TempFolder ta;
+    TempFolder app;
+    ta.write("totala.exe", "game");
+    ta.write("a.hpi", HpiWriter().addFile("units\\A.FBI", "a").addFile("units\\B.FBI", "b").build());
+    ta.write("b.hpi", HpiWriter().addFile("units\\C.FBI", "c").build());
+    RecordingPrompts prompts;
+    ExtractionRun* running = nullptr;
+    std::vector<ExtractionOutcome> nested;
+    ExtractionRun run(core::AppFolder(app.path()), prompts, [&] {
+        // A click on "Extract " that arrives while the run waits for window events.
+        EXPECT_TRUE(running->running());
+        nested.push_back(running->run(ta.path(), {.advanced = true}, {{"b.hpi", true}}, {}));
+    });
+    running = &run;
+    const auto outcome = run.run(ta.path(), {.advanced = true}, {{"a.hpi", true}}, {});
+    EXPECT_FALSE(run.running());
+    EXPECT_EQ(fileNames(outcome.archives), std::vector<std::string>{"a.hpi"});
+    ASSERT_EQ(nested.size(), 4U);  // before the open and before each of the three entries
+    for (const auto& refused : nested) {
+        EXPECT_FALSE(refused.started);
+        EXPECT_FALSE(refused.restartRequired());
+        EXPECT_TRUE(refused.archives.empty());
+    }
+    EXPECT_EQ(filesBelow(app.path()),
+              (std::map<std::string, std::string>{{"units/A.FBI", "a"}, {"units/B.FBI", "b"}}));
+    // Once it has ended, the next run starts.
+    EXPECT_TRUE(run.run(ta.path(), {.advanced = true}, {{"b.hpi", true}}, {}).started);
+}
+
+}  // namespace
+}  // namespace velmora::extract
