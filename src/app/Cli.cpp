@@ -7,7 +7,7 @@ namespace {
 
 std::vector<CliCommand> allCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {iniCommands, archiveCommands, catalogueCommands}) {
+    for (auto group : {iniCommands, archiveCommands, catalogueCommands, extractCommands}) {
         auto more = group();
         commands.insert(commands.end(), more.begin(), more.end());
     }

@@ -36,6 +36,7 @@ struct CliCommand {
 std::vector<CliCommand> iniCommands();
 std::vector<CliCommand> archiveCommands();
 std::vector<CliCommand> catalogueCommands();
+std::vector<CliCommand> extractCommands();
 
 /// Runs velmora-cli with `arguments` (without the program name). `executableFolder` is the
 /// application folder unless --app-folder names another.

@@ -1,0 +1,111 @@
+// velmora-cli extract: the extraction run of the window program's "Load Units" dialog, from a
+// script. The archive list is the TA directory's; status texts go to standard output, one line
+// each, and messages to standard error as "title: text".
+#include "app/Cli.h"
+#include "core/FileList.h"
+#include "core/Prompts.h"
+#include "extract/ExtractionRun.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace velmora::app {
+namespace {
+namespace fs = std::filesystem;
+using extract::ArchiveListItem;
+using extract::ExtractionChoice;
+
+// Answers the deletion question as the command line said; prints every message.
+class CliPrompts : public core::Prompts {
+public:
+    CliPrompts(std::ostream& err, bool confirmDeletion) : err_(err), confirmDeletion_(confirmDeletion) {}
+
+    void message(std::string_view text, std::string_view title) override {
+        if (!title.empty()) err_ << title << ": ";
+        // The program's texts break lines with CR LF; a terminal wants LF alone.
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            err_ << text[i];
+        }
+        err_ << '\n';
+    }
+    Answer question(std::string_view, std::string_view) override {
+        return confirmDeletion_ ? Answer::Yes : Answer::No;
+    }
+    std::string input(std::string_view, std::string_view, std::string_view) override { return {}; }
+
+private:
+    std::ostream& err_;
+    bool confirmDeletion_;
+};
+
+int extractUnits(CliContext& context, std::span<const std::string> args) {
+    std::optional<std::string> taDirectory;
+    ExtractionChoice choice;
+    std::vector<std::string> checked;
+    for (const std::string& arg : args) {
+        if (arg == "--delete") {
+            choice.deleteOld = true;
+        } else if (arg == "--original") {
+            choice.original = true;
+        } else if (arg == "--cc") {
+            choice.cc = true;
+        } else if (arg == "--others") {
+            choice.others = true;
+        } else if (arg == "--patch") {
+            choice.patch = true;
+        } else if (arg == "--advanced") {
+            choice.advanced = true;
+        } else if (arg.starts_with("--")) {
+            return kExitUsage;
+        } else if (!taDirectory) {
+            taDirectory = arg;
+        } else if (choice.advanced) {
+            checked.push_back(arg);
+        } else {
+            return kExitUsage;
+        }
+    }
+    if (!taDirectory) return kExitUsage;
+
+    CliPrompts prompts(context.err, choice.deleteOld);
+    const core::FileList File1(fs::absolute(*taDirectory));
+    if (!extract::confirmTaDirectory(File1, prompts)) return kExitFailed;
+
+    std::vector<ArchiveListItem> list;
+    for (const std::string& name : extract::ShowFiles(File1)) {
+        list.push_back({name, std::find(checked.begin(), checked.end(), name) != checked.end()});
+    }
+    for (const std::string& name : checked) {
+        const bool listed = std::any_of(list.begin(), list.end(),
+                                        [&name](const ArchiveListItem& item) { return item.name == name; });
+        if (!listed) {
+            context.err << name << ": no archive of this name in " << File1.path().string() << '\n';
+            return kExitFailed;
+        }
+    }
+
+    extract::ExtractionRun run(context.appFolder, prompts);
+    const auto outcome = run.run(File1.path(), choice, std::move(list), [&context](const std::string& text) {
+        context.out << text << '\n' << std::flush;
+    });
+    if (!outcome.restartRequired()) return kExitFailed;
+    prompts.message(extract::kRestartText, extract::kRestartTitle);
+    return kExitOk;
+}
+
+}  // namespace
+
+std::vector<CliCommand> extractCommands() {
+    return {
+        {{"extract"},
+         "TADIR [--delete] [--original] [--cc] [--others] [--patch] [--advanced NAME ...]",
+         extractUnits},
+    };
+}
+
+}  // namespace velmora::app
