@@ -1,0 +1,403 @@
+#include "ui/frmUnitExtract.h"
+
+#include "support/HpiWriter.h"
+#include "support/NamedCases.h"
+#include "support/RecordingPrompts.h"
+#include "support/TempFolder.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::ui {
+namespace {
+namespace fs = std::filesystem;
+using test::HpiWriter;
+using test::readBytes;
+using test::RecordingPrompts;
+using test::TempFolder;
+using Shown = RecordingPrompts::Shown;
+
+QString qt(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The dialog over a made-up TA directory; `events` records messages and the restart in order.
+struct Dialog {
+    TempFolder ta;
+    TempFolder app;
+    RecordingPrompts prompts;
+    std::vector<std::string> events;
+    frmUnitExtract dialog{core::AppFolder(app.path()), prompts, [this] { events.push_back("restart"); }};
+
+    Dialog() {
+        prompts.onMessage = [this](const Shown& shown) { events.push_back(shown.title + "|" + shown.text); };
+    }
+
+    // totala.exe, a main archive with `units` unit files and one other archive.
+    void gameFolder(int units = 3) {
+        ta.write("TOTALA.EXE", "game");
+        HpiWriter writer;
+        for (int i = 0; i < units; ++i)
+            writer.addFile("units\\U" + std::to_string(i) + ".FBI", "unit");
+        ta.write("totala1.hpi", writer.build());
+        ta.write("x.ufo", HpiWriter().addFile("units\\X.FBI", "x").build());
+    }
+
+    std::vector<QString> listed() const {
+        std::vector<QString> names;
+        for (int row = 0; row < dialog.List1->count(); ++row)
+            names.push_back(dialog.List1->item(row)->text());
+        return names;
+    }
+};
+
+// The process's current folder, set for one test.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : previous_(QDir::currentPath()) {
+        QDir::setCurrent(qt(folder));
+    }
+    ~CurrentFolder() { QDir::setCurrent(previous_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString previous_;
+};
+
+TEST(frmUnitExtract, OpensAtTheCurrentFolderWithAnEmptyListAndNothingChecked) {
+    TempFolder ta;
+    ta.write("totala.exe", "game");
+    ta.write("totala1.hpi", HpiWriter().build());
+    const CurrentFolder current(ta.path());
+    RecordingPrompts prompts;
+    TempFolder app;
+    frmUnitExtract dialog(core::AppFolder(app.path()), prompts, {});
+
+    EXPECT_EQ(dialog.windowTitle(), "Select Files to be Scanned");
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
+    EXPECT_EQ(dialog.size(), QSize(536, 359));
+    EXPECT_EQ(dialog.Dir1Path(), QDir::currentPath());
+    EXPECT_EQ(dialog.File1.path(), fs::path(QDir::currentPath().toStdString()));
+    EXPECT_EQ(dialog.Drive1->currentIndex() >= 0, true);
+    EXPECT_EQ(dialog.List1->count(), 0);  // until a drive or folder is picked
+    for (QCheckBox* box :
+         {dialog.chkDelete, dialog.chkOriginal, dialog.chkCC, dialog.chk3p, dialog.chk31, dialog.Check1}) {
+        EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+    }
+    EXPECT_TRUE(dialog.toolbar1Buttons[5]->isCheckable());
+    EXPECT_FALSE(dialog.toolbar1Buttons[5]->isChecked());
+    EXPECT_TRUE(dialog.Frame2->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.Check1->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.ProgressBar1->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.toolbar1Buttons[1]->isEnabled());
+    EXPECT_TRUE(dialog.toolbar1Buttons[3]->isEnabled());
+    for (const std::size_t index : {0U, 2U, 4U, 6U})
+        EXPECT_EQ(dialog.toolbar1Buttons[index], nullptr);
+    EXPECT_EQ(dialog.statusText(), "");
+}
+
+struct ControlCase {
+    const char* name;
+    std::function<QWidget*(const frmUnitExtract&)> control;
+    QString text;
+    QString toolTip;
+    QRect place;  // twips / 15; a check box may be wider or taller for its caption; empty: any
+    friend void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Controls : public testing::TestWithParam<ControlCase> {};
+
+TEST_P(Controls, HaveTheirCaptionToolTipAndPlace) {
+    const ControlCase& c = GetParam();
+    RecordingPrompts prompts;
+    TempFolder app;
+    const frmUnitExtract dialog(core::AppFolder(app.path()), prompts, {});
+    QWidget* control = c.control(dialog);
+    ASSERT_NE(control, nullptr);
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(control)) text = box->title();
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(control->toolTip(), c.toolTip);
+    if (c.place.isEmpty()) return;
+    const QRect place = control->geometry();
+    EXPECT_EQ(place.topLeft(), c.place.topLeft());
+    if (qobject_cast<QCheckBox*>(control) != nullptr) {
+        EXPECT_GE(place.width(), c.place.width());
+        EXPECT_GE(place.height(), c.place.height());
+    } else {
+        EXPECT_EQ(place.size(), c.place.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, Controls,
+    testing::Values(
+        ControlCase{"Extract",
+                    [](const frmUnitExtract& d) { return d.toolbar1Buttons[1]; },
+                    "Extract ",
+                    "Extract unit information ",
+                    {}},
+        ControlCase{"Close",
+                    [](const frmUnitExtract& d) { return d.toolbar1Buttons[3]; },
+                    "Close",
+                    "Close the window",
+                    {}},
+        ControlCase{"Advanced",
+                    [](const frmUnitExtract& d) { return d.toolbar1Buttons[5]; },
+                    "Advanced",
+                    "Allow unit file to be selected manually",
+                    {}},
+        ControlCase{"chkDelete",
+                    [](const frmUnitExtract& d) { return d.chkDelete; },
+                    "Delete old unit data ",
+                    "Deletes any currently stored unit profiles and information before extracting",
+                    {220, 12, 117, 17}},
+        ControlCase{
+            "Check1", [](const frmUnitExtract& d) { return d.Check1; }, "Check1", "", {452, 12, 77, 13}},
+        ControlCase{"Frame1", [](const frmUnitExtract& d) { return d.Frame1; }, "", "", {4, 40, 529, 297}},
+        ControlCase{"Frame5",
+                    [](const frmUnitExtract& d) { return d.Frame5; },
+                    "Select TA Directory",
+                    "",
+                    {4, 12, 169, 277}},
+        ControlCase{"Drive1", [](const frmUnitExtract& d) { return d.Drive1; }, "", "", {8, 24, 153, 21}},
+        ControlCase{"Dir1", [](const frmUnitExtract& d) { return d.Dir1; }, "", "", {8, 48, 153, 216}},
+        ControlCase{"Frame2",
+                    [](const frmUnitExtract& d) { return d.Frame2; },
+                    "Unit Extract Options",
+                    "",
+                    {176, 12, 353, 277}},
+        ControlCase{"Frame4",
+                    [](const frmUnitExtract& d) { return d.Frame4; },
+                    "Select the units to extract",
+                    "",
+                    {28, 48, 289, 101}},
+        ControlCase{"chkOriginal",
+                    [](const frmUnitExtract& d) { return d.chkOriginal; },
+                    "Original Units",
+                    "Will extract the original Cavedog units",
+                    {12, 28, 145, 17}},
+        ControlCase{"chkCC",
+                    [](const frmUnitExtract& d) { return d.chkCC; },
+                    "Core Contingency Units",
+                    "Will extract the units included in the Core Contingency",
+                    {12, 48, 137, 17}},
+        ControlCase{"chk3p",
+                    [](const frmUnitExtract& d) { return d.chk3p; },
+                    "Look for other units",
+                    "Will examine all files for unit data...the more 3rd party units you have, the longer it "
+                    "takes to scan",
+                    {12, 68, 269, 17}},
+        ControlCase{"Frame3",
+                    [](const frmUnitExtract& d) { return d.Frame3; },
+                    "Other Information",
+                    "",
+                    {28, 152, 289, 69}},
+        ControlCase{"chk31",
+                    [](const frmUnitExtract& d) { return d.chk31; },
+                    "I have the 3.1 patch installed",
+                    "Will incorporate the unit category updates provided in the 3.1 patch",
+                    {12, 28, 173, 17}},
+        ControlCase{"List1", [](const frmUnitExtract& d) { return d.List1; }, "", "", {176, 16, 345, 271}},
+        ControlCase{"ProgressBar1",
+                    [](const frmUnitExtract& d) { return d.ProgressBar1; },
+                    "",
+                    "",
+                    {440, 340, 93, 17}}),
+    test::CaseName());
+
+TEST(frmUnitExtract, PickingAFolderListsItsArchivesUnchecked) {
+    Dialog d;
+    for (const char* name : {"b.ufo", "A.HPI", "c.Ccx", "d.gp3", "E.GP3", "f.Gp3", "readme.txt"})
+        d.ta.write(name, "");
+    d.ta.write("games/inner.hpi", "");
+    ASSERT_TRUE(d.dialog.setDir1Path(qt(d.ta.path())));
+    EXPECT_EQ(d.listed(), (std::vector<QString>{"A.HPI", "b.ufo", "c.Ccx", "d.gp3"}));
+    for (int row = 0; row < d.dialog.List1->count(); ++row) {
+        EXPECT_EQ(d.dialog.List1->item(row)->checkState(), Qt::Unchecked);
+    }
+    // A double-click on a subfolder in Dir1 opens it; its archive list replaces the old one.
+    const auto found = d.dialog.Dir1->findItems("games", Qt::MatchEndsWith);
+    ASSERT_EQ(found.size(), 1);
+    emit d.dialog.Dir1->itemActivated(found.front());
+    EXPECT_EQ(d.dialog.Dir1Path(), qt(d.ta.path() / "games"));
+    EXPECT_EQ(d.dialog.File1.path(), d.ta.path() / "games");
+    EXPECT_EQ(d.listed(), std::vector<QString>{"inner.hpi"});
+    // A folder that cannot be read changes nothing.
+    EXPECT_FALSE(d.dialog.setDir1Path(qt(d.ta.path() / "missing")));
+    EXPECT_EQ(d.dialog.Dir1Path(), qt(d.ta.path() / "games"));
+    EXPECT_EQ(d.listed(), std::vector<QString>{"inner.hpi"});
+    EXPECT_TRUE(d.prompts.messages.empty());
+}
+
+TEST(frmUnitExtract, ADriveThatCannotBeReadLeavesTheFolder) {
+    Dialog d;
+    d.ta.write("a.hpi", "");
+    ASSERT_TRUE(d.dialog.setDir1Path(qt(d.ta.path())));
+    const int before = d.dialog.Drive1->currentIndex();
+    d.dialog.Drive1->addItem("/velmora-no-such-drive", "/velmora-no-such-drive");
+    d.dialog.Drive1->setCurrentIndex(d.dialog.Drive1->count() - 1);
+    d.dialog.Drive1_Change();
+    EXPECT_EQ(
+        d.prompts.messages,
+        (std::vector<Shown>{{"Select TA Directory", "The drive /velmora-no-such-drive cannot be read."}}));
+    EXPECT_EQ(d.dialog.Dir1Path(), qt(d.ta.path()));
+    EXPECT_EQ(d.dialog.Drive1->currentIndex(), before);
+    EXPECT_EQ(d.listed(), std::vector<QString>{"a.hpi"});
+
+    // A readable drive: Dir1 moves to its root.
+    d.dialog.Drive1_Change();
+    EXPECT_EQ(d.dialog.Dir1Path(), d.dialog.Drive1->currentData().toString());
+}
+
+TEST(frmUnitExtract, AdvancedUncoversTheArchiveList) {
+    Dialog d;
+    QToolButton* advanced = d.dialog.toolbar1Buttons[5];
+    advanced->click();
+    EXPECT_TRUE(advanced->isChecked());
+    EXPECT_FALSE(d.dialog.Frame2->isVisibleTo(&d.dialog));
+    EXPECT_TRUE(d.dialog.List1->isVisibleTo(&d.dialog));
+    advanced->click();
+    EXPECT_FALSE(advanced->isChecked());
+    EXPECT_TRUE(d.dialog.Frame2->isVisibleTo(&d.dialog));
+}
+
+TEST(frmUnitExtract, ExtractOutsideTheTaDirectoryOnlyTellsSo) {
+    Dialog d;
+    d.ta.write("totala.exe.bak", "");
+    d.ta.write("totala1.hpi", HpiWriter().addFile("units\\A.FBI", "a").build());
+    d.dialog.setDir1Path(qt(d.ta.path()));
+    d.dialog.chkOriginal->setChecked(true);
+    d.dialog.toolbar1Buttons[1]->click();
+    EXPECT_EQ(d.prompts.messages,
+              (std::vector<Shown>{
+                  {"TA Directory not found ", "Please choose the TA directory before extracting!"}}));
+    EXPECT_EQ(d.dialog.statusText(), "");
+    EXPECT_FALSE(fs::exists(d.app.path() / "units"));
+}
+
+TEST(frmUnitExtract, EscapeAndTheWindowCloseDoNothingButCloseDoes) {
+    Dialog d;
+    d.dialog.show();
+    QTest::keyClick(&d.dialog, Qt::Key_Escape);
+    EXPECT_TRUE(d.dialog.isVisible());
+    d.dialog.close();
+    EXPECT_TRUE(d.dialog.isVisible());
+    d.dialog.toolbar1Buttons[3]->click();
+    EXPECT_FALSE(d.dialog.isVisible());
+}
+
+TEST(frmUnitExtract, DuringARunNeitherCloseNorExtractCanBeUsed) {
+    Dialog d;
+    d.gameFolder(5);
+    d.dialog.setDir1Path(qt(d.ta.path()));
+    d.dialog.chkOriginal->setChecked(true);
+    d.dialog.show();
+
+    struct Seen {
+        bool extractEnabled;
+        bool closeEnabled;
+        QString status;
+        bool visibleAfterCloseAttempts;
+        bool closeEnabledAfterAdvanced;
+        bool optionsShownAfterAdvanced;
+    };
+    std::optional<Seen> seen;
+    // Runs inside the run's waits for window events, as the user's clicks would.
+    QTimer clicks;
+    clicks.setInterval(0);
+    QObject::connect(&clicks, &QTimer::timeout, [&] {
+        if (!d.dialog.running()) return;
+        clicks.stop();
+        Seen now{d.dialog.toolbar1Buttons[1]->isEnabled(),
+                 d.dialog.toolbar1Buttons[3]->isEnabled(),
+                 d.dialog.statusText(),
+                 false,
+                 false,
+                 false};
+        d.dialog.toolbar1Buttons[3]->click();
+        d.dialog.Toolbar1_ButtonClick(3);
+        d.dialog.close();
+        QTest::keyClick(&d.dialog, Qt::Key_Escape);
+        d.dialog.Toolbar1_ButtonClick(1);
+        now.visibleAfterCloseAttempts = d.dialog.isVisible();
+        d.dialog.toolbar1Buttons[5]->click();
+        now.closeEnabledAfterAdvanced = d.dialog.toolbar1Buttons[3]->isEnabled();
+        now.optionsShownAfterAdvanced = d.dialog.Frame2->isVisible();
+        seen = now;
+    });
+    clicks.start();
+    d.dialog.toolbar1Buttons[1]->click();
+
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_FALSE(seen->extractEnabled);
+    EXPECT_FALSE(seen->closeEnabled);
+    EXPECT_EQ(seen->status, "Extracting Data from totala1.hpi , please wait...");
+    EXPECT_TRUE(seen->visibleAfterCloseAttempts);
+    EXPECT_FALSE(seen->closeEnabledAfterAdvanced);
+    EXPECT_FALSE(seen->optionsShownAfterAdvanced);
+    // The run kept its normal mode and ended as usual: one restart, nothing run twice.
+    EXPECT_EQ(d.events, (std::vector<std::string>{
+                            "TA Velmora|The program must be restarted to load the new units", "restart"}));
+    EXPECT_EQ(readBytes(d.app.path() / "units" / "U4.FBI"), "unit");
+    EXPECT_FALSE(fs::exists(d.app.path() / "units" / "X.FBI"));
+}
+
+TEST(frmUnitExtract, ASuccessfulRunEndsWithTheRestart) {
+    Dialog d;
+    d.gameFolder();
+    d.dialog.setDir1Path(qt(d.ta.path()));
+    d.dialog.toolbar1Buttons[5]->click();
+    d.dialog.List1->item(1)->setCheckState(Qt::Checked);  // x.ufo, of TOTALA.EXE, totala1.hpi, x.ufo
+    d.dialog.show();
+    d.dialog.toolbar1Buttons[1]->click();
+    EXPECT_EQ(d.events, (std::vector<std::string>{
+                            "TA Velmora|The program must be restarted to load the new units", "restart"}));
+    EXPECT_EQ(d.dialog.statusText(), "");
+    EXPECT_FALSE(d.dialog.isVisible());
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(readBytes(d.app.path() / "units" / "X.FBI"), "x");
+    EXPECT_FALSE(fs::exists(d.app.path() / "units" / "U0.FBI"));
+}
+
+TEST(frmUnitExtract, ARunWhoseLastArchiveFailsKeepsTheDialogOpen) {
+    Dialog d;
+    d.ta.write("totala.exe", "game");
+    d.ta.write("ccdata.ccx", HpiWriter().addFile("units\\C.FBI", "c").build());
+    d.dialog.setDir1Path(qt(d.ta.path()));
+    d.dialog.chkCC->setChecked(true);
+    d.dialog.chk31->setChecked(true);
+    d.dialog.show();
+    d.dialog.toolbar1Buttons[1]->click();
+    EXPECT_EQ(d.events,
+              std::vector<std::string>{"Error|Error opening " + (d.ta.path() / "rev31.gp3").string()});
+    EXPECT_TRUE(d.dialog.isVisible());
+    EXPECT_TRUE(d.dialog.Check1->isChecked());
+    EXPECT_TRUE(d.dialog.toolbar1Buttons[1]->isEnabled());
+    EXPECT_TRUE(d.dialog.toolbar1Buttons[3]->isEnabled());
+    EXPECT_EQ(d.dialog.statusText(), "           ");
+    EXPECT_EQ(readBytes(d.app.path() / "units" / "C.FBI"), "c");
+    EXPECT_TRUE(d.dialog.chkCC->isChecked());  // the settings stay as they are
+}
+
+}  // namespace
+}  // namespace velmora::ui
