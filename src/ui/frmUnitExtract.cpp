@@ -1,5 +1,9 @@
 #include "ui/frmUnitExtract.h"
 
+#include "ui/Icons.h"
+#include "ui/Text8.h"
+#include "ui/Twips.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,9 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -21,18 +22,13 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <utility>
 #include <vector>
 
 namespace velmora::ui {
 namespace {
 
-// The layout is given in twips, 15 to the pixel.
-constexpr int px(int twips) { return twips / 15; }
-QRect twips(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
-
+// Places are in twips, drawn a third larger like the program's other fixed dialogs.
 constexpr int kToolbarHeight = 570;
 constexpr int kStatusBarHeight = 315;
 
@@ -53,108 +49,11 @@ QGroupBox* frame(QWidget* parent, const QString& title, QRect place) {
     return box;
 }
 
-// The pictures of the toolbar buttons ("imlTools"), drawn here at twice their shown size.
-QPixmap blankPicture() {
-    QPixmap picture(32, 32);
-    picture.fill(Qt::transparent);
-    return picture;
-}
-
-void arrowHead(QPainter& painter, QPointF tip, QPointF direction, double size) {
-    const QPointF normal(-direction.y(), direction.x());
-    const QPointF base = tip - direction * size;
-    painter.drawPolygon(QPolygonF({tip, base + normal * (size * 0.7), base - normal * (size * 0.7)}));
-}
-
-QIcon refreshPicture() {
-    QPixmap picture = blankPicture();
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor green(0, 130, 40);
-    painter.setPen(QPen(green, 4.0, Qt::SolidLine, Qt::FlatCap));
-    painter.setBrush(Qt::NoBrush);
-    constexpr double start = 60.0;
-    constexpr double span = 270.0;
-    painter.drawArc(QRectF(6, 6, 20, 20), static_cast<int>(start * 16), static_cast<int>(span * 16));
-    // The arrow carries on where the arc ends, turning the same way.
-    const double end = (start + span) * std::numbers::pi / 180.0;
-    const QPointF tail(16 + 10 * std::cos(end), 16 - 10 * std::sin(end));
-    const QPointF direction(-std::sin(end), -std::cos(end));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(green);
-    arrowHead(painter, tail + direction * 5.0, direction, 8.0);
-    return QIcon(picture);
-}
-
-QIcon exitPicture() {
-    QPixmap picture = blankPicture();
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(90, 50, 20), 2.0));
-    painter.setBrush(QColor(170, 110, 50));
-    painter.drawRect(QRectF(5, 3, 14, 26));
-    painter.setBrush(QColor(240, 200, 60));
-    painter.drawEllipse(QPointF(16, 17), 1.5, 1.5);
-    const QColor red(200, 30, 30);
-    painter.setPen(QPen(red, 4.0, Qt::SolidLine, Qt::FlatCap));
-    painter.drawLine(QPointF(13, 16), QPointF(24, 16));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(red);
-    arrowHead(painter, QPointF(31, 16), QPointF(1, 0), 8.0);
-    return QIcon(picture);
-}
-
-QIcon editPicture() {
-    QPixmap picture = blankPicture();
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(120, 120, 120), 1.5));
-    painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(3, 3, 18, 25));
-    painter.setPen(QPen(QColor(160, 160, 160), 1.5));
-    for (int line = 0; line < 4; ++line)
-        painter.drawLine(QPointF(6, 9 + 5 * line), QPointF(17, 9 + 5 * line));
-    // The pencil, lying from the top right to the bottom left.
-    painter.translate(18, 18);
-    painter.rotate(-45);
-    painter.setPen(QPen(QColor(110, 80, 10), 1.2));
-    painter.setBrush(QColor(250, 200, 40));
-    painter.drawRect(QRectF(-2, -4, 16, 8));
-    painter.setBrush(QColor(240, 200, 160));
-    painter.drawPolygon(QPolygonF({QPointF(-2, -4), QPointF(-9, 0), QPointF(-2, 4)}));
-    painter.setBrush(QColor(220, 110, 110));
-    painter.drawRect(QRectF(14, -4, 3, 8));
-    return QIcon(picture);
-}
-
-QIcon browsePicture() {
-    QPixmap picture = blankPicture();
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(150, 110, 20), 1.5));
-    painter.setBrush(QColor(245, 205, 80));
-    QPainterPath folder;
-    folder.moveTo(2, 8);
-    folder.lineTo(11, 8);
-    folder.lineTo(14, 11);
-    folder.lineTo(26, 11);
-    folder.lineTo(26, 26);
-    folder.lineTo(2, 26);
-    folder.closeSubpath();
-    painter.drawPath(folder);
-    painter.setPen(QPen(QColor(40, 40, 40), 3.0));
-    painter.setBrush(QColor(200, 230, 255, 200));
-    painter.drawEllipse(QPointF(19, 18), 6, 6);
-    painter.drawLine(QPointF(23.5, 22.5), QPointF(30, 29));
-    return QIcon(picture);
-}
-
-// The image list of the toolbar by key.
+// The image list of the toolbar by key: the program's own pictures.
 QIcon imlTools(const QString& key) {
-    if (key == QLatin1String("Browse")) return browsePicture();
-    if (key == QLatin1String("Edit")) return editPicture();
-    if (key == QLatin1String("Exit")) return exitPicture();
-    return refreshPicture();
+    if (key == QLatin1String("Edit")) return toolIcon(ToolIcon::Edit);
+    if (key == QLatin1String("Exit")) return toolIcon(ToolIcon::Exit);
+    return toolIcon(ToolIcon::Refresh);
 }
 
 QString fromFileName(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
@@ -184,53 +83,54 @@ frmUnitExtract::frmUnitExtract(core::AppFolder appFolder, core::Prompts& prompts
       restart_(std::move(restart)),
       run_(std::move(appFolder), prompts, [] { QCoreApplication::processEvents(); }) {
     setWindowTitle(QStringLiteral("Select Files to be Scanned"));
-    setFixedSize(px(8040), px(5385));
+    setFixedSize(dialogPixels(8040), dialogPixels(5385));
     setSizeGripEnabled(false);
 
     buildToolbar();
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setGeometry(0, height() - px(kStatusBarHeight), width(), px(kStatusBarHeight));
+    StatusBar1->setGeometry(0, height() - dialogPixels(kStatusBarHeight), width(),
+                            dialogPixels(kStatusBarHeight));
     statusPanel1_ = new QLabel(StatusBar1);
     StatusBar1->addWidget(statusPanel1_, 1);
 
     ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(twips(6600, 5100, 1395, 255));
+    ProgressBar1->setGeometry(dialogRect(6600, 5100, 1395, 255));
     ProgressBar1->hide();
 
     Frame1 = new QFrame(this);
     Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(twips(60, 600, 7935, 4455));
+    Frame1->setGeometry(dialogRect(60, 600, 7935, 4455));
 
-    Frame5 = frame(Frame1, QStringLiteral("Select TA Directory"), twips(60, 180, 2535, 4155));
+    Frame5 = frame(Frame1, QStringLiteral("Select TA Directory"), dialogRect(60, 180, 2535, 4155));
     Drive1 = new QComboBox(Frame5);
-    Drive1->setGeometry(twips(120, 360, 2295, 315));
+    Drive1->setGeometry(dialogRect(120, 360, 2295, 315));
     Dir1 = new QListWidget(Frame5);
-    Dir1->setGeometry(twips(120, 720, 2295, 3240));
+    Dir1->setGeometry(dialogRect(120, 720, 2295, 3240));
 
     // The archive list lies beneath Frame2 and shows only while Frame2 is hidden.
     List1 = new QListWidget(Frame1);
-    List1->setGeometry(twips(2640, 240, 5175, 4065));
+    List1->setGeometry(dialogRect(2640, 240, 5175, 4065));
 
-    Frame2 = frame(Frame1, QStringLiteral("Unit Extract Options"), twips(2640, 180, 5295, 4155));
+    Frame2 = frame(Frame1, QStringLiteral("Unit Extract Options"), dialogRect(2640, 180, 5295, 4155));
     Frame2->setAutoFillBackground(true);  // covers the list beneath it
-    Frame4 = frame(Frame2, QStringLiteral("Select the units to extract"), twips(420, 720, 4335, 1515));
+    Frame4 = frame(Frame2, QStringLiteral("Select the units to extract"), dialogRect(420, 720, 4335, 1515));
     chkOriginal =
         checkBox(Frame4, QStringLiteral("Original Units"),
-                 QStringLiteral("Will extract the original Cavedog units"), twips(180, 420, 2175, 255));
+                 QStringLiteral("Will extract the original Cavedog units"), dialogRect(180, 420, 2175, 255));
     chkCC = checkBox(Frame4, QStringLiteral("Core Contingency Units"),
                      QStringLiteral("Will extract the units included in the Core Contingency"),
-                     twips(180, 720, 2055, 255));
+                     dialogRect(180, 720, 2055, 255));
     chk3p =
         checkBox(Frame4, QStringLiteral("Look for other units"),
                  QStringLiteral("Will examine all files for unit data...the more 3rd party units you have, "
                                 "the longer it takes to scan"),
-                 twips(180, 1020, 4035, 255));
-    Frame3 = frame(Frame2, QStringLiteral("Other Information"), twips(420, 2280, 4335, 1035));
+                 dialogRect(180, 1020, 4035, 255));
+    Frame3 = frame(Frame2, QStringLiteral("Other Information"), dialogRect(420, 2280, 4335, 1035));
     chk31 = checkBox(Frame3, QStringLiteral("I have the 3.1 patch installed"),
                      QStringLiteral("Will incorporate the unit category updates provided in the 3.1 patch"),
-                     twips(180, 420, 2595, 255));
+                     dialogRect(180, 420, 2595, 255));
     Frame2->raise();
 
     connect(Drive1, &QComboBox::activated, this, [this] { Drive1_Change(); });
@@ -252,14 +152,14 @@ frmUnitExtract::~frmUnitExtract() = default;
 
 void frmUnitExtract::buildToolbar() {
     Toolbar1 = new QFrame(this);
-    Toolbar1->setGeometry(0, 0, width(), px(kToolbarHeight));
+    Toolbar1->setGeometry(0, 0, width(), dialogPixels(kToolbarHeight));
 
     chkDelete = checkBox(
         Toolbar1, QStringLiteral("Delete old unit data "),
         QStringLiteral("Deletes any currently stored unit profiles and information before extracting"),
-        twips(3300, 180, 1755, 255));
+        dialogRect(3300, 180, 1755, 255));
     Check1 = new QCheckBox(QStringLiteral("Check1"), Toolbar1);
-    Check1->setGeometry(twips(6780, 180, 1155, 195));
+    Check1->setGeometry(dialogRect(6780, 180, 1155, 195));
     Check1->hide();
 
     struct ButtonSpec {
@@ -279,7 +179,7 @@ void frmUnitExtract::buildToolbar() {
         button->setText(QString::fromLatin1(spec.caption));
         button->setToolTip(QString::fromLatin1(spec.toolTip));
         button->setIcon(imlTools(QString::fromLatin1(spec.picture)));
-        button->setIconSize(QSize(16, 16));
+        button->setIconSize(QSize(24, 24));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setCheckable(spec.checkable);
@@ -290,7 +190,7 @@ void frmUnitExtract::buildToolbar() {
 
     // Left to right: Extract, a separator, Close, the placeholder that holds "Delete old unit
     // data ", Advanced and a closing separator.
-    const int buttonHeight = px(kToolbarHeight) - 2;
+    const int buttonHeight = dialogPixels(kToolbarHeight) - 2;
     int x = 2;
     const auto place = [&](QWidget* widget, int width) {
         widget->setGeometry(x, 1, width, buttonHeight);
@@ -372,14 +272,14 @@ void frmUnitExtract::Dir1_DblClick(QListWidgetItem* item) {
     const QString folder = item->data(Qt::UserRole).toString();
     if (folder == dir1Path_) return;
     if (!setDir1Path(folder)) {
-        prompts_.message(toFileName(folder) + " cannot be read.", "Select TA Directory");
+        prompts_.message(to8bit(folder) + " cannot be read.", "Select TA Directory");
     }
 }
 
 void frmUnitExtract::Drive1_Change() {
     const QString root = Drive1->currentData().toString();
     if (setDir1Path(root)) return;
-    prompts_.message("The drive " + toFileName(root) + " cannot be read.", "Select TA Directory");
+    prompts_.message("The drive " + to8bit(root) + " cannot be read.", "Select TA Directory");
     selectDriveOf(dir1Path_);
 }
 

@@ -2,8 +2,9 @@
 
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
-#include "support/RecordingPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempFolder.h"
+#include "ui/Twips.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -31,23 +32,30 @@ namespace {
 namespace fs = std::filesystem;
 using test::HpiWriter;
 using test::readBytes;
-using test::RecordingPrompts;
+using test::ScriptedPrompts;
 using test::TempFolder;
-using Shown = RecordingPrompts::Shown;
 
 QString qt(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-// The dialog over a made-up TA directory; `events` records messages and the restart in order.
+// The messages shown, each as "title|text".
+std::vector<std::string> shown(const ScriptedPrompts& prompts) {
+    std::vector<std::string> texts;
+    for (const auto& message : prompts.messages)
+        texts.push_back(message.title + "|" + message.text);
+    return texts;
+}
+
+const std::string kRestartMessage = "TA Velmora|The program must be restarted to load the new units";
+
+// The dialog over a made-up TA directory; `restarts` holds, for each call of the restart
+// action, how many messages had been shown by then.
 struct Dialog {
     TempFolder ta;
     TempFolder app;
-    RecordingPrompts prompts;
-    std::vector<std::string> events;
-    frmUnitExtract dialog{core::AppFolder(app.path()), prompts, [this] { events.push_back("restart"); }};
-
-    Dialog() {
-        prompts.onMessage = [this](const Shown& shown) { events.push_back(shown.title + "|" + shown.text); };
-    }
+    ScriptedPrompts prompts;
+    std::vector<std::size_t> restarts;
+    frmUnitExtract dialog{core::AppFolder(app.path()), prompts,
+                          [this] { restarts.push_back(prompts.messages.size()); }};
 
     // totala.exe, a main archive with `units` unit files and one other archive.
     void gameFolder(int units = 3) {
@@ -86,14 +94,14 @@ TEST(frmUnitExtract, OpensAtTheCurrentFolderWithAnEmptyListAndNothingChecked) {
     ta.write("totala.exe", "game");
     ta.write("totala1.hpi", HpiWriter().build());
     const CurrentFolder current(ta.path());
-    RecordingPrompts prompts;
+    ScriptedPrompts prompts;
     TempFolder app;
     frmUnitExtract dialog(core::AppFolder(app.path()), prompts, {});
 
     EXPECT_EQ(dialog.windowTitle(), "Select Files to be Scanned");
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
-    EXPECT_EQ(dialog.size(), QSize(536, 359));
+    EXPECT_EQ(dialog.size(), QSize(dialogPixels(8040), dialogPixels(5385)));
     EXPECT_EQ(dialog.Dir1Path(), QDir::currentPath());
     EXPECT_EQ(dialog.File1.path(), fs::path(QDir::currentPath().toStdString()));
     EXPECT_EQ(dialog.Drive1->currentIndex() >= 0, true);
@@ -119,7 +127,7 @@ struct ControlCase {
     std::function<QWidget*(const frmUnitExtract&)> control;
     QString text;
     QString toolTip;
-    QRect place;  // twips / 15; a check box may be wider or taller for its caption; empty: any
+    QRect place;  // a check box may be wider or taller for its caption; empty: any
     friend void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -127,7 +135,7 @@ class Controls : public testing::TestWithParam<ControlCase> {};
 
 TEST_P(Controls, HaveTheirCaptionToolTipAndPlace) {
     const ControlCase& c = GetParam();
-    RecordingPrompts prompts;
+    ScriptedPrompts prompts;
     TempFolder app;
     const frmUnitExtract dialog(core::AppFolder(app.path()), prompts, {});
     QWidget* control = c.control(dialog);
@@ -166,63 +174,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "Advanced",
                     "Allow unit file to be selected manually",
                     {}},
-        ControlCase{"chkDelete",
-                    [](const frmUnitExtract& d) { return d.chkDelete; },
-                    "Delete old unit data ",
+        ControlCase{"chkDelete", [](const frmUnitExtract& d) { return d.chkDelete; }, "Delete old unit data ",
                     "Deletes any currently stored unit profiles and information before extracting",
-                    {220, 12, 117, 17}},
-        ControlCase{
-            "Check1", [](const frmUnitExtract& d) { return d.Check1; }, "Check1", "", {452, 12, 77, 13}},
-        ControlCase{"Frame1", [](const frmUnitExtract& d) { return d.Frame1; }, "", "", {4, 40, 529, 297}},
-        ControlCase{"Frame5",
-                    [](const frmUnitExtract& d) { return d.Frame5; },
-                    "Select TA Directory",
-                    "",
-                    {4, 12, 169, 277}},
-        ControlCase{"Drive1", [](const frmUnitExtract& d) { return d.Drive1; }, "", "", {8, 24, 153, 21}},
-        ControlCase{"Dir1", [](const frmUnitExtract& d) { return d.Dir1; }, "", "", {8, 48, 153, 216}},
-        ControlCase{"Frame2",
-                    [](const frmUnitExtract& d) { return d.Frame2; },
-                    "Unit Extract Options",
-                    "",
-                    {176, 12, 353, 277}},
-        ControlCase{"Frame4",
-                    [](const frmUnitExtract& d) { return d.Frame4; },
-                    "Select the units to extract",
-                    "",
-                    {28, 48, 289, 101}},
-        ControlCase{"chkOriginal",
-                    [](const frmUnitExtract& d) { return d.chkOriginal; },
-                    "Original Units",
-                    "Will extract the original Cavedog units",
-                    {12, 28, 145, 17}},
-        ControlCase{"chkCC",
-                    [](const frmUnitExtract& d) { return d.chkCC; },
-                    "Core Contingency Units",
+                    dialogRect(3300, 180, 1755, 255)},
+        ControlCase{"Check1", [](const frmUnitExtract& d) { return d.Check1; }, "Check1", "",
+                    dialogRect(6780, 180, 1155, 195)},
+        ControlCase{"Frame1", [](const frmUnitExtract& d) { return d.Frame1; }, "", "",
+                    dialogRect(60, 600, 7935, 4455)},
+        ControlCase{"Frame5", [](const frmUnitExtract& d) { return d.Frame5; }, "Select TA Directory", "",
+                    dialogRect(60, 180, 2535, 4155)},
+        ControlCase{"Drive1", [](const frmUnitExtract& d) { return d.Drive1; }, "", "",
+                    dialogRect(120, 360, 2295, 315)},
+        ControlCase{"Dir1", [](const frmUnitExtract& d) { return d.Dir1; }, "", "",
+                    dialogRect(120, 720, 2295, 3240)},
+        ControlCase{"Frame2", [](const frmUnitExtract& d) { return d.Frame2; }, "Unit Extract Options", "",
+                    dialogRect(2640, 180, 5295, 4155)},
+        ControlCase{"Frame4", [](const frmUnitExtract& d) { return d.Frame4; }, "Select the units to extract",
+                    "", dialogRect(420, 720, 4335, 1515)},
+        ControlCase{"chkOriginal", [](const frmUnitExtract& d) { return d.chkOriginal; }, "Original Units",
+                    "Will extract the original Cavedog units", dialogRect(180, 420, 2175, 255)},
+        ControlCase{"chkCC", [](const frmUnitExtract& d) { return d.chkCC; }, "Core Contingency Units",
                     "Will extract the units included in the Core Contingency",
-                    {12, 48, 137, 17}},
-        ControlCase{"chk3p",
-                    [](const frmUnitExtract& d) { return d.chk3p; },
-                    "Look for other units",
+                    dialogRect(180, 720, 2055, 255)},
+        ControlCase{"chk3p", [](const frmUnitExtract& d) { return d.chk3p; }, "Look for other units",
                     "Will examine all files for unit data...the more 3rd party units you have, the longer it "
                     "takes to scan",
-                    {12, 68, 269, 17}},
-        ControlCase{"Frame3",
-                    [](const frmUnitExtract& d) { return d.Frame3; },
-                    "Other Information",
-                    "",
-                    {28, 152, 289, 69}},
-        ControlCase{"chk31",
-                    [](const frmUnitExtract& d) { return d.chk31; },
+                    dialogRect(180, 1020, 4035, 255)},
+        ControlCase{"Frame3", [](const frmUnitExtract& d) { return d.Frame3; }, "Other Information", "",
+                    dialogRect(420, 2280, 4335, 1035)},
+        ControlCase{"chk31", [](const frmUnitExtract& d) { return d.chk31; },
                     "I have the 3.1 patch installed",
                     "Will incorporate the unit category updates provided in the 3.1 patch",
-                    {12, 28, 173, 17}},
-        ControlCase{"List1", [](const frmUnitExtract& d) { return d.List1; }, "", "", {176, 16, 345, 271}},
-        ControlCase{"ProgressBar1",
-                    [](const frmUnitExtract& d) { return d.ProgressBar1; },
-                    "",
-                    "",
-                    {440, 340, 93, 17}}),
+                    dialogRect(180, 420, 2595, 255)},
+        ControlCase{"List1", [](const frmUnitExtract& d) { return d.List1; }, "", "",
+                    dialogRect(2640, 240, 5175, 4065)},
+        ControlCase{"ProgressBar1", [](const frmUnitExtract& d) { return d.ProgressBar1; }, "", "",
+                    dialogRect(6600, 5100, 1395, 255)}),
     test::CaseName());
 
 TEST(frmUnitExtract, PickingAFolderListsItsArchivesUnchecked) {
@@ -257,9 +244,8 @@ TEST(frmUnitExtract, ADriveThatCannotBeReadLeavesTheFolder) {
     d.dialog.Drive1->addItem("/velmora-no-such-drive", "/velmora-no-such-drive");
     d.dialog.Drive1->setCurrentIndex(d.dialog.Drive1->count() - 1);
     d.dialog.Drive1_Change();
-    EXPECT_EQ(
-        d.prompts.messages,
-        (std::vector<Shown>{{"Select TA Directory", "The drive /velmora-no-such-drive cannot be read."}}));
+    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{
+                                    "Select TA Directory|The drive /velmora-no-such-drive cannot be read."});
     EXPECT_EQ(d.dialog.Dir1Path(), qt(d.ta.path()));
     EXPECT_EQ(d.dialog.Drive1->currentIndex(), before);
     EXPECT_EQ(d.listed(), std::vector<QString>{"a.hpi"});
@@ -288,9 +274,9 @@ TEST(frmUnitExtract, ExtractOutsideTheTaDirectoryOnlyTellsSo) {
     d.dialog.setDir1Path(qt(d.ta.path()));
     d.dialog.chkOriginal->setChecked(true);
     d.dialog.toolbar1Buttons[1]->click();
-    EXPECT_EQ(d.prompts.messages,
-              (std::vector<Shown>{
-                  {"TA Directory not found ", "Please choose the TA directory before extracting!"}}));
+    EXPECT_EQ(shown(d.prompts),
+              std::vector<std::string>{
+                  "TA Directory not found |Please choose the TA directory before extracting!"});
     EXPECT_EQ(d.dialog.statusText(), "");
     EXPECT_FALSE(fs::exists(d.app.path() / "units"));
 }
@@ -356,8 +342,8 @@ TEST(frmUnitExtract, DuringARunNeitherCloseNorExtractCanBeUsed) {
     EXPECT_FALSE(seen->closeEnabledAfterAdvanced);
     EXPECT_FALSE(seen->optionsShownAfterAdvanced);
     // The run kept its normal mode and ended as usual: one restart, nothing run twice.
-    EXPECT_EQ(d.events, (std::vector<std::string>{
-                            "TA Velmora|The program must be restarted to load the new units", "restart"}));
+    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(d.restarts, std::vector<std::size_t>{1});
     EXPECT_EQ(readBytes(d.app.path() / "units" / "U4.FBI"), "unit");
     EXPECT_FALSE(fs::exists(d.app.path() / "units" / "X.FBI"));
 }
@@ -370,8 +356,8 @@ TEST(frmUnitExtract, ASuccessfulRunEndsWithTheRestart) {
     d.dialog.List1->item(1)->setCheckState(Qt::Checked);  // x.ufo, of TOTALA.EXE, totala1.hpi, x.ufo
     d.dialog.show();
     d.dialog.toolbar1Buttons[1]->click();
-    EXPECT_EQ(d.events, (std::vector<std::string>{
-                            "TA Velmora|The program must be restarted to load the new units", "restart"}));
+    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(d.restarts, std::vector<std::size_t>{1});  // after the message
     EXPECT_EQ(d.dialog.statusText(), "");
     EXPECT_FALSE(d.dialog.isVisible());
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
@@ -388,8 +374,9 @@ TEST(frmUnitExtract, ARunWhoseLastArchiveFailsKeepsTheDialogOpen) {
     d.dialog.chk31->setChecked(true);
     d.dialog.show();
     d.dialog.toolbar1Buttons[1]->click();
-    EXPECT_EQ(d.events,
+    EXPECT_EQ(shown(d.prompts),
               std::vector<std::string>{"Error|Error opening " + (d.ta.path() / "rev31.gp3").string()});
+    EXPECT_TRUE(d.restarts.empty());
     EXPECT_TRUE(d.dialog.isVisible());
     EXPECT_TRUE(d.dialog.Check1->isChecked());
     EXPECT_TRUE(d.dialog.toolbar1Buttons[1]->isEnabled());
