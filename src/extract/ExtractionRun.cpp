@@ -148,8 +148,8 @@ void ExtractionRun::deleteUnitInformation() {
     const fs::path store = appFolder_.path("\\UnitInfo.dat");
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(store, ec))) {
-        core::ProfileFile::forget(store);
         fs::remove(store, ec);
+        core::ProfileFile::forget(store);
     }
 }
 

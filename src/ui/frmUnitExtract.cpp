@@ -217,7 +217,10 @@ void frmUnitExtract::buildToolbar() {
 void frmUnitExtract::fillDrive1() {
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady()) roots.append(volume.rootPath());
+        // Only folders: a container may mount single files too.
+        if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir()) {
+            roots.append(volume.rootPath());
+        }
     }
     roots.removeDuplicates();
     std::sort(roots.begin(), roots.end());
