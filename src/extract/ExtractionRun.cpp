@@ -5,7 +5,7 @@
 #include "core/Text.h"
 #include "extract/HpiArchive.h"
 #include "extract/HpiUtil.h"
-#include "extract/PaletteDat.h"
+#include "pictures/GamePalette.h"
 
 #include <algorithm>
 #include <array>
@@ -175,10 +175,10 @@ void ExtractionRun::writeMissingPalette(const fs::path& archive) {
     const auto index = opened->find("palettes\\PALETTE.PAL");
     if (!index) return;
     const HpiEntry& entry = opened->entries()[*index];
-    if (entry.isDirectory || entry.size != kGamePalSize) return;
+    if (entry.isDirectory || entry.size != pictures::kGamePalSize) return;
     auto pal = opened->read(*index);
     if (!pal) return;
-    auto dat = paletteDatFromGamePal(*pal);
+    auto dat = pictures::paletteDatFromGamePal(*pal);
     if (!dat) return;
     if (core::writeFileAtomically(target, *dat)) core::noteCreated(target);
 }

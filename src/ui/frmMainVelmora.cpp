@@ -14,6 +14,7 @@
 #include "ui/frmAIPreview.h"
 #include "ui/frmAbout.h"
 #include "ui/frmColor.h"
+#include "ui/frmUnitExtract.h"
 #include "ui/frmUnitScroll.h"
 
 #include <QApplication>
@@ -407,7 +408,15 @@ void frmMainVelmora::importProfile() {
     }
 }
 
-void frmMainVelmora::openExtraction() {}
+void frmMainVelmora::openExtraction() {
+    // After a run that asks for the restart, the grid is emptied and the program ends at once:
+    // the new units reach the catalogue at the next start.
+    frmUnitExtract dialog(appFolder_, prompts_, [this] {
+        unitScroll_->UnloadFrames();
+        endProgram();
+    }, this);
+    dialog.exec();
+}
 
 void frmMainVelmora::ShowHelp() {
     auto* help = findChild<HelpWindow*>();

@@ -2,7 +2,7 @@
 
 #include "core/FileList.h"
 #include "core/ProfileFile.h"
-#include "extract/PaletteDat.h"
+#include "pictures/GamePalette.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
 #include "support/RecordingPrompts.h"
@@ -408,7 +408,7 @@ TEST_P(PaletteFromTheGame, IsWrittenOnlyWhenMissing) {
         EXPECT_EQ(files, (std::map<std::string, std::string>{{"Palette.DAT", c.existing}}));
     } else if (c.written) {
         ASSERT_EQ(files.size(), 1U);
-        EXPECT_EQ(files.at("palette.dat"), *paletteDatFromGamePal(c.pal));
+        EXPECT_EQ(files.at("palette.dat"), *pictures::paletteDatFromGamePal(c.pal));
     } else {
         EXPECT_TRUE(files.empty());
     }
@@ -424,20 +424,6 @@ INSTANTIATE_TEST_SUITE_P(
         PaletteCase{"WrongSize", "totala1.hpi", gamePal() + "x", {.original = true}, nullptr, false},
         PaletteCase{"OtherArchive", "other.ufo", gamePal(), {.others = true}, nullptr, false}),
     test::CaseName());
-
-TEST(PaletteDat, KeepsRedGreenBlueOfEachEntry) {
-    const auto dat = paletteDatFromGamePal(gamePal());
-    ASSERT_TRUE(dat.has_value());
-    ASSERT_EQ(dat->size(), kPaletteDatSize);
-    EXPECT_EQ(static_cast<unsigned char>((*dat)[3 * 200]), 200);
-    EXPECT_EQ(static_cast<unsigned char>((*dat)[3 * 200 + 1]), 55);
-    EXPECT_EQ(static_cast<unsigned char>((*dat)[3 * 200 + 2]), (200 * 3) & 0xFF);
-    for (const std::size_t size : {std::size_t{0}, std::size_t{768}, std::size_t{1023}, std::size_t{1025}}) {
-        const auto bad = paletteDatFromGamePal(std::string(size, '\0'));
-        ASSERT_FALSE(bad.has_value()) << size;
-        EXPECT_EQ(bad.error().kind, ErrorKind::Format);
-    }
-}
 
 TEST(ExtractionRun, ASecondRunIsRefusedWhileOneIsUnderWay) {
     TempFolder ta;
