@@ -1,5 +1,8 @@
 #include "WindowFixture.h"
 
+#include "ui/frmUnitExtract.h"
+
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -210,6 +213,22 @@ TEST_F(MainWindow, AStoreThatCannotBeWrittenIsReportedOnce) {
     EXPECT_NE(prompts.messages[0].text.find("UnitInfo.dat"), std::string::npos);
     EXPECT_EQ(grid().cell(0).sldUnitWeight->value(), 5);  // the control keeps working
     EXPECT_EQ(folder.read("kept.dat"), before);
+}
+
+TEST_F(MainWindow, LoadUnitsOpensTheExtractionDialogAndArrowShowsOnlyOptions) {
+    start();
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        auto* dialog = qobject_cast<ui::frmUnitExtract*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        dialog->Toolbar1_ButtonClick(3);  // "Close"
+    });
+    window->Toolbar2_ButtonClick(1);
+    EXPECT_EQ(title, "Select Files to be Scanned");
+    QStringList items;
+    for (QAction* action : window->toolbar2Buttons[1]->menu()->actions()) items << action->text();
+    EXPECT_EQ(items, QStringList{"Options"});
 }
 
 TEST_F(MainWindow, RefreshEmptiesTheGrid) {
