@@ -1,6 +1,8 @@
 #include "app/Cli.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace velmora::app {
 namespace {
@@ -27,10 +29,10 @@ void printUsage(std::ostream& err, const std::vector<CliCommand>& commands) {
 
 }  // namespace
 
-int runCli(std::span<const std::string> arguments, const std::filesystem::path& executableFolder,
-           std::ostream& out, std::ostream& err) {
+int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defaultFolder, std::ostream& out,
+           std::ostream& err) {
     const auto commands = allCommands();
-    std::filesystem::path folder = executableFolder;
+    std::optional<std::filesystem::path> folder;
     if (!arguments.empty() && arguments.front() == "--app-folder") {
         if (arguments.size() < 2) {
             printUsage(err, commands);
@@ -44,7 +46,15 @@ int runCli(std::span<const std::string> arguments, const std::filesystem::path& 
             !std::equal(command.words.begin(), command.words.end(), arguments.begin())) {
             continue;
         }
-        CliContext context{core::AppFolder(std::filesystem::absolute(folder)), out, err};
+        if (!folder) {
+            auto chosen = defaultFolder();
+            if (!chosen) {
+                err << "velmora-cli: " << chosen.error().describe() << "\n";
+                return kExitFailed;
+            }
+            folder = std::move(*chosen);
+        }
+        CliContext context{core::AppFolder(std::filesystem::absolute(*folder)), out, err};
         const int code = command.run(context, arguments.subspan(command.words.size()));
         if (code == kExitUsage) {
             err << "usage: velmora-cli [--app-folder DIR]";
@@ -55,6 +65,13 @@ int runCli(std::span<const std::string> arguments, const std::filesystem::path& 
     }
     printUsage(err, commands);
     return kExitUsage;
+}
+
+int runCli(std::span<const std::string> arguments, const std::filesystem::path& executableFolder,
+           std::ostream& out, std::ostream& err) {
+    return runCli(arguments,
+                  DefaultAppFolder([&]() -> Result<std::filesystem::path> { return executableFolder; }), out,
+                  err);
 }
 
 }  // namespace velmora::app

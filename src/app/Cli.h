@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/Result.h"
 #include "core/AppFolder.h"
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -38,8 +40,17 @@ std::vector<CliCommand> archiveCommands();
 std::vector<CliCommand> catalogueCommands();
 std::vector<CliCommand> extractCommands();
 
-/// Runs velmora-cli with `arguments` (without the program name). `executableFolder` is the
-/// application folder unless --app-folder names another.
+/// Finds the application folder when --app-folder names none; asked only once a command was
+/// recognised, so a usage error creates nothing.
+using DefaultAppFolder = std::function<Result<std::filesystem::path>()>;
+
+/// Runs velmora-cli with `arguments` (without the program name). The application folder is
+/// the one --app-folder names, or else `defaultFolder`'s; when that fails, its error goes to
+/// `err` and the exit code is kExitFailed.
+int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defaultFolder, std::ostream& out,
+           std::ostream& err);
+
+/// The same with `executableFolder` as the application folder unless --app-folder names another.
 int runCli(std::span<const std::string> arguments, const std::filesystem::path& executableFolder,
            std::ostream& out, std::ostream& err);
 

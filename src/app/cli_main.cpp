@@ -1,4 +1,5 @@
 #include "app/Cli.h"
+#include "core/AppFolderChoice.h"
 
 #include <filesystem>
 #include <iostream>
@@ -11,7 +12,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) executable = std::filesystem::absolute(argv[0], ec);
-    const int code = velmora::app::runCli(arguments, executable.parent_path(), std::cout, std::cerr);
+    // The executable's folder, or the per-user data folder when that cannot be written (an
+    // installed copy); --app-folder overrides both.
+    const auto defaultFolder = [&] {
+        return velmora::core::chooseApplicationFolder(executable.parent_path(),
+                                                      velmora::core::userDataFolder());
+    };
+    const int code = velmora::app::runCli(arguments, defaultFolder, std::cout, std::cerr);
     std::cout.flush();
     return code;
 }

@@ -1,15 +1,39 @@
+#include "core/AppFolderChoice.h"
 #include "ui/UiPrompts.h"
 #include "ui/frmMainVelmora.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <filesystem>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TA Velmora 2.0"));
+    // The application name also names the per-user data folder (AppDataLocation), which
+    // velmora-cli finds by the same name.
+    QApplication::setApplicationName(
+        QString::fromUtf8(velmora::core::kApplicationName.data(),
+                          static_cast<qsizetype>(velmora::core::kApplicationName.size())));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    // Lets the desktop match the window with the installed velmora.desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+
+    // The executable's folder, or the per-user data folder when that cannot be written (an
+    // installed copy); a file named "portable" beside the executable keeps its folder.
+    const auto appFolder = velmora::core::chooseApplicationFolder(
+        std::filesystem::path(QApplication::applicationDirPath().toStdString()),
+        std::filesystem::path(
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()));
+    if (!appFolder) {
+        QMessageBox::critical(nullptr, QStringLiteral("Velmora"),
+                              QStringLiteral("Velmora cannot find a folder for its files.\n\n") +
+                                  QString::fromStdString(appFolder.error().describe()));
+        return 1;
+    }
+
     velmora::ui::QtPrompts prompts;
-    velmora::ui::frmMainVelmora window(
-        velmora::core::AppFolder(QApplication::applicationDirPath().toStdString()), prompts);
+    velmora::ui::frmMainVelmora window(velmora::core::AppFolder(*appFolder), prompts);
     prompts.setParent(&window);
     window.show();
     window.Form_Load();

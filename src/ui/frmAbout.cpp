@@ -131,6 +131,12 @@ pick uses the new ranges.</p>
 unit profiles (<code>UnitInfo.dat</code>), the category changes (<code>fubar.dat</code>) and the
 game palette (<code>palette.dat</code>). The four options are kept in your user settings under
 "TA Velmora 2.0".</p>
+<p>The application folder is the program's own folder when Velmora may write there. An
+installed Velmora (in <code>/usr/bin</code>, say) may not, so it keeps these files in your data
+folder instead, <code>~/.local/share/TA Velmora 2.0</code> (below <code>$XDG_DATA_HOME</code>
+when that is set), and copies a <code>palette.dat</code> that lies beside the program into it
+the first time. A file named <code>portable</code> beside the program keeps everything in the
+program's folder. <code>velmora-cli</code> uses the same folder.</p>
 )");
 }
 

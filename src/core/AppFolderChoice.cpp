@@ -1,0 +1,94 @@
+#include "core/AppFolderChoice.h"
+
+#include "core/AppFolder.h"
+#include "core/FileIo.h"
+#include "core/UnitDefinition.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace velmora::core {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+bool isFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// `folder` made absolute, without "." or ".." steps and without a separator at its end.
+fs::path absoluteFolder(const fs::path& folder, std::error_code& ec) {
+    fs::path result = fs::absolute(folder, ec).lexically_normal();
+    if (!result.has_filename() && result.has_relative_path()) result = result.parent_path();
+    return result;
+}
+
+}  // namespace
+
+bool canCreateFilesIn(const fs::path& folder) {
+    // Asking the file system is the only answer that holds for access lists, read-only mounts
+    // and the like: create a file nobody else uses, then remove it.
+    const fs::path probe = temporarySibling(folder / "write-check");
+    const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+fs::path userDataFolder() {
+    // The same rule as Qt's QStandardPaths on Linux, so both programs meet in one folder.
+    fs::path base = environment("XDG_DATA_HOME");
+    if (base.empty()) {
+        std::string home = environment("HOME");
+        if (home.empty()) home = "/";
+        base = fs::path(home) / ".local" / "share";
+    }
+    return base / kApplicationName;
+}
+
+Result<fs::path> chooseApplicationFolder(const fs::path& executableFolder, const fs::path& userDataFolder,
+                                         const FolderWritable& writable) {
+    std::error_code ec;
+    const fs::path executable = absoluteFolder(executableFolder, ec);
+    if (ec) return fail(ErrorKind::Io, "the program's folder cannot be found: " + ec.message());
+    if (isFile(resolveNoCase(executable, kPortableMarker)) || writable(executable)) return executable;
+
+    if (userDataFolder.empty()) {
+        return fail(ErrorKind::Usage,
+                    "the program's folder cannot be written and there is no per-user data folder",
+                    executable.string());
+    }
+    const fs::path folder = absoluteFolder(userDataFolder, ec);
+    if (ec) return fail(ErrorKind::Io, "the per-user data folder cannot be found: " + ec.message());
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        return fail(ErrorKind::Io,
+                    "the per-user data folder cannot be created" + (ec ? ": " + ec.message() : ""),
+                    folder.string());
+    }
+
+    // The palette that came with the program; one already in the per-user folder (perhaps
+    // written from the game's own palette) stays.
+    const AppFolder installed(executable);
+    const AppFolder perUser(folder);
+    const fs::path palette = installed.path(kPaletteFile);
+    if (isFile(palette) && !fs::exists(perUser.path(kPaletteFile), ec)) {
+        if (auto copied = copyFileAtomically(palette, folder / "palette.dat"); !copied) {
+            return fail(copied.error());
+        }
+    }
+    return folder;
+}
+
+}  // namespace velmora::core

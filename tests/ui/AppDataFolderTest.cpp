@@ -1,0 +1,47 @@
+#include "core/AppFolderChoice.h"
+#include "support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace velmora::ui {
+namespace {
+
+// velmora keeps its files in Qt's AppDataLocation when its own folder cannot be written, and
+// velmora-cli finds that folder without Qt: both must name the same folder.
+TEST(AppDataFolder, QtAndTheCommandLineCompanionNameTheSameFolder) {
+    test::TempFolder temp;
+    const QString oldName = QCoreApplication::applicationName();
+    std::optional<std::string> oldDataHome;
+    if (const char* value = std::getenv("XDG_DATA_HOME")) oldDataHome = value;
+
+    QCoreApplication::setApplicationName(QString::fromUtf8(
+        core::kApplicationName.data(), static_cast<qsizetype>(core::kApplicationName.size())));
+    QStandardPaths::setTestModeEnabled(false);
+    ::setenv("XDG_DATA_HOME", temp.path().c_str(), 1);
+
+    const std::filesystem::path qt =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+    const std::filesystem::path companion = core::userDataFolder();
+
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(oldName);
+    if (oldDataHome) {
+        ::setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    EXPECT_EQ(qt, companion);
+    EXPECT_EQ(companion, temp.path() / "TA Velmora 2.0");
+}
+
+}  // namespace
+}  // namespace velmora::ui
