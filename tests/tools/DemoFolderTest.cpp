@@ -5,7 +5,11 @@
 #include "pictures/GamePalette.h"
 #include "pictures/NearestColour.h"
 #include "pictures/PcxDecoder.h"
+#include "core/FileList.h"
+#include "core/ProfileFile.h"
+#include "extract/ExtractionRun.h"
 #include "support/NamedCases.h"
+#include "support/RecordingPrompts.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using extract::HpiArchive;
 using test::readBytes;
+using core::endsWithNoCase;
+using test::RecordingPrompts;
 using test::TempFolder;
 
 // The value of `key` in a unit file, ";" included, or "" when the key is missing.
@@ -41,10 +47,6 @@ std::string archiveOf(const DemoUnit& unit) {
             return std::string(kThirdPartyArchive);
     }
     return {};
-}
-
-bool endsWithNoCase(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && core::fold(text.substr(text.size() - end.size())) == core::fold(end);
 }
 
 // The demo folder is written once and its archives opened once; every test reads it back with
@@ -219,24 +221,27 @@ TEST_F(DemoFolder, ThePatchBringsLaterUnitFilesThatDifferOnlyInTheirCategory) {
 
 // Read as a full extraction reads them (main archive, expansion, other archives, patch last),
 // later files replacing earlier ones of the same name: every unit arrives and the patch wins.
-TEST_F(DemoFolder, ReadInExtractionOrderEveryUnitArrivesAndThePatchWins) {
-    std::map<std::string, std::string> cache;  // file name in small letters -> content
-    for (const auto name : {kMainArchive, kExpansionArchive, kThirdPartyArchive, kPatchArchive}) {
-        const HpiArchive& archive = open(name);
-        for (std::size_t i = 0; i < archive.entries().size(); ++i) {
-            const std::string& path = archive.entries()[i].path;
-            if (!endsWithNoCase(path, ".fbi")) continue;
-            cache[core::fold(path.substr(path.rfind('\\') + 1))] = archive.read(i).value_or("");
-        }
-    }
-    ASSERT_EQ(cache.size(), demoUnits().size());
+TEST_F(DemoFolder, TheFullRunFillsTheCacheAndThePatchWins) {
+    TempFolder app;
+    RecordingPrompts prompts;
+    extract::ExtractionRun run(core::AppFolder(app.path()), prompts);
+    std::vector<extract::ArchiveListItem> list;
+    for (const std::string& name : extract::ShowFiles(core::FileList(folder()))) list.push_back({name, false});
+    const auto outcome = run.run(folder(), {.original = true, .cc = true, .others = true, .patch = true}, list, {});
+    EXPECT_TRUE(outcome.restartRequired());
+    EXPECT_TRUE(prompts.messages.empty());
+
+    const core::FileList units(app.path() / "units");
+    ASSERT_EQ(units.count(), demoUnits().size());  // "Units\" of the third-party archive too
     for (const DemoUnit& unit : demoUnits()) {
-        const std::string& file = cache[core::fold(std::string(unit.unitName) + ".fbi")];
-        EXPECT_EQ(field(file, "TEDClass"), std::string(unit.finalCategory()) + ";") << unit.unitName;
+        core::ProfileFile file;
+        file.setPath(core::AppFolder(app.path()).path("\\units\\" + std::string(unit.unitName) + ".fbi"));
+        file.setSection("UnitInfo");
+        file.setKey("TEDClass");
+        EXPECT_EQ(file.value(), std::string(unit.finalCategory()) + ";") << unit.unitName;
     }
-    EXPECT_EQ(field(cache["armdrill.fbi"], "TEDClass"), "BUILDING;");
-    EXPECT_EQ(field(cache["corskimmer.fbi"], "TEDClass"), "HOVER;");
-    EXPECT_EQ(field(cache["armwren.fbi"], "TEDClass"), "KBOT;");
+    EXPECT_EQ(readBytes(app.path() / "palette.dat"), paletteDat());
+    EXPECT_EQ(core::FileList(app.path() / "unitpics").count(), demoUnits().size() - 3);  // three have none
 }
 
 TEST_F(DemoFolder, TheThirdPartyArchiveKeepsItsUnitsInCapitalUnits) {
