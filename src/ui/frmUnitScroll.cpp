@@ -90,6 +90,11 @@ UnitCell frmUnitScroll::makeCell() {
     cell.chkBuildThisUnit = new QPushButton(QStringLiteral("Include This Unit"), cell.Frame1);
     cell.chkBuildThisUnit->setGeometry(24, 180, 133, 25);
     cell.chkBuildThisUnit->setCheckable(true);
+    // Pressed must be plain to see across a grid of cells: an included unit's box turns green.
+    cell.chkBuildThisUnit->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid #8a8a8a; border-radius: 3px; background: #f6f6f6; }"
+        "QPushButton:checked { background: #2e8b3e; color: white; font-weight: bold; border-color: #1f6b2c; }"
+        "QPushButton:disabled { color: #a0a0a0; background: #ececec; }"));
 
     for (QWidget* widget : {static_cast<QWidget*>(cell.Frame1), static_cast<QWidget*>(cell.picUnit),
                             static_cast<QWidget*>(cell.txtunitinfo)}) {
