@@ -314,6 +314,9 @@ void frmMainVelmora::Toolbar2_ButtonMenuClick(const QString& key) {
 }
 
 void frmMainVelmora::applyBoxCommand(profile::BoxCommand command) {
+    // An empty grid still has its hidden first cell, holding the last unit it showed: the
+    // commands act on the units shown, so they leave that one alone.
+    if (unitScroll_->visibleCellCount() == 0) return;
     std::vector<profile::CellBox> boxes;
     for (int i = 0; i < unitScroll_->cellCount(); ++i) {
         boxes.push_back({unitScroll_->cellEnabled(i), unitScroll_->cell(i).chkBuildThisUnit->isChecked() ? 1 : 0});

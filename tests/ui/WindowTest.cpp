@@ -126,6 +126,18 @@ TEST_F(MainWindow, IncludeAndExcludeRespectDisabledCells) {
     EXPECT_NE(folder.store().find("[B1;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n"), std::string::npos);
 }
 
+TEST_F(MainWindow, IncludeOnAnEmptyGridWritesNothing) {
+    addUnit("A1", "ARM", "KBOT");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    window->Toolbar2_ButtonClick(3);  // "Refresh" empties the grid; its hidden first cell keeps A1
+    const std::string before = folder.store();
+    window->Toolbar3_ButtonClick(1);
+    window->Toolbar3_ButtonMenuClick("icurrent");
+    EXPECT_EQ(folder.store(), before);
+}
+
 TEST_F(MainWindow, AllUnitsRebuildsOnTheFirstCategory) {
     addUnit("A1", "ARM", "KBOT");
     addUnit("B1", "ARM", "TANK");
