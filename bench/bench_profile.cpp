@@ -4,6 +4,8 @@
 #include "core/ProfileFile.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using velmora::core::ProfileBatch;
@@ -30,7 +32,12 @@ void run(int sections) {
     bench::writeRaw(path, generate(sections));
     std::printf("%d sections (%zu bytes)\n", sections, bench::readRaw(path).size());
 
-    const double raw = bench::bestMs(20, [&] { (void)bench::readRaw(path).size(); });
+    // The bound reads into one buffer: a fresh allocation per read would time the allocator.
+    std::string buffer(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
+    const double raw = bench::bestMs(20, [&] {
+        std::ifstream in(path, std::ios::binary);
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    });
 
     std::size_t checksum = 0;
     const double readAll = bench::bestMs(5, [&] {
