@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -24,6 +25,8 @@
 
 namespace velmora::ui {
 namespace {
+
+constexpr const char* kCellIndexProperty = "velmoraCellIndex";
 
 QString displayText(std::string_view text8) {
     QString text = toQt(text8);
@@ -56,13 +59,13 @@ frmUnitScroll::frmUnitScroll(frmMainVelmora& main, const core::AppFolder& appFol
     setHighlightColor(128 * 65536 + 255 * 256 + 255);  // the colour it has until the first highlight
     Shape1->hide();
 
-    cells_.push_back(makeCell());
+    cells_.push_back(makeCell(0));
     cells_[0].Frame1->hide();
 }
 
 frmUnitScroll::~frmUnitScroll() = default;
 
-UnitCell frmUnitScroll::makeCell() {
+UnitCell frmUnitScroll::makeCell(int index) {
     UnitCell cell;
     cell.Frame1 = new QGroupBox(picslide);
     cell.Frame1->setGeometry(12, 8, kCellWidth, kCellHeight);
@@ -100,6 +103,13 @@ UnitCell frmUnitScroll::makeCell() {
                             static_cast<QWidget*>(cell.txtunitinfo)}) {
         widget->installEventFilter(this);
     }
+    // Cells are only added and removed at the end, so a cell's index never changes: each of its
+    // widgets carries it, and every handler finds its cell at once.
+    for (QWidget* widget : {static_cast<QWidget*>(cell.Frame1), static_cast<QWidget*>(cell.sldUnitWeight),
+                            static_cast<QWidget*>(cell.picUnit), static_cast<QWidget*>(cell.txtunitinfo),
+                            static_cast<QWidget*>(cell.sldUnitLimit), static_cast<QWidget*>(cell.chkBuildThisUnit)}) {
+        widget->setProperty(kCellIndexProperty, index);
+    }
     // Handlers find their cell by the widget, so removing cells never leaves a stale index.
     connect(cell.sldUnitWeight, &QSlider::valueChanged, this, [this, slider = cell.sldUnitWeight] {
         if (const int i = indexOf(slider); i >= 0) sldUnitWeight_Change(i);
@@ -114,14 +124,14 @@ UnitCell frmUnitScroll::makeCell() {
 }
 
 int frmUnitScroll::indexOf(QObject* widget) const {
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        const UnitCell& c = cells_[i];
-        if (widget == c.Frame1 || widget == c.sldUnitWeight || widget == c.picUnit || widget == c.txtunitinfo ||
-            widget == c.sldUnitLimit || widget == c.chkBuildThisUnit) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    bool ok = false;
+    const int i = widget->property(kCellIndexProperty).toInt(&ok);
+    if (!ok || i < 0 || i >= cellCount()) return -1;
+    // A removed cell's widgets may still carry their old index until they are deleted.
+    const UnitCell& c = cells_[static_cast<std::size_t>(i)];
+    const bool ours = widget == c.Frame1 || widget == c.sldUnitWeight || widget == c.picUnit ||
+                      widget == c.txtunitinfo || widget == c.sldUnitLimit || widget == c.chkBuildThisUnit;
+    return ours ? i : -1;
 }
 
 void frmUnitScroll::clearFirstCell() {
@@ -133,7 +143,7 @@ bool frmUnitScroll::CreateThumbs(const core::SelectedUnit& unit, int Index) {
     const int emptied = emptied_;
     QCoreApplication::processEvents();
     if (emptied != emptied_ || Index < 0 || Index > cellCount()) return false;
-    if (Index == cellCount()) cells_.push_back(makeCell());
+    if (Index == cellCount()) cells_.push_back(makeCell(Index));
     UnitCell& cell = cells_[static_cast<std::size_t>(Index)];
 
     using namespace ProgramSettings;
@@ -305,8 +315,9 @@ bool frmUnitScroll::eventFilter(QObject* watched, QEvent* event) {
         } else {
             // Run after this event: re-categorising rebuilds the grid, removing this very cell.
             const Qt::MouseButton button = mouse->button();
-            QMetaObject::invokeMethod(this, [this, watched, button] {
-                if (const int i = indexOf(watched); i >= 0) Frame1_MouseDown(i, button);
+            QMetaObject::invokeMethod(this, [this, target = QPointer<QObject>(watched), button] {
+                if (target == nullptr) return;
+                if (const int i = indexOf(target); i >= 0) Frame1_MouseDown(i, button);
             }, Qt::QueuedConnection);
             return true;
         }

@@ -91,7 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    UnitCell makeCell();
+    UnitCell makeCell(int index);
     int indexOf(QObject* widget) const;
     void highlight(int index);
     void writeThrough(int index, const char* key, int value);
