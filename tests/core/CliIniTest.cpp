@@ -1,26 +1,19 @@
 #include "app/Cli.h"
+#include "support/CliRun.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace velmora::app {
 namespace {
 using test::readBytes;
 using test::TempFolder;
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun cli(const std::filesystem::path& folder, std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCli(args, folder, out, err);
-    return {code, out.str(), err.str()};
+    return test::runCliCapturing(folder, args);
 }
 
 TEST(CliIni, GetAndSetKeepEightBitBytes) {

@@ -1,4 +1,5 @@
 #include "app/Cli.h"
+#include "support/CliRun.h"
 #include "support/HpiWriter.h"
 #include "support/Sha256.h"
 #include "support/TempFolder.h"
@@ -21,17 +22,10 @@ using test::HpiWriter;
 using test::readBytes;
 using test::TempFolder;
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun cli(const fs::path& folder, std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCli(args, folder, out, err);
-    return {code, out.str(), err.str()};
+    return test::runCliCapturing(folder, args);
 }
 
 std::size_t lineCount(const std::string& text) {

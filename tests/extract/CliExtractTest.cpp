@@ -1,4 +1,5 @@
 #include "app/Cli.h"
+#include "support/CliRun.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
 #include "support/TempFolder.h"
@@ -6,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,17 +16,10 @@ namespace fs = std::filesystem;
 using test::HpiWriter;
 using test::TempFolder;
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun cli(const fs::path& appFolder, const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCli(args, appFolder, out, err);
-    return {code, out.str(), err.str()};
+    return test::runCliCapturing(appFolder, args);
 }
 
 // Every "{ta}" in `text` replaced by the TA directory.

@@ -1,28 +1,21 @@
 #include "app/Cli.h"
+#include "support/CliRun.h"
 #include "support/NamedCases.h"
 #include "support/UnitFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace velmora::app {
 namespace {
 namespace fs = std::filesystem;
 using test::UnitFolder;
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun cli(const UnitFolder& folder, std::vector<std::string> args) {
     args.insert(args.begin(), {"--app-folder", folder.root().string()});
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCli(args, "/nonexistent", out, err);
-    return {code, out.str(), err.str()};
+    return test::runCliCapturing("/nonexistent", args);
 }
 
 // ARM: TANK1 (TANK, "J\xE4ger"), PLANE2 (AIR); CORE: CORTANK (TANK); a unit without a name.
