@@ -24,6 +24,7 @@ struct Error {
     std::string entry;      ///< the archive entry or profile key concerned, if any
     std::int64_t line = -1;    ///< 1-based line, or -1
     std::int64_t offset = -1;  ///< byte offset, or -1
+    int code = 0;              ///< the system's error number (errno) behind an Io error, or 0
 
     /// "file: entry: message (offset N)", leaving out what is not known.
     [[nodiscard]] std::string describe() const {
@@ -44,7 +45,7 @@ using Result = std::expected<T, Error>;
 inline std::unexpected<Error> fail(ErrorKind kind, std::string message, std::string file = {},
                                    std::string entry = {}) {
     return std::unexpected<Error>(
-        Error{kind, std::move(message), std::move(file), std::move(entry), -1, -1});
+        Error{kind, std::move(message), std::move(file), std::move(entry), -1, -1, 0});
 }
 
 inline std::unexpected<Error> fail(Error error) { return std::unexpected<Error>(std::move(error)); }

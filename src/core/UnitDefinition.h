@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ inline constexpr std::string_view kProfileStore = "\\UnitInfo.dat";
 inline constexpr std::string_view kProfileStaging = "\\UnitInfo.tmp";
 inline constexpr std::string_view kOverridesFile = "\\fubar.dat";
 inline constexpr std::string_view kPaletteFile = "\\palette.dat";
+
+/// The largest unit file and unit picture the program takes from an archive or reads from the
+/// unit cache. Real ones are a few KB and under 100 KB; anything far larger is damaged or
+/// hostile, and reading it would only fill memory.
+inline constexpr std::uintmax_t kLargestUnitFile = std::uintmax_t{1} << 20;
+inline constexpr std::uintmax_t kLargestUnitPicture = std::uintmax_t{16} << 20;
 
 /// The value without its last character (normally the ";"), whatever that character is.
 /// nullopt for an empty value (a missing key): there is no bare value then.

@@ -29,7 +29,7 @@ std::uint32_t u32At(const std::uint8_t* bytes) {
 
 Error damage(std::string message, std::uint64_t offset, const std::string& file,
              const std::string& entry = {}) {
-    return Error{ErrorKind::Format, std::move(message), file, entry, -1, static_cast<std::int64_t>(offset)};
+    return Error{ErrorKind::Format, std::move(message), file, entry, -1, static_cast<std::int64_t>(offset), 0};
 }
 
 // Walks the directory region: every listing, entry, name and record must lie inside it, a listing

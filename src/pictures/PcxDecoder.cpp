@@ -17,7 +17,7 @@ std::uint16_t uint16At(std::string_view bytes, std::size_t at) {
 std::int16_t int16At(std::string_view bytes, std::size_t at) { return static_cast<std::int16_t>(uint16At(bytes, at)); }
 
 std::unexpected<Error> refuse(ErrorKind kind, std::string message, std::size_t offset) {
-    return fail(Error{kind, std::move(message), {}, {}, -1, static_cast<std::int64_t>(offset)});
+    return fail(Error{kind, std::move(message), {}, {}, -1, static_cast<std::int64_t>(offset), 0});
 }
 
 // Room that RunReader::fill may write past the end of a row: each run is stored as a block of

@@ -24,7 +24,7 @@ StartupState startUp(const core::AppFolder& app, core::FileList& units) {
     fs::create_directories(folder.parent_path(), ec);  // the path ends with a separator
     if (ec) {
         state.problems.push_back(
-            Error{ErrorKind::Io, "the units folder cannot be created: " + ec.message(), folder.string(), {}, -1, -1});
+            Error{ErrorKind::Io, "the units folder cannot be created: " + ec.message(), folder.string(), {}, -1, -1, ec.value()});
     }
     units.setPath(folder);
 
