@@ -15,13 +15,40 @@ Result<std::string> readWholeFile(const std::filesystem::path& path,
                                   std::uintmax_t limit = std::uintmax_t{1} << 30);
 
 /// Writes `bytes` to a temporary file in the same folder, then renames it over `path`: a
-/// failure leaves the old file as it was and removes the temporary file.
+/// failure leaves the old file as it was and removes the temporary file. An Io error carries
+/// the system's error number in `code` and its words in the message.
 Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-/// Copies `from` over `to` the same way (temporary file, then rename).
+/// Copies `from` over `to` the same way (temporary file, then rename). A source that cannot be
+/// read names `from`, a destination that cannot be written names `to`; both say the system's
+/// reason ("No space left on device").
 Result<void> copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
-/// A name for a temporary file beside `path` that no other caller of this function gets.
+/// A name for a temporary file beside `path` that no other caller, in this process or another
+/// one, gets: ".velmora-" and the process id and a counter, eight hexadecimal digits each, so
+/// its length does not depend on the final name (a final name of 250 characters still has a
+/// temporary name that fits).
 std::filesystem::path temporarySibling(const std::filesystem::path& path);
+
+/// Holds an advisory lock on a folder for as long as it lives: every read-modify-write of a file
+/// in the folder by this program, in any process, takes it, so two writers never lose each
+/// other's changes. When the folder cannot be opened (it is missing), nothing is locked and the
+/// write that follows fails on its own.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+/// Removes the temporary files in `folder` (not below it) that processes left behind which no
+/// longer run: a process killed between writing a temporary file and renaming it into place.
+/// Temporaries of running processes stay. Returns how many files were removed; a folder that
+/// cannot be listed removes nothing.
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 
 }  // namespace velmora::core

@@ -1,6 +1,7 @@
 #include "profile/Startup.h"
 
 #include "core/Catalogue.h"
+#include "core/FileIo.h"
 #include "core/ProfileFile.h"
 #include "core/UnitDefinition.h"
 #include "profile/CategoryOverrides.h"
@@ -13,6 +14,11 @@ namespace fs = std::filesystem;
 
 StartupState startUp(const core::AppFolder& app, core::FileList& units) {
     StartupState state;
+    // A process killed while writing leaves its temporary file; nobody else will remove it.
+    core::removeStaleTemporaries(app.root());
+    core::removeStaleTemporaries(app.path(core::kUnitsFolder));
+    core::removeStaleTemporaries(app.path(core::kUnitPicturesFolder));
+
     core::ProfileFile saveAi;
     saveAi.setPath(app.path(core::kProfileStore));
     saveAi.setSection(kInfoSection);
@@ -24,7 +30,8 @@ StartupState startUp(const core::AppFolder& app, core::FileList& units) {
     fs::create_directories(folder.parent_path(), ec);  // the path ends with a separator
     if (ec) {
         state.problems.push_back(
-            Error{ErrorKind::Io, "the units folder cannot be created: " + ec.message(), folder.string(), {}, -1, -1, ec.value()});
+            Error{ErrorKind::Io, "the units folder cannot be created: " + ec.message(), folder.string(), {}, -1, -1,
+                  ec.value()});
     }
     units.setPath(folder);
 

@@ -21,7 +21,8 @@ struct StartupState {
     std::vector<Error> problems;
 };
 
-/// The program's start: writes the version stamp ("Info"/"Version" = "2.0") into the store,
+/// The program's start: removes the temporary files that ended processes left in the
+/// application folder, the units folder and the pictures folder, writes the version stamp ("Info"/"Version" = "2.0") into the store,
 /// creates the units folder if it is missing, points `units` at it, applies the category
 /// overrides when the folder holds any file, and scans the sides. Every step runs even when
 /// an earlier one failed.

@@ -1,0 +1,95 @@
+#include "core/FileIo.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace velmora::core {
+namespace {
+namespace fs = std::filesystem;
+using test::readBytes;
+using test::TempFolder;
+
+// Above the largest process id the system hands out: no process runs under it.
+constexpr pid_t kEndedProcess = 0x7ffffffe;
+
+std::string hex8(pid_t pid) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(pid));
+    return text;
+}
+
+TEST(FileIo, TemporaryNamesAreShortWhateverTheFinalName) {
+    TempFolder temp;
+    // 250 characters: a temporary name built from it would be longer than a name may be.
+    const fs::path file = temp.path() / (std::string(246, 'u') + ".fbi");
+    const fs::path temporary = temporarySibling(file);
+    EXPECT_EQ(temporary.parent_path(), temp.path());
+    EXPECT_EQ(temporary.filename().string().size(), temporarySibling(temp.path() / "a").filename().string().size());
+    EXPECT_NE(temporary, temporarySibling(file));
+    ASSERT_TRUE(writeFileAtomically(file, "[UnitInfo]\r\n").has_value());
+    EXPECT_EQ(readBytes(file), "[UnitInfo]\r\n");
+    ASSERT_TRUE(copyFileAtomically(file, temp.path() / (std::string(250, 'c'))).has_value());
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2);
+}
+
+TEST(FileIo, RemovesTheTemporariesOfEndedProcessesOnly) {
+    TempFolder temp;
+    const pid_t ended = kEndedProcess;
+    const std::string own = hex8(::getpid());
+    const auto leftBehind = temp.write(".velmora-" + hex8(ended) + "-00000007", "half");
+    const auto earlierStyle = temp.write(".UnitInfo.dat.velmora-" + std::to_string(ended) + "-3", "half");
+    const auto running = temp.write(".velmora-" + own + "-00000001", "being written");
+    const auto lookAlikes = {temp.write(".velmora-lock", ""), temp.write("velmora-1-2", ""),
+                             temp.write(".velmora-" + hex8(ended) + "-x", ""), temp.write("UnitInfo.dat", "[A]")};
+    EXPECT_EQ(removeStaleTemporaries(temp.path()), 2U);
+    EXPECT_FALSE(fs::exists(leftBehind));
+    EXPECT_FALSE(fs::exists(earlierStyle));
+    EXPECT_TRUE(fs::exists(running));
+    for (const fs::path& other : lookAlikes) EXPECT_TRUE(fs::exists(other)) << other;
+    EXPECT_EQ(removeStaleTemporaries(temp.path() / "missing"), 0U);
+}
+
+// A write that the system refuses says the system's reason and the file, not a vague one: the
+// file size limit makes every write past it fail, as a full disk does.
+TEST(FileIo, AFailedCopySaysWhyAndLeavesNothingBehind) {
+    TempFolder temp;
+    const auto source = temp.write("mine.vel", std::string(64 * 1024, 'x'));
+    const fs::path target = temp.path() / "out" / "UnitInfo.tmp";
+    fs::create_directories(target.parent_path());
+
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto copied = copyFileAtomically(source, target);
+    const auto written = writeFileAtomically(target, std::string(8192, 'y'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    for (const auto& result : {copied, written}) {
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind, ErrorKind::Io);
+        EXPECT_EQ(result.error().code, EFBIG);
+        EXPECT_NE(result.error().describe().find(std::strerror(EFBIG)), std::string::npos) << result.error().describe();
+        EXPECT_EQ(result.error().file, target.string());
+    }
+    EXPECT_TRUE(fs::is_empty(target.parent_path()));
+
+    const auto missing = copyFileAtomically(temp.path() / "none.vel", target);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
+    EXPECT_EQ(missing.error().file, (temp.path() / "none.vel").string());
+}
+
+}  // namespace
+}  // namespace velmora::core
