@@ -74,6 +74,8 @@ std::vector<SelectedUnit> ChooseRace(const AppFolder& app, const FileList& units
         const std::string& fileName = units.name(i);
         if (!isUnitDefinitionName(fileName)) continue;
         unit.setPath(units.filePath(i));
+        // A unit file too large to be one reads as having no keys, which every side would take.
+        if (unit.oversized()) continue;
         unit.setSection(kUnitInfoSection);
         unit.setKey(kNameKey);
         std::string title = bareValue(unit.value()).value_or(std::string());

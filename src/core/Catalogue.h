@@ -42,7 +42,7 @@ struct SelectedUnit {
 /// and, unless `catName` is empty, whose whole "tedclass" text occurs in `catName` followed by
 /// ";". For ordinary values that is equality without regard to case; it also lets through a
 /// tail of the name ("M;" under ARM) and a missing key, which occurs in every text. Files that
-/// cannot be read read as having no keys. The unit key and description are read in the same
+/// cannot be read read as having no keys; files too large to be unit files are skipped. The unit key and description are read in the same
 /// pass, so a caller that fills cells need not open the files again.
 std::vector<SelectedUnit> ChooseRace(const AppFolder& app, const FileList& units, std::string_view racename,
                                      std::string_view catName);

@@ -3,10 +3,12 @@
 #include "core/AppFolder.h"
 #include "core/FileIo.h"
 #include "core/Text.h"
+#include "core/UnitDefinition.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -24,10 +26,27 @@ namespace {
 
 constexpr std::string_view kNewLine = "\r\n";
 constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
-// Clean documents kept for reuse; changed ones are kept until written.
-constexpr std::size_t kCachedDocuments = 64;
-// A profile file larger than this is not one the program wrote or reads; it reads as empty.
-constexpr std::uintmax_t kLargestProfile = std::uintmax_t{256} << 20;
+// Clean documents kept for reuse, by the memory they take; changed ones are kept until written.
+constexpr std::size_t kCachedBytes = std::size_t{16} << 20;
+// How many cached documents one look-up considers for dropping.
+constexpr std::size_t kTrimScans = 64;
+// A profile file larger than this is not one the program wrote or reads; it reads as empty and
+// is never written. Unit files have a far smaller cap of their own.
+constexpr std::uintmax_t kLargestProfile = std::uintmax_t{64} << 20;
+
+std::uintmax_t largestFile(const fs::path& path) {
+    return isUnitDefinitionName(path.filename().native()) ? kLargestUnitFile : kLargestProfile;
+}
+
+std::size_t hashOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+// One assignment held by a document until it reaches the disk, so that it can be applied again
+// to the file's newer content when another writer changed the file meanwhile.
+struct Edit {
+    std::string section;
+    std::string key;
+    std::string value;
+};
 
 struct Line {
     std::string text;  // without its line end
@@ -164,17 +183,23 @@ public:
     explicit ProfileDocument(fs::path path) : path_(std::move(path)) { load(); }
 
     [[nodiscard]] const fs::path& path() const { return path_; }
-    [[nodiscard]] bool dirty() const { return dirty_; }
+    [[nodiscard]] bool dirty() const { return !pending_.empty(); }
     [[nodiscard]] bool stale() const { return stale_; }
     void markStale() { stale_ = true; }
     // The file exists but could not be read: writing it would replace content never seen.
     [[nodiscard]] bool unreadable() const { return unreadable_; }
+    [[nodiscard]] bool oversized() const { return stamp_.exists && stamp_.size > largestFile(path_); }
+    // Roughly the memory the document takes.
+    [[nodiscard]] std::size_t footprint() const {
+        const auto size = static_cast<std::size_t>(std::min<std::uintmax_t>(stamp_.size, largestFile(path_)));
+        return 256 + (editable_ ? 4 * size : size + spans_.size() * sizeof(Span));
+    }
 
     // True when the file on disk is no longer what was read (and nothing unwritten is held).
-    [[nodiscard]] bool changedOnDisk() const { return !dirty_ && stampOf(path_) != stamp_; }
+    [[nodiscard]] bool changedOnDisk() const { return !dirty() && stampOf(path_) != stamp_; }
 
     [[nodiscard]] std::string read(std::string_view section, std::string_view key) const {
-        const auto found = firstSection_.find(fold(section));
+        const auto found = firstSection_.find(fold(trimBlanks(section)));
         if (found == firstSection_.end()) return {};
         const std::string_view wanted = trimBlanks(key);
         if (!editable_) {
@@ -199,39 +224,30 @@ public:
         return {};
     }
 
-    // Stores the value; a value that is already stored as this very text changes nothing, so
-    // applying the same edit again (overrides at every start) leaves the file alone.
+    // Stores the value in the document and holds it until save().
     void write(std::string_view section, std::string_view key, std::string_view value) {
-        makeEditable();
-        const std::string foldedSection = fold(section);
-        const std::string foldedKey = fold(trimBlanks(key));
-        auto found = firstSection_.find(foldedSection);
-        if (found == firstSection_.end()) {
-            dirty_ = true;
-            appendSection(section, foldedSection, key, value);
-            return;
-        }
-        Section& target = sections_[found->second];
-        for (Line& line : target.lines) {
-            if (line.isKey && line.foldedKey == foldedKey) {
-                const std::string_view stored =
-                    std::string_view(line.text).substr(line.valueBegin, line.valueEnd - line.valueBegin);
-                if (stored == value) return;
-                dirty_ = true;
-                line.text.replace(line.valueBegin, line.valueEnd - line.valueBegin, value);
-                line.valueEnd = line.valueBegin + value.size();
-                return;
-            }
-        }
-        dirty_ = true;
-        const std::size_t at = target.lastKeyLine != kNoLine ? target.lastKeyLine + 1 : 1;
-        Line& before = target.lines[at - 1];
-        if (before.end.empty()) before.end = kNewLine;
-        target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(at), makeKeyLine(key, value));
-        target.lastKeyLine = at;
+        pending_.push_back(Edit{std::string(section), std::string(key), std::string(value)});
+        apply(pending_.back());
     }
 
+    // Writes what the document holds, under the folder's lock. The file is read again under the
+    // lock: when another writer changed it since it was read here, the held assignments are
+    // applied to its new content, so neither writer's values are lost. A file whose content
+    // would not change is not written.
     Result<void> save() {
+        const FolderLock lock(path_.parent_path());
+        LoadedFile current = loadFile(path_, largestFile(path_));
+        if (current.stamp.exists && !current.bytes) {
+            drop();
+            return fail(ErrorKind::Io, "the file cannot be read, so it is left unchanged", path_.string());
+        }
+        const std::string_view onDisk = current.bytes ? std::string_view(*current.bytes) : std::string_view();
+        if (current.stamp.exists != stamp_.exists || hashOf(onDisk) != seenHash_) {
+            std::vector<Edit> held = std::move(pending_);
+            adopt(std::move(current));
+            for (const Edit& edit : held) apply(edit);
+            pending_ = std::move(held);
+        }
         makeEditable();
         std::string bytes;
         bytes.reserve(static_cast<std::size_t>(stamp_.size) + 64);
@@ -241,17 +257,20 @@ public:
                 bytes += line.end;
             }
         }
+        if (stamp_.exists && bytes == onDisk) {
+            pending_.clear();
+            return {};
+        }
         const bool existed = stamp_.exists;
         auto written = writeFileAtomically(path_, bytes);
         if (!written) {
-            // Drop what could not be written: the next user reads what the disk really holds.
-            stale_ = true;
-            dirty_ = false;
+            drop();
             return written;
         }
         if (!existed) noteCreated(path_);
-        dirty_ = false;
+        pending_.clear();
         stamp_ = stampOf(path_);
+        seenHash_ = hashOf(bytes);
         return {};
     }
 
@@ -262,20 +281,34 @@ private:
         std::size_t end = 0;
     };
 
+    // Forgets what could not be written: the next user reads what the disk really holds.
+    void drop() {
+        stale_ = true;
+        pending_.clear();
+    }
+
     void load() {
-        LoadedFile loaded = loadFile(path_, kLargestProfile);
+        LoadedFile loaded = loadFile(path_, largestFile(path_));
         if (!loaded.stamp.exists && path_.has_parent_path()) {
             // Not there under this spelling: an existing file is found without regard to case,
             // a new one keeps the spelling it was given.
             fs::path found = resolveNoCase(path_.parent_path(), path_.filename().native());
             if (found != path_) {
                 path_ = std::move(found);
-                loaded = loadFile(path_, kLargestProfile);
+                loaded = loadFile(path_, largestFile(path_));
             }
         }
+        adopt(std::move(loaded));
+    }
+
+    // Takes `loaded` as the document's content, forgetting every edit made before.
+    void adopt(LoadedFile loaded) {
         stamp_ = loaded.stamp;
         unreadable_ = stamp_.exists && !loaded.bytes;
         bytes_ = loaded.bytes ? std::move(*loaded.bytes) : std::string();
+        seenHash_ = hashOf(bytes_);
+        editable_ = false;
+        sections_.clear();
         indexSections();
     }
 
@@ -318,6 +351,34 @@ private:
         spans_ = std::vector<Span>();
     }
 
+    // Replaces the value in place, adds the key after the last key line of its section, or
+    // adds the section at the end of the file.
+    void apply(const Edit& edit) {
+        makeEditable();
+        const std::string_view section = trimBlanks(edit.section);
+        const std::string_view key = trimBlanks(edit.key);
+        const std::string foldedSection = fold(section);
+        const std::string foldedKey = fold(key);
+        auto found = firstSection_.find(foldedSection);
+        if (found == firstSection_.end()) {
+            appendSection(section, foldedSection, key, edit.value);
+            return;
+        }
+        Section& target = sections_[found->second];
+        for (Line& line : target.lines) {
+            if (line.isKey && line.foldedKey == foldedKey) {
+                line.text.replace(line.valueBegin, line.valueEnd - line.valueBegin, edit.value);
+                line.valueEnd = line.valueBegin + edit.value.size();
+                return;
+            }
+        }
+        const std::size_t at = target.lastKeyLine != kNoLine ? target.lastKeyLine + 1 : 1;
+        Line& before = target.lines[at - 1];
+        if (before.end.empty()) before.end = kNewLine;
+        target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(at), makeKeyLine(key, edit.value));
+        target.lastKeyLine = at;
+    }
+
     static Line makeKeyLine(std::string_view key, std::string_view value) {
         std::string text(key);
         text += '=';
@@ -346,6 +407,9 @@ private:
 
     fs::path path_;
     FileStamp stamp_;
+    // The hash of the file's bytes as last read or written here: another writer's change shows
+    // as a different hash, whatever the file's times say.
+    std::size_t seenHash_ = 0;
     // As loaded: the bytes, and spans_[i] the lines of section i (0: those before the first
     // section line). firstSection_ maps a small-letter name to its first section's index, in
     // either form.
@@ -355,7 +419,7 @@ private:
     bool editable_ = false;
     std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> firstSection_;
-    bool dirty_ = false;
+    std::vector<Edit> pending_;
     bool stale_ = false;
     bool unreadable_ = false;
 };
@@ -377,40 +441,52 @@ fs::path absoluteNormal(const fs::path& path) {
 // Every document in use or recently used, by the small-letter form of its path, so that
 // "UnitInfo.dat" and "UnitInfo.Dat" share one even before the file exists.
 struct Registry {
-    std::unordered_map<std::string, std::shared_ptr<ProfileDocument>> documents;
+    struct Slot {
+        std::shared_ptr<ProfileDocument> document;
+        std::size_t footprint = 0;
+    };
+    std::unordered_map<std::string, Slot> documents;
     std::deque<std::string> recent;
+    std::size_t cachedBytes = 0;
     int batchDepth = 0;
 
     std::shared_ptr<ProfileDocument> get(const fs::path& given) {
         const fs::path path = absoluteNormal(given);
         const std::string key = fold(path.native());
-        auto& slot = documents[key];
-        if (!slot || slot->stale() || slot->changedOnDisk()) {
-            slot = std::make_shared<ProfileDocument>(path);
+        Slot& slot = documents[key];
+        if (!slot.document || slot.document->stale() || slot.document->changedOnDisk()) {
+            cachedBytes -= slot.footprint;
+            slot.document = std::make_shared<ProfileDocument>(path);
+            slot.footprint = slot.document->footprint();
+            cachedBytes += slot.footprint;
             recent.push_back(key);
+            std::shared_ptr<ProfileDocument> document = slot.document;
             trim();
+            return document;
         }
-        return slot;
+        return slot.document;
     }
 
     void forget(const fs::path& path) {
         const auto it = documents.find(fold(absoluteNormal(path).native()));
         if (it == documents.end()) return;
-        it->second->markStale();
+        it->second.document->markStale();
+        cachedBytes -= it->second.footprint;
         documents.erase(it);
     }
 
-    // Drops the oldest clean documents that no instance holds. Each call looks at a bounded
-    // number of entries: a batch that holds thousands of changed files keeps them all, and
-    // scanning past them on every call would make the batch quadratic.
+    // Drops the oldest clean documents that no instance holds until the cache fits its bytes.
+    // Each call looks at a bounded number of entries: a batch that holds thousands of changed
+    // files keeps them all, and scanning past them on every call would make the batch quadratic.
     void trim() {
-        std::size_t scans = std::min(recent.size(), kCachedDocuments);
-        while (documents.size() > kCachedDocuments && scans-- > 0) {
+        std::size_t scans = std::min(recent.size(), kTrimScans);
+        while (cachedBytes > kCachedBytes && scans-- > 0) {
             std::string key = std::move(recent.front());
             recent.pop_front();
             const auto it = documents.find(key);
             if (it == documents.end()) continue;
-            if (it->second.use_count() == 1 && !it->second->dirty()) {
+            if (it->second.document.use_count() == 1 && !it->second.document->dirty()) {
+                cachedBytes -= it->second.footprint;
                 documents.erase(it);
             } else {
                 recent.push_back(std::move(key));
@@ -420,9 +496,9 @@ struct Registry {
 
     Result<void> saveDirty() {
         Result<void> first;
-        for (auto& [key, document] : documents) {
-            if (!document->dirty()) continue;
-            auto saved = document->save();
+        for (auto& [key, slot] : documents) {
+            if (!slot.document->dirty()) continue;
+            auto saved = slot.document->save();
             if (!saved && first) first = saved;
         }
         return first;
@@ -434,7 +510,22 @@ Registry& registry() {
     return instance;
 }
 
+// A name that a "[...]" line or a "key=value" line cannot carry and read back as given.
+bool fitsSectionLine(std::string_view name) {
+    return name.find_first_of(std::string_view("]\r\n\0", 4)) == std::string_view::npos;
+}
+bool fitsKeyLine(std::string_view key) {
+    const std::string_view trimmed = trimBlanks(key);
+    return !trimmed.empty() && trimmed.front() != '[' &&
+           key.find_first_of(std::string_view("=\r\n\0", 4)) == std::string_view::npos;
+}
+bool fitsValue(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 }  // namespace
+
+bool isStorableSection(std::string_view section) { return fitsSectionLine(section); }
 
 ProfileFile::ProfileFile() = default;
 ProfileFile::~ProfileFile() = default;
@@ -456,15 +547,21 @@ std::string ProfileFile::value() const {
     return document().read(section_, key_);
 }
 
+bool ProfileFile::oversized() const { return !path_.empty() && document().oversized(); }
+
 Result<void> ProfileFile::setValue(std::string_view text) {
     if (path_.empty()) return fail(ErrorKind::Usage, "no profile file chosen");
+    if (!fitsSectionLine(section_) || !fitsKeyLine(key_) || !fitsValue(text)) {
+        return fail(ErrorKind::Usage, "this name or value cannot be stored in the file", path_.string(),
+                    section_ + "/" + key_);
+    }
     if (document_ && !document_->stale() && document_->changedOnDisk()) document_->markStale();
     ProfileDocument& target = document();
     if (target.unreadable()) {
         return fail(ErrorKind::Io, "the file cannot be read, so it is left unchanged", path_.string());
     }
     target.write(section_, key_, text);
-    if (registry().batchDepth > 0 || !target.dirty()) return {};
+    if (registry().batchDepth > 0) return {};
     return target.save();
 }
 

@@ -28,6 +28,12 @@ class ProfileDocument;
 /// All instances share one parsed document per file, so a write is seen by the next read on any
 /// instance. Setting Path re-reads the file when its size or modification time changed; a
 /// write that reaches the disk goes through a temporary file renamed over the old one.
+///
+/// Several processes may write one file: each write holds the folder's lock (core::FolderLock),
+/// reads the file again under it and, when another writer changed it, applies its assignments to
+/// the newer content, so no value that was reported stored is lost. A unit file (.fbi) larger
+/// than kLargestUnitFile, or any other file larger than 64 MiB, reads as empty and is never
+/// written.
 class ProfileFile {
 public:
     ProfileFile();
@@ -48,10 +54,15 @@ public:
     /// The value of Key in Section of Path; "" when any of them is missing.
     [[nodiscard]] std::string value() const;
 
-    /// Stores `text` (creating file, section and key as needed); a value already stored as
-    /// this very text is not written again. On failure the file on disk is as it was, the error
-    /// names it, and the next read sees the file's real content. A file that exists but cannot
-    /// be read (or is too large to be a profile file) is never written: Io error.
+    /// True when the file at Path is too large to be read: readers skip it.
+    [[nodiscard]] bool oversized() const;
+
+    /// Stores `text` (creating file, section and key as needed); a file whose content would not
+    /// change is not written again. On failure the file on disk is as it was, the error names
+    /// it, and the next read sees the file's real content. A file that exists but cannot be read
+    /// (or is too large to be a profile file) is never written: Io error. A Section that holds
+    /// "]", a Key that holds "=" or begins with "[", an empty Key, and any of them or `text`
+    /// holding a line break or NUL could not be read back: Usage error, nothing written.
     Result<void> setValue(std::string_view text);
     Result<void> setValue(const char* text) { return setValue(std::string_view(text)); }
     Result<void> setValue(std::int16_t number);
@@ -71,6 +82,10 @@ private:
     std::string key_;
     mutable std::shared_ptr<ProfileDocument> document_;
 };
+
+/// True when a "[...]" line can carry `section` so that it reads back as given: it holds no "]",
+/// no line break and no NUL.
+bool isStorableSection(std::string_view section);
 
 /// Holds back the disk writes of every ProfileFile assignment made while it lives, and writes
 /// each changed file once at commit() (or at its end): bulk commands stay linear in the number

@@ -1,4 +1,5 @@
 #include "core/Catalogue.h"
+#include "core/UnitDefinition.h"
 #include "support/NamedCases.h"
 #include "support/UnitFolder.h"
 
@@ -190,6 +191,17 @@ TEST(ChooseRace, SkipsFilesThatAreNoUnitDefinitions) {
     UnitFolder folder;
     writeFiles(folder, {{"a.fbi.bak", "ARM;", "TANK;"}, {"b.txt", "ARM;", "TANK;"}, {"c.fbi", "ARM;", "TANK;"}});
     const auto selection = ChooseRace(folder.app(), folder.listing(), "ARM", "TANK");
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_EQ(selection[0].fileName, "c.fbi");
+}
+
+// A unit file too large to be one reads as having no keys; a missing side would let it into
+// every side's selection.
+TEST(ChooseRace, SkipsUnitFilesTooLargeToBeOnes) {
+    UnitFolder folder;
+    writeFiles(folder, {{"c.fbi", "ARM;", "TANK;"}});
+    folder.write("units/huge.fbi", std::string(kLargestUnitFile + 1, ' '));
+    const auto selection = ChooseRace(folder.app(), folder.listing(), "ARM", "");
     ASSERT_EQ(selection.size(), 1u);
     EXPECT_EQ(selection[0].fileName, "c.fbi");
 }

@@ -1,4 +1,5 @@
 #include "core/ProfileFile.h"
+#include "core/UnitDefinition.h"
 #include "support/NamedCases.h"
 #include "support/TempFolder.h"
 
@@ -6,6 +7,9 @@
 
 #include <chrono>
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace velmora::core {
 namespace {
@@ -319,6 +323,113 @@ TEST(ProfileFile, ForgetRereadsAReplacedFile) {
     temp.write("f.ini", "[A]\nk=2\n");  // same size: only forget() tells
     ProfileFile::forget(file);
     EXPECT_EQ(p.value(), "2");
+}
+
+TEST(ProfileFile, AUnitFileOverItsCapIsSkippedWhereAStoreOfThatSizeIsRead) {
+    TempFolder temp;
+    const std::string body = "[UnitInfo]\r\nside=ARM;\r\n" + std::string(kLargestUnitFile, ' ');
+    const auto unit = temp.write("units/BIG.FBI", body);
+    const auto store = temp.write("UnitInfo.dat", body);
+    ProfileFile p;
+    p.setPath(unit);
+    EXPECT_TRUE(p.oversized());
+    EXPECT_EQ(read(unit, "UnitInfo", "side"), "");
+    p.setPath(store);
+    EXPECT_FALSE(p.oversized());
+    EXPECT_EQ(read(store, "UnitInfo", "side"), "ARM;");
+}
+
+struct UnstorableCase {
+    const char* name;
+    std::string section;
+    std::string key;
+    std::string value;
+    friend void PrintTo(const UnstorableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProfileUnstorable : public testing::TestWithParam<UnstorableCase> {};
+
+// A name that its line could not carry would be written again and again under a section that
+// never reads back; it is refused and nothing is written.
+TEST_P(ProfileUnstorable, IsRefusedAndNothingIsWritten) {
+    TempFolder temp;
+    const auto file = temp.write("UnitInfo.dat", "[ARMCOM;]\r\nWeight=1\r\n");
+    ProfileFile p;
+    p.setPath(file);
+    p.setSection(GetParam().section);
+    p.setKey(GetParam().key);
+    const auto result = p.setValue(GetParam().value);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, ErrorKind::Usage);
+    EXPECT_EQ(readBytes(file), "[ARMCOM;]\r\nWeight=1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileUnstorable,
+                         testing::Values(UnstorableCase{"BracketInSection", "AR]M;", "Weight", "1"},
+                                         UnstorableCase{"LineBreakInSection", "AR\nM;", "Weight", "1"},
+                                         UnstorableCase{"NulInSection", std::string("AR\0M;", 5), "Weight", "1"},
+                                         UnstorableCase{"EqualsInKey", "ARMCOM;", "We=ight", "1"},
+                                         UnstorableCase{"KeyLooksLikeASection", "ARMCOM;", "[Weight", "1"},
+                                         UnstorableCase{"EmptyKey", "ARMCOM;", " ", "1"},
+                                         UnstorableCase{"LineBreakInValue", "ARMCOM;", "Weight", "1\r\n[X]"}),
+                         test::CaseName{});
+
+TEST(ProfileFile, ASectionNameWithBlanksIsFoundAgainAndNotAddedTwice) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "UnitInfo.dat";
+    write(file, " ARMCOM; ", "Weight", "1");
+    write(file, " ARMCOM; ", "Weight", "2");
+    EXPECT_EQ(read(file, "ARMCOM;", "Weight"), "2");
+    EXPECT_EQ(readBytes(file), "[ARMCOM;]\r\nWeight=2\r\n");
+}
+
+// The window program and a script write one store at once: every value either of them stored
+// is there afterwards. The child writes in small batches, the parent one value at a time.
+TEST(ProfileFile, TwoProcessesWritingOneFileLoseNoValue) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "UnitInfo.dat";
+    write(file, "Info", "Version", "2.0");
+    constexpr int kValues = 500;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = true;
+        for (int i = 0; i < kValues; i += 10) {
+            ProfileBatch batch;
+            ProfileFile p;
+            p.setPath(file);
+            for (int j = i; j < i + 10; ++j) {
+                p.setSection("CHILD" + std::to_string(j % 7) + ";");
+                p.setKey("Weight" + std::to_string(j));
+                ok = p.setValue(std::to_string(j)).has_value() && ok;
+            }
+            ok = batch.commit().has_value() && ok;
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    ProfileFile p;
+    p.setPath(file);
+    for (int i = 0; i < kValues; ++i) {
+        p.setSection("PARENT" + std::to_string(i % 7) + ";");
+        p.setKey("Weight" + std::to_string(i));
+        ASSERT_TRUE(p.setValue(std::to_string(i)).has_value());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ProfileFile::forget(file);
+    int missing = 0;
+    for (const char* writer : {"CHILD", "PARENT"}) {
+        for (int i = 0; i < kValues; ++i) {
+            if (read(file, std::string(writer) + std::to_string(i % 7) + ";", "Weight" + std::to_string(i)) !=
+                std::to_string(i)) {
+                ++missing;
+            }
+        }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(read(file, "Info", "Version"), "2.0");
 }
 
 // The real unit files: read as the game's own tools read them, edited without touching any

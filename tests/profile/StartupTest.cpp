@@ -1,4 +1,5 @@
 #include "profile/Startup.h"
+#include "core/UnitDefinition.h"
 #include "support/UnitFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,21 @@ TEST(Startup, OverridesAreAppliedOnlyWhenTheUnitsFolderHoldsFiles) {
     EXPECT_EQ(state.sides, (std::vector<std::string>{"ARM"}));
     EXPECT_NE(folder.read("units/TANK1.fbi").find("TEDClass=AIR;"), std::string::npos);
     EXPECT_EQ(units.names(), (std::vector<std::string>{"readme.txt", "TANK1.fbi"}));
+}
+
+TEST(Startup, RemovesTemporariesThatEndedProcessesLeftAndSkipsOversizedUnitFiles) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    // Left by a process id above any the system hands out: that process is not running.
+    const std::string leftBehind = ".velmora-7ffffffe-00000001";
+    for (const char* where : {"", "units/", "unitpics/"}) folder.write(std::string(where) + leftBehind, "half");
+    folder.write("units/HUGE.FBI", "[UnitInfo]\r\nside=BIG;\r\n" + std::string(core::kLargestUnitFile, ' '));
+    core::FileList units;
+    const auto state = startUp(folder.app(), units);
+    for (const char* where : {"", "units/", "unitpics/"}) {
+        EXPECT_FALSE(fs::exists(folder.root() / where / leftBehind)) << where;
+    }
+    EXPECT_EQ(state.sides, (std::vector<std::string>{"ARM"}));
 }
 
 TEST(Startup, GoesOnAfterAStepFails) {
