@@ -1,6 +1,7 @@
 // velmora-cli archive list/unpack: the entries of a game archive, and all its files on disk.
 #include "app/Cli.h"
 #include "core/AppFolder.h"
+#include "core/KeptFiles.h"
 #include "extract/EntryPath.h"
 #include "extract/HpiArchive.h"
 #include "extract/HpiUtil.h"
@@ -57,6 +58,12 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
                 context.err << archive->name() << ": " << entry.path << ": the folder cannot be created\n";
                 ++failed;
             }
+            continue;
+        }
+        // Unpacked into the application folder, no entry takes the place of a file it keeps.
+        if (auto refused = core::refuseKeptFile(context.appFolder, target, "the entry"); !refused) {
+            context.err << archive->name() << ": " << entry.path << ": " << refused.error().message << '\n';
+            ++failed;
             continue;
         }
         if (extract::MakeSureDirectoryPathExists(target.string()) == 0) {

@@ -85,7 +85,7 @@ int show(CliContext& context, std::span<const std::string> args) {
         store.setSection(step.unitKey);
         for (std::string_view key : {profile::kWeightKey, profile::kLimitKey, profile::kBuildMeKey}) {
             store.setKey(key);
-            context.out << '\t' << (step.unitKey.empty() ? std::string() : store.value());
+            context.out << '\t' << (profile::isStorableUnitKey(step.unitKey) ? store.value() : std::string());
         }
         context.out << '\n';
     }
@@ -135,7 +135,9 @@ int aiText(CliContext& context, std::span<const std::string> args) {
         context.out << generated.text;
         return code;
     }
-    if (auto saved = profile::saveAiText(args[1], generated.text); !saved) return failed(context, saved.error());
+    if (auto saved = profile::saveAiText(context.appFolder, args[1], generated.text); !saved) {
+        return failed(context, saved.error());
+    }
     return code;
 }
 

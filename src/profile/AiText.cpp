@@ -2,6 +2,7 @@
 
 #include "core/FileIo.h"
 #include "core/FileList.h"
+#include "core/KeptFiles.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
@@ -34,8 +35,8 @@ AiText ExportAIText(const core::AppFolder& app, char decimalSeparator) {
         unit.setSection(core::kUnitInfoSection);
         unit.setKey(core::kUnitNameKey);
         const std::string unitKey = unit.value();
+        if (!isStorableUnitKey(unitKey)) continue;  // no profile, and nothing stored for it
         const auto name = core::bareValue(unitKey);
-        if (!name) continue;
         store.setSection(unitKey);
         store.setKey(kBuildMeKey);
         if (store.value().empty()) {
@@ -78,7 +79,9 @@ AiText ExportAIText(const core::AppFolder& app, char decimalSeparator) {
     return result;
 }
 
-Result<void> saveAiText(const std::filesystem::path& file, std::string_view text) {
+Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path& file,
+                        std::string_view text) {
+    if (auto refused = core::refuseKeptFile(app, file, "the AI text"); !refused) return refused;
     std::string bytes(text);
     bytes += kNewLine;
     return core::writeFileAtomically(file, bytes);

@@ -27,12 +27,14 @@ struct AiText {
 /// `decimalSeparator`, L the stored Limit text as read. A unit is included when its BuildMe
 /// reads as the number 1; "0" is stored for each unit that has no BuildMe (one write of the
 /// store). A BuildMe that is not a number counts as not included; an included unit whose
-/// Weight is missing or not a number gets weight 0. Files without a unit key (or that cannot
-/// be read) are left out and nothing is stored for them.
+/// Weight is missing or not a number gets weight 0. Files without a unit key the store can hold
+/// (isStorableUnitKey) or that cannot be read are left out and nothing is stored for them.
 AiText ExportAIText(const core::AppFolder& app, char decimalSeparator = '.');
 
 /// Saves an AI text as "Save" does: the text, then CR LF, byte for byte, replacing an existing
-/// file through a temporary file. Io error (the old file kept) when it cannot be written.
-Result<void> saveAiText(const std::filesystem::path& file, std::string_view text);
+/// file through a temporary file. Usage error, nothing written, when `file` is one of the files
+/// the program keeps in `app`'s folder (core::keptFileAt); Io error (the old file kept) when it
+/// cannot be written.
+Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path& file, std::string_view text);
 
 }  // namespace velmora::profile

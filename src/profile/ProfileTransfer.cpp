@@ -1,8 +1,8 @@
 #include "profile/ProfileTransfer.h"
 
 #include "core/FileIo.h"
+#include "core/KeptFiles.h"
 #include "core/ProfileFile.h"
-#include "core/Text.h"
 #include "core/UnitDefinition.h"
 #include "profile/UnitProfile.h"
 
@@ -11,31 +11,15 @@
 namespace velmora::profile {
 namespace fs = std::filesystem;
 
-namespace {
-
-bool isSameFile(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec) && !ec;
-}
-
-// True when `destination` names the store: the same file, or a name that the program's
-// case-blind lookup would take for the store.
-bool namesTheStore(const core::AppFolder& app, const fs::path& store, const fs::path& destination) {
-    if (isSameFile(store, destination)) return true;
-    std::error_code ec;
-    const fs::path folder = fs::absolute(destination, ec).parent_path();
-    return !ec && isSameFile(folder, app.root()) &&
-           core::equalsNoCase(destination.filename().native(), store.filename().native());
-}
-
-}  // namespace
-
 Result<void> exportProfile(const core::AppFolder& app, const fs::path& destination) {
-    const fs::path store = app.path(core::kProfileStore);
-    if (namesTheStore(app, store, destination)) {
-        return fail(ErrorKind::Usage, "the profile cannot be exported onto the store itself", destination.string());
+    if (const auto kept = core::keptFileAt(app, destination)) {
+        if (*kept == core::KeptFile::ProfileStore) {
+            return fail(ErrorKind::Usage, "the profile cannot be exported onto the store itself",
+                        destination.string());
+        }
+        return fail(core::keptFileRefusal(*kept, destination, "the profile"));
     }
-    return core::copyFileAtomically(store, destination);
+    return core::copyFileAtomically(app.path(core::kProfileStore), destination);
 }
 
 Result<ImportOutcome> importProfile(const core::AppFolder& app, const fs::path& source) {
@@ -57,7 +41,11 @@ Result<ImportOutcome> importProfile(const core::AppFolder& app, const fs::path& 
         return ImportOutcome::WrongVersion;
     }
     const fs::path store = app.path(core::kProfileStore);
-    fs::rename(staging, store, ec);
+    {
+        // A write of the store under way elsewhere finishes first; later writes read the import.
+        const core::FolderLock lock(store.parent_path());
+        fs::rename(staging, store, ec);
+    }
     if (ec) {
         const std::string reason = ec.message();
         fs::remove(staging, ec);

@@ -17,8 +17,9 @@ inline constexpr std::string_view kWrongVersionTitle = "Wrong VEL version";
 
 /// Copies the store byte for byte to `destination`, replacing an existing file through a
 /// temporary file. NotFound when there is no store; Usage error, nothing written, when
-/// `destination` is the store itself (any spelling of its name in the application folder);
-/// Io error when the copy cannot be made (an existing destination is then unchanged).
+/// `destination` is the store itself or any other file the program keeps in its application
+/// folder, whatever its spelling (core::keptFileAt); Io error when the copy cannot be made (an
+/// existing destination is then unchanged).
 Result<void> exportProfile(const core::AppFolder& app, const std::filesystem::path& destination);
 
 enum class ImportOutcome {

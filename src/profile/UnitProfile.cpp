@@ -16,10 +16,27 @@ void keepFirst(std::optional<Error>& first, const Result<void>& result) {
     if (!result && !first) first = result.error();
 }
 
+// A unit key as a message shows it: the characters that break a line or end a text written out.
+std::string printableKey(std::string_view unitKey) {
+    std::string shown;
+    for (const char c : unitKey) {
+        if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\0') {
+            shown += "\\0";
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // Steps 2 to 5 of the profile step: a unit with a key gets its three values, 0 written first
 // for each one missing.
 ProfileStep fillFromStore(const core::AppFolder& app, ProfileStep step) {
-    if (step.unitKey.empty()) return step;
+    if (!isStorableUnitKey(step.unitKey)) return step;
     core::ProfileBatch batch;  // up to three missing keys: one write of the store
     core::ProfileFile aidat;
     aidat.setPath(app.path(core::kProfileStore));
@@ -36,6 +53,15 @@ ProfileStep fillFromStore(const core::AppFolder& app, ProfileStep step) {
 }
 
 }  // namespace
+
+bool isStorableUnitKey(std::string_view unitKey) {
+    // The store reads a section's name up to the first "]", within one line, without the
+    // blanks around it; a NUL would end the name wherever the text is handed on as a C string.
+    if (unitKey.empty() || unitKey.find_first_of(std::string_view("]\r\n\0", 4)) != std::string_view::npos) {
+        return false;
+    }
+    return core::trimBlanks(unitKey).size() == unitKey.size();
+}
 
 ProfileStep profileStep(const core::AppFolder& app, const std::filesystem::path& fbiPath) {
     core::ProfileFile uinfo;
@@ -58,6 +84,12 @@ ProfileStep profileStep(const core::AppFolder& app, const core::SelectedUnit& un
 
 Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, std::string_view key, int value) {
     if (unitKey.empty()) return fail(ErrorKind::Usage, "the unit has no UnitName, so it has no profile");
+    if (!isStorableUnitKey(unitKey)) {
+        return fail(ErrorKind::Format,
+                    "the unit's UnitName holds a \"]\", a line break or a NUL, or begins or ends with a "
+                    "blank; UnitInfo.dat cannot hold it, so the unit has no profile",
+                    {}, printableKey(unitKey));
+    }
     std::string_view storedKey;
     for (std::string_view known : {kWeightKey, kLimitKey, kBuildMeKey}) {
         if (core::equalsNoCase(key, known)) storedKey = known;
@@ -91,7 +123,7 @@ Result<void> EnableAllUnits(const core::AppFolder& app, bool enableUnits) {
         unit.setSection(core::kUnitInfoSection);
         unit.setKey(core::kUnitNameKey);
         const std::string unitKey = unit.value();
-        if (unitKey.empty()) continue;  // no unit key, no profile
+        if (!isStorableUnitKey(unitKey)) continue;  // no unit key the store can hold, no profile
         store.setSection(unitKey);
         store.setKey(kBuildMeKey);
         keepFirst(first, store.setValue(static_cast<std::int16_t>(enableUnits ? 1 : 0)));

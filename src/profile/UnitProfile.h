@@ -23,6 +23,12 @@ inline constexpr std::string_view kBuildMeKey = "BuildMe";
 inline constexpr std::string_view kWeightKey = "Weight";
 inline constexpr std::string_view kLimitKey = "Limit";
 
+/// True when the store can hold a profile under `unitKey`: the key is not empty and reads back
+/// from a "[unitKey]" line as itself, so it holds no "]", line break (CR or LF) or NUL and
+/// neither begins nor ends with a blank. Any other unit is shown but has no profile, like one
+/// without a unit key: nothing is read or written under it.
+bool isStorableUnitKey(std::string_view unitKey);
+
 /// What a new unit cell shows, read from its unit file and the store.
 struct ProfileStep {
     std::string unitKey;      ///< "unitname" as read, ";" included; "" when the file has none
@@ -40,8 +46,8 @@ struct ProfileStep {
 /// The profile step of a new cell: reads the unit key and description of the unit file at
 /// `fbiPath`, writes 0 for each of Weight, Limit and BuildMe missing under the unit key (in
 /// that order, one write of the store), and reads the three values. A unit without a unit key
-/// has no profile: nothing is written and the three values are nullopt. A file that cannot be
-/// read is such a unit.
+/// the store can hold (isStorableUnitKey) has no profile: nothing is written and the three
+/// values are nullopt. A file that cannot be read is such a unit.
 ProfileStep profileStep(const core::AppFolder& app, const std::filesystem::path& fbiPath);
 /// The same for a unit of a selection, whose unit key and description were read with it.
 ProfileStep profileStep(const core::AppFolder& app, const core::SelectedUnit& unit);
@@ -49,13 +55,16 @@ ProfileStep profileStep(const core::AppFolder& app, const core::SelectedUnit& un
 /// Stores one control's value under `unitKey`: `key` "Weight" or "Limit" (a slider position,
 /// 0 or more) or "BuildMe" (the box, 1 or 0); key names match without regard to case. Usage
 /// error, nothing written, for an empty unit key, another key or a value outside those
-/// ranges; Io error when the store cannot be written (the store on disk is then unchanged).
+/// ranges; Format error, nothing written, for a unit key the store cannot hold
+/// (isStorableUnitKey); Io error when the store cannot be written (the store on disk is then
+/// unchanged).
 Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, std::string_view key, int value);
 
 /// "All Units" under Include (`enableUnits` true) or Exclude: for every file of the units
 /// folder, whatever its name, BuildMe 1 or 0, Weight 0 and Limit 0 under its unit key. Files
-/// without a unit key (or that cannot be read) are skipped. The store is written once, at the
-/// end; the first write failure is returned and the store on disk is then unchanged.
+/// without a unit key the store can hold (or that cannot be read) are skipped. The store is
+/// written once, at the end; the first write failure is returned and the store on disk is then
+/// unchanged.
 Result<void> EnableAllUnits(const core::AppFolder& app, bool enableUnits);
 
 /// The Include and Exclude commands that act on the cells shown: the button faces and the

@@ -13,7 +13,8 @@
 
 namespace velmora::ui {
 
-frmAIPreview::frmAIPreview(UiPrompts& prompts, QWidget* parent) : QDialog(parent), prompts_(prompts) {
+frmAIPreview::frmAIPreview(const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent)
+    : QDialog(parent), appFolder_(appFolder), prompts_(prompts) {
     setWindowTitle(QStringLiteral("Preview AI"));
     // No close box: "Close" is the only way out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -51,7 +52,7 @@ QString frmAIPreview::text() const {
 void frmAIPreview::cmdSave_Click() {
     const QString file = prompts_.saveFileName({QString(), QStringLiteral("Text (*.txt)|*.txt"), QString(), QString()});
     if (file.isEmpty()) return;
-    if (auto saved = profile::saveAiText(file.toStdString(), to8bit(text())); !saved) {
+    if (auto saved = profile::saveAiText(appFolder_, file.toStdString(), to8bit(text())); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppFolder.h"
+
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -16,7 +18,8 @@ class frmAIPreview : public QDialog {
     Q_OBJECT
 
 public:
-    explicit frmAIPreview(UiPrompts& prompts, QWidget* parent = nullptr);
+    /// "Save" never writes over a file the program keeps in `appFolder`.
+    frmAIPreview(const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent = nullptr);
 
     /// The text shown; line ends may be CR LF or LF.
     void setText(const QString& text);
@@ -37,6 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    core::AppFolder appFolder_;
     UiPrompts& prompts_;
 };
 

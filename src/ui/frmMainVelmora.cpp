@@ -379,7 +379,7 @@ void frmMainVelmora::ExportAI(bool /*Preview*/) {
         ai = profile::ExportAIText(appFolder_, localeDecimalSeparator());
     }
     if (ai.storeError) reportError(ai.storeError->describe());
-    frmAIPreview preview(prompts_, this);
+    frmAIPreview preview(appFolder_, prompts_, this);
     preview.setText(toQt(ai.text));
     preview.exec();
 }

@@ -65,8 +65,11 @@ TEST(CliArchive, DamagedOrMissingArchiveGivesOneLineAndExitOne) {
 
 TEST(CliArchive, UnpackWritesEveryFileQuietly) {
     TempFolder temp;
+    // Names up to the system's limit are written: the temporary file's name is never longer.
+    const std::string longName = std::string(246, 'L') + ".FBI";
     const auto archive = temp.write("a.hpi", HpiWriter()
                                                  .addFile("Units\\A.FBI", "a", HpiMethod::Lz77)
+                                                 .addFile(longName, "long")
                                                  .addFile("units\\b.fbi", "b", HpiMethod::Zlib)
                                                  .addDirectory("empty")
                                                  .addFile("top.txt", "t", HpiMethod::Stored)
@@ -78,8 +81,25 @@ TEST(CliArchive, UnpackWritesEveryFileQuietly) {
     EXPECT_EQ(run.out + run.err, "");
     EXPECT_EQ(readBytes(temp.path() / "out" / "Units" / "A.FBI"), "a");
     EXPECT_EQ(readBytes(temp.path() / "out" / "Units" / "b.fbi"), "b");  // one folder for both spellings
+    EXPECT_EQ(readBytes(temp.path() / "out" / longName), "long");
     EXPECT_EQ(readBytes(temp.path() / "out" / "top.txt"), "t");
     EXPECT_TRUE(fs::is_directory(temp.path() / "out" / "empty"));
+}
+
+TEST(CliArchive, UnpackIntoTheApplicationFolderLeavesItsKeptFilesAlone) {
+    TempFolder temp;  // the application folder as well
+    temp.write("UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n");
+    const auto archive = temp.write("a.hpi", HpiWriter()
+                                                 .addFile("UNITINFO.DAT", "x", HpiMethod::Stored)
+                                                 .addFile("units\\A.FBI", "a", HpiMethod::Stored)
+                                                 .addFile("other.txt", "o", HpiMethod::Stored)
+                                                 .build());
+    const auto run = cli(temp.path(), {"archive", "unpack", archive.string(), temp.path().string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(lineCount(run.err), 2U) << run.err;
+    EXPECT_EQ(readBytes(temp.path() / "UnitInfo.dat"), "[Info]\r\nVersion=2.0\r\n");
+    EXPECT_FALSE(fs::exists(temp.path() / "units" / "A.FBI"));
+    EXPECT_EQ(readBytes(temp.path() / "other.txt"), "o");
 }
 
 TEST(CliArchive, UnpackNamesEachFailedEntryAndGoesOn) {

@@ -38,7 +38,7 @@ TEST(AiText, TwoUnitsOneIncludedGiveTheTextByteForByte) {
 
     const fs::path saved = folder.root() / "ai.txt";
     folder.write("ai.txt", "an older, longer text that must go entirely");
-    ASSERT_TRUE(saveAiText(saved, generated.text).has_value());
+    ASSERT_TRUE(saveAiText(folder.app(), saved, generated.text).has_value());
     EXPECT_EQ(test::readBytes(saved), expected + "\r\n");
 }
 
@@ -132,7 +132,7 @@ TEST(AiText, AStoreThatCannotTakeTheZerosIsReportedWithTheTextComplete) {
 
 TEST(AiText, ASaveThatFailsKeepsTheOldFile) {
     UnitFolder folder;
-    const auto result = saveAiText(folder.root() / "missing" / "ai.txt", "text");
+    const auto result = saveAiText(folder.app(), folder.root() / "missing" / "ai.txt", "text");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, ErrorKind::Io);
     EXPECT_FALSE(fs::exists(folder.root() / "missing"));

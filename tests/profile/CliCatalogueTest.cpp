@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 
 namespace velmora::app {
 namespace {
@@ -132,6 +133,110 @@ TEST(CliCatalogue, FailuresExitOneWithTheFileNamed) {
     }
     EXPECT_EQ(cli(folder, {"sides"}).out, "CORE\nARM\n");  // the work is still done
     EXPECT_EQ(cli(folder, {"import", (folder.root() / "none.vel").string()}).code, 1);
+}
+
+// A file named for the AI text or an export, below the application folder, and whether it is
+// one of the files the program keeps there under another spelling.
+struct OutputCase {
+    const char* name;
+    const char* path;
+    bool kept;
+    friend void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliOutputFile : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(CliOutputFile, NeverReplacesAFileTheProgramKeeps) {
+    UnitFolder folder;
+    addUnits(folder);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Weight", "37"}).code, 0);
+    ASSERT_EQ(cli(folder, {"ai-text"}).code, 0);  // stores BuildMe 0 for every unit: no more writes
+    folder.write("unitpics/TANK1.pcx", "picture");
+    folder.write("fubar.dat", "[FubarUnits]\r\nitems=0\r\n");
+    folder.write("palette.dat", std::string(768, '\x07'));
+    fs::create_directories(folder.root() / "x");
+    fs::create_directories(folder.root() / "out");
+    fs::create_symlink(folder.root() / "UnitInfo.dat", folder.root() / "out" / "link.vel");
+    fs::create_directory_symlink(folder.root(), folder.root() / "out" / "app");
+    fs::create_hard_link(folder.root() / "UnitInfo.dat", folder.root() / "out" / "hard.vel");
+    fs::create_hard_link(folder.root() / "unitpics" / "TANK1.pcx", folder.root() / "out" / "pic.pcx");
+
+    const std::string target = (folder.root() / GetParam().path).string();
+    const auto before = test::filesBelow(folder.root());
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"ai-text", "--output", target}, {"export", target}}) {
+        const auto run = cli(folder, args);
+        auto after = test::filesBelow(folder.root());
+        if (GetParam().kept) {
+            EXPECT_EQ(run.code, 1) << args[0];
+            EXPECT_NE(run.err.find(target + ": "), std::string::npos) << run.err;
+            const bool refused = run.err.find("which the program keeps") != std::string::npos ||
+                                 run.err.find("onto the store itself") != std::string::npos;
+            EXPECT_TRUE(refused) << run.err;
+        } else {
+            EXPECT_EQ(run.code, 0) << args[0] << run.err;
+            const std::string written = fs::path(GetParam().path).lexically_normal().generic_string();
+            EXPECT_EQ(after.erase(written), 1U) << args[0];
+        }
+        EXPECT_EQ(after, before) << args[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOutputFile,
+    testing::Values(OutputCase{"TheStore", "UnitInfo.dat", true},
+                    OutputCase{"TheStoreInOtherCase", "uNITiNFO.DAT", true},
+                    OutputCase{"TheStoreThroughDotDot", "x/../UnitInfo.dat", true},
+                    OutputCase{"ALinkToTheStore", "out/link.vel", true},
+                    OutputCase{"TheStoreThroughALinkedFolder", "out/app/unitinfo.dat", true},
+                    OutputCase{"AHardLinkToTheStore", "out/hard.vel", true},
+                    OutputCase{"TheImportCopy", "UnitInfo.TMP", true},
+                    OutputCase{"TheOverrides", "Fubar.dat", true},
+                    OutputCase{"ThePalette", "PALETTE.DAT", true},
+                    OutputCase{"AUnitFileInOtherCase", "units/tank1.FBI", true},
+                    OutputCase{"ANewFileInTheUnitCache", "units/new.txt", true},
+                    OutputCase{"AUnitPictureInOtherCase", "unitpics/tank1.PCX", true},
+                    OutputCase{"AHardLinkToAUnitPicture", "out/pic.pcx", true},
+                    OutputCase{"AFileBesideTheStore", "UnitInfo.vel", false},
+                    OutputCase{"TheStoreNameInAnotherFolder", "out/UnitInfo.dat", false},
+                    OutputCase{"ANameLikeTheUnitCache", "units.txt", false}),
+    test::CaseName());
+
+// Unit keys that a "[...]" line of the store cannot carry back, as a unit file spells them and
+// as they are read: the unit is shown, nothing is ever stored under it, and set refuses it.
+TEST(CliCatalogue, AUnitKeyTheStoreCannotHoldIsShownButNeverStored) {
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"AR]M;", "AR]M;"}, {std::string("AR\0M;", 5), std::string("AR\0M;", 5)}, {"\" ARM;\"", " ARM;"}};
+    for (const auto& [spelled, key] : keys) {
+        UnitFolder folder;
+        addUnits(folder);
+        folder.addUnit("odd.fbi", {{"UnitName", spelled}, {"Side", "ARM;"}, {"TEDClass", "TANK;"}});
+        const std::vector<std::vector<std::string>> commands = {
+            {"show", "ARM", "TANK"}, {"include-all"}, {"ai-text"}, {"exclude-all"}};
+        // The first round fills in every other unit; from then on a command gives the same store.
+        std::vector<std::string> stores(commands.size());
+        for (int round = 0; round < 3; ++round) {
+            for (std::size_t i = 0; i < commands.size(); ++i) {
+                const auto run = cli(folder, commands[i]);
+                EXPECT_EQ(run.code, 0) << commands[i][0];
+                // Never listed in the AI text ("Weight NAME 0").
+                const std::string listed = key.substr(0, key.size() - 1) + ' ';
+                EXPECT_EQ(run.out.find(listed), std::string::npos) << commands[i][0];
+                EXPECT_EQ(folder.store().find(key), std::string::npos) << commands[i][0];
+                if (round == 2) {
+                    EXPECT_EQ(folder.store(), stores[i]) << commands[i][0];
+                }
+                stores[i] = folder.store();
+            }
+        }
+        const std::string settled = folder.store();
+        const std::string shown = "odd.fbi\t" + key + "\t\t\t\n";  // the cell, without values
+        EXPECT_NE(cli(folder, {"show", "ARM", "TANK"}).out.find(shown), std::string::npos);
+        const auto run = cli(folder, {"set", key, "Weight", "5"});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find("UnitName"), std::string::npos) << run.err;
+        EXPECT_EQ(folder.store(), settled);
+    }
 }
 
 struct UsageCase {

@@ -105,6 +105,25 @@ TEST(UnitProfile, AUnitWithoutUnitKeyHasNoProfile) {
     EXPECT_EQ(folder.store(), "[Info]\r\nVersion=2.0\r\n");
 }
 
+TEST(UnitProfile, OnlyAKeyALineOfTheStoreCarriesBackHasAProfile) {
+    UnitFolder folder;
+    folder.write("UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n");
+    for (const std::string& key :
+         {std::string("[ARM;"), std::string("A=M;"), std::string("A M;"), std::string(";")}) {
+        EXPECT_TRUE(isStorableUnitKey(key)) << key;
+    }
+    for (const std::string& key : {std::string("AR]M;"), std::string("A\rM;"), std::string("A\nM;"),
+                                   std::string("A\0M;", 4), std::string(" ARM;"), std::string("ARM;\t")}) {
+        EXPECT_FALSE(isStorableUnitKey(key)) << key;
+        const auto written = writeThrough(folder.app(), key, "Weight", 3);
+        ASSERT_FALSE(written) << key;
+        EXPECT_EQ(written.error().kind, ErrorKind::Format);
+        EXPECT_EQ(written.error().entry.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+    }
+    EXPECT_FALSE(isStorableUnitKey(""));
+    EXPECT_EQ(folder.store(), "[Info]\r\nVersion=2.0\r\n");
+}
+
 TEST(UnitProfile, TheStepOfASelectedUnitUsesWhatTheSelectionRead) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");

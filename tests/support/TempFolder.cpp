@@ -41,6 +41,14 @@ std::string readBytes(const fs::path& path) {
     return bytes.str();
 }
 
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file()) files[fs::relative(item.path(), folder).generic_string()] = readBytes(item.path());
+    }
+    return files;
+}
+
 fs::path realDataFolder() {
     const fs::path folder = VELMORA_REALDATA_DIR;
     std::error_code ec;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ private:
 
 /// The whole file as bytes ("" when it cannot be read).
 std::string readBytes(const std::filesystem::path& path);
+
+/// Every regular file below `folder` (links to files followed, linked folders not entered) with
+/// its bytes, by relative path with "/".
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder);
 
 /// The folder of the real community files, or empty when it is absent (tests then skip).
 std::filesystem::path realDataFolder();

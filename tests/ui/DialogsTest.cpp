@@ -80,7 +80,7 @@ TEST_F(Dialogs, OptionsOpenedFromTheMenuRefreshAfterAChange) {
 }
 
 TEST_F(Dialogs, PreviewSavesTheEditedTextWithOneMoreLineEnd) {
-    ui::frmAIPreview preview(prompts);
+    ui::frmAIPreview preview(folder.app(), prompts);
     preview.setText("//Created By Velmora 2.0 \r\n\r\nWeight TANK1 3.7\r\n");
     preview.Text1->moveCursor(QTextCursor::End);
     preview.Text1->insertPlainText("edited");
@@ -95,12 +95,18 @@ TEST_F(Dialogs, PreviewSavesTheEditedTextWithOneMoreLineEnd) {
     prompts.fileNames = {QString::fromStdString((folder.root() / "missing" / "ai.txt").string())};
     preview.cmdSave_Click();
     ASSERT_EQ(prompts.messages.size(), 1U);
+    // Never over a file the program keeps: the store, in any spelling.
+    prompts.fileNames = {QString::fromStdString((folder.root() / "UNITINFO.DAT").string())};
+    preview.cmdSave_Click();
+    ASSERT_EQ(prompts.messages.size(), 2U);
+    EXPECT_NE(prompts.messages[1].text.find("which the program keeps"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.root() / "UNITINFO.DAT"));
     preview.cmdclose_Click();
     EXPECT_TRUE(preview.Text1->toPlainText().isEmpty());
 }
 
 TEST_F(Dialogs, PreviewLayoutNeverGoesNegative) {
-    ui::frmAIPreview preview(prompts);
+    ui::frmAIPreview preview(folder.app(), prompts);
     preview.show();
     preview.resize(7020 / 15, 6645 / 15);
     EXPECT_EQ(preview.Text1->width(), preview.width() - 20);

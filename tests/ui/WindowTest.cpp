@@ -106,6 +106,23 @@ TEST_F(MainWindow, SlidersAndBoxWriteThrough) {
     EXPECT_TRUE(grid().cell(0).chkBuildThisUnit->isChecked());
 }
 
+TEST_F(MainWindow, AUnitKeyTheStoreCannotHoldIsShownButNotStored) {
+    addUnit("AR]M", "ARM", "KBOT");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    const std::string before = folder.store();
+    EXPECT_EQ(before.find("AR]M"), std::string::npos);
+    ASSERT_EQ(grid().visibleCellCount(), 1);
+    EXPECT_EQ(grid().cell(0).txtunitinfo->text(), "\nWeight: 0\nLimit: 0\nAR]M");
+    prompts.messages.clear();
+    grid().cell(0).sldUnitWeight->setValue(5);
+    grid().cell(0).chkBuildThisUnit->click();
+    ASSERT_EQ(prompts.messages.size(), 1U);  // one message for the unit, not one per control
+    EXPECT_NE(prompts.messages[0].text.find("UnitName"), std::string::npos);
+    EXPECT_EQ(folder.store(), before);
+}
+
 TEST_F(MainWindow, IncludeAndExcludeRespectDisabledCells) {
     addUnit("A1", "ARM", "KBOT");
     addUnit("B1", "ARM", "KBOT", false);

@@ -1,0 +1,144 @@
+#include "core/KeptFiles.h"
+
+#include "core/Text.h"
+#include "core/UnitDefinition.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace velmora::core {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct KeptName {
+    std::string_view appended;  ///< as AppFolder::path takes it: "\UnitInfo.dat", "\units\"
+    KeptFile kind;
+    bool folder;  ///< everything below it is kept too
+};
+
+constexpr std::array<KeptName, 6> kKeptNames = {{
+    {kProfileStore, KeptFile::ProfileStore, false},
+    {kProfileStaging, KeptFile::ProfileStaging, false},
+    {kOverridesFile, KeptFile::Overrides, false},
+    {kPaletteFile, KeptFile::Palette, false},
+    {kUnitsFolder, KeptFile::UnitFile, true},
+    {kUnitPicturesFolder, KeptFile::UnitPicture, true},
+}};
+
+// "\units\" as a name in the application folder: "units".
+std::string_view bareName(std::string_view appended) {
+    while (!appended.empty() && appended.front() == '\\') appended.remove_prefix(1);
+    while (!appended.empty() && appended.back() == '\\') appended.remove_suffix(1);
+    return appended;
+}
+
+// The path the system would reach: absolute, the links of its existing part followed, "." and
+// ".." taken away.
+fs::path reached(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    fs::path real = fs::weakly_canonical(absolute, ec);
+    if (ec) real = absolute.lexically_normal();
+    return real;
+}
+
+// The names along `path`, without the empty one that a separator at its end leaves.
+std::vector<std::string> namesAlong(const fs::path& path) {
+    std::vector<std::string> names;
+    for (const fs::path& part : path) {
+        if (!part.empty()) names.push_back(part.native());
+    }
+    return names;
+}
+
+// The names of `path` below `folder`, or nullopt when `path` does not lie below it (or is it).
+std::optional<std::span<const std::string>> below(std::span<const std::string> path,
+                                                  std::span<const std::string> folder) {
+    if (path.size() <= folder.size()) return std::nullopt;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        if (path[i] != folder[i]) return std::nullopt;
+    }
+    return path.subspan(folder.size());
+}
+
+// True when `rest`, the names below the application folder, names `kept`: its name in any case,
+// and for a folder anything below it as well.
+bool namesKept(std::span<const std::string> rest, const KeptName& kept) {
+    if (rest.empty() || !equalsNoCase(rest.front(), bareName(kept.appended))) return false;
+    return kept.folder || rest.size() == 1;
+}
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+// True when the existing `target` is the very file at `kept`, or for a folder one of its files.
+// The files of a folder are looked at only when `target` has a second name: a kept file can be
+// reached under another name only through a hard link.
+bool isTheKeptFile(const fs::path& target, const fs::path& kept, bool folder) {
+    if (sameFile(target, kept)) return true;
+    if (!folder) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec) || fs::hard_link_count(target, ec) < 2 || ec) return false;
+    for (fs::directory_iterator it(kept, ec), end; !ec && it != end; it.increment(ec)) {
+        if (sameFile(target, it->path())) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<KeptFile> keptFileAt(const AppFolder& app, const fs::path& path) {
+    if (path.empty()) return std::nullopt;
+    const auto target = namesAlong(reached(path));
+    const auto root = namesAlong(reached(app.root()));
+    const auto rest = below(target, root);
+    std::error_code ec;
+    const bool exists = fs::exists(path, ec);
+    for (const KeptName& kept : kKeptNames) {
+        // Any spelling of its name in the application folder.
+        if (rest && namesKept(*rest, kept)) return kept.kind;
+        const fs::path keptPath = resolveNoCase(app.root(), bareName(kept.appended));
+        // Where the kept name leads when it is itself a link.
+        if (fs::is_symlink(keptPath, ec)) {
+            const auto real = namesAlong(reached(keptPath));
+            if (target == real) return kept.kind;
+            if (kept.folder && below(target, real)) return kept.kind;
+        }
+        if (exists && isTheKeptFile(path, keptPath, kept.folder)) return kept.kind;
+    }
+    return std::nullopt;
+}
+
+std::string_view describeKeptFile(KeptFile kept) {
+    switch (kept) {
+        case KeptFile::ProfileStore: return "the unit profile store (UnitInfo.dat)";
+        case KeptFile::ProfileStaging: return "the copy an import checks (UnitInfo.tmp)";
+        case KeptFile::Overrides: return "the category changes (fubar.dat)";
+        case KeptFile::Palette: return "the game palette (palette.dat)";
+        case KeptFile::UnitFile: return "the unit cache (units)";
+        case KeptFile::UnitPicture: return "the unit pictures (unitpics)";
+    }
+    return "a file of the application folder";
+}
+
+Error keptFileRefusal(KeptFile kept, const fs::path& path, std::string_view what) {
+    std::string message(what);
+    message += " cannot be saved over ";
+    message += describeKeptFile(kept);
+    message += ", which the program keeps; choose another file";
+    return Error{ErrorKind::Usage, std::move(message), path.string(), {}, -1, -1, 0};
+}
+
+Result<void> refuseKeptFile(const AppFolder& app, const fs::path& path, std::string_view what) {
+    if (const auto kept = keptFileAt(app, path)) return fail(keptFileRefusal(*kept, path, what));
+    return {};
+}
+
+}  // namespace velmora::core

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/Result.h"
+#include "core/AppFolder.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+// The files the program keeps in its application folder. Nothing the user saves (the AI text,
+// an exported profile, an unpacked archive) may take the place of one of them.
+namespace velmora::core {
+
+enum class KeptFile {
+    ProfileStore,    ///< UnitInfo.dat
+    ProfileStaging,  ///< UnitInfo.tmp, the copy an import checks before it becomes the store
+    Overrides,       ///< fubar.dat
+    Palette,         ///< palette.dat
+    UnitFile,        ///< anything in units/ (and the folder itself)
+    UnitPicture,     ///< anything in unitpics/ (and the folder itself)
+};
+
+/// Which kept file `path` names, whatever its spelling: names below the application folder
+/// match without regard to case, as the program finds them; "..", "." and symbolic links are
+/// followed as the system would follow them; an existing file that is a kept file under another
+/// name (a hard link, a link to it from elsewhere) is one too. nullopt for any other path, also
+/// for one that does not exist.
+std::optional<KeptFile> keptFileAt(const AppFolder& app, const std::filesystem::path& path);
+
+/// The kept file in words: "the unit profile store (UnitInfo.dat)".
+std::string_view describeKeptFile(KeptFile kept);
+
+/// The Usage error, naming `path`, that refuses to save `what` over `kept`:
+/// "<what> cannot be saved over <the kept file>, which the program keeps; choose another file".
+Error keptFileRefusal(KeptFile kept, const std::filesystem::path& path, std::string_view what);
+
+/// Nothing when `path` is no kept file, otherwise keptFileRefusal: every command that writes a
+/// file the user names asks this first.
+Result<void> refuseKeptFile(const AppFolder& app, const std::filesystem::path& path, std::string_view what);
+
+}  // namespace velmora::core
