@@ -55,6 +55,26 @@ std::string extractingStatus(std::string_view archiveName) {
     return "Extracting Data from " + std::string(archiveName) + ", please wait...";
 }
 
+std::string writeFailureText(const WriteFailure& failure) {
+    return "Velmora cannot write into " + failure.folder + ": " + failure.reason +
+           ".\r\nThe extraction stopped there; extract again once the folder can take the files.";
+}
+
+std::string oversizedText(const std::vector<std::string>& entries) {
+    std::string text =
+        entries.size() == 1
+            ? std::string("1 file was too large to be a unit file or picture and was skipped: ")
+            : std::to_string(entries.size()) +
+                  " files were too large to be unit files or pictures and were skipped: ";
+    const std::size_t named = std::min(entries.size(), kOversizedNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += ", ";
+        text += entries[i];
+    }
+    if (entries.size() > named) text += " and " + std::to_string(entries.size() - named) + " more";
+    return text + ".";
+}
+
 bool isListedArchiveName(std::string_view fileName) {
     if (fileName.size() < 4) return false;
     const std::string_view ending = fileName.substr(fileName.size() - 4);
@@ -94,6 +114,10 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     const auto setStatus = [&status](std::string_view text) {
         if (status) status(std::string(text));
     };
+    helper_.clearRecord();
+    // Once the application folder has refused a file, every further one would fail alike: the
+    // run copies nothing more.
+    const auto writable = [&outcome] { return !outcome.writeFailure; };
 
     if (choice.deleteOld &&
         prompts_.question(kDeleteQuestionText, kDeleteQuestionTitle) == core::Prompts::Answer::Yes) {
@@ -102,16 +126,17 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
 
     if (!choice.advanced) {
         // The game's own archives are found without regard to case, as the game finds them.
-        if (choice.original) {
+        if (choice.original && writable()) {
             setStatus(kOriginalStatus);
             process(core::resolveNoCase(taDirectory, kOriginalArchive), outcome);
         }
-        if (choice.cc) {
+        if (choice.cc && writable()) {
             setStatus(kCoreContingencyStatus);
             process(core::resolveNoCase(taDirectory, kCoreContingencyArchive), outcome);
         }
         if (choice.others) {
             for (const ArchiveListItem& item : list) {
+                if (!writable()) break;
                 const std::string name = core::fold(item.name);
                 if (name == kOriginalArchive || name == kCoreContingencyArchive || name == kPatchArchive) {
                     continue;
@@ -121,13 +146,14 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
                 setStatus("");
             }
         }
-        if (choice.patch) {
+        if (choice.patch && writable()) {
             setStatus(kPatchStatus);
             process(core::resolveNoCase(taDirectory, kPatchArchive), outcome);
         }
         setStatus(kNormalModeEndStatus);
     } else {
         for (const ArchiveListItem& item : list) {
+            if (!writable()) break;
             if (!item.checked) continue;
             setStatus(extractingStatus(item.name));
             process(taDirectory / item.name, outcome);
@@ -136,6 +162,8 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     }
 
     outcome.openError = helper_.Check1;
+    if (!outcome.oversized.empty()) prompts_.message(oversizedText(outcome.oversized), kOversizedTitle);
+    if (outcome.writeFailure) prompts_.message(writeFailureText(*outcome.writeFailure), kWriteFailureTitle);
     return outcome;
 }
 
@@ -161,10 +189,17 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     helper_.ExtractAIINfo();
     helper_.CloseHPIFile();
     outcome.processed = true;
-    if (opened && core::fold(archive.filename().string()) == kOriginalArchive) writeMissingPalette(archive);
+    const std::string archiveName = archive.filename().string();
+    for (const std::string& entry : helper_.oversizedEntries())
+        outcome.oversized.push_back(entry + " (" + archiveName + ")");
+    outcome.writeFailure = helper_.writeFailure();
+    helper_.clearRecord();
+    if (opened && !outcome.writeFailure && core::fold(archiveName) == kOriginalArchive) {
+        writeMissingPalette(archive, outcome);
+    }
 }
 
-void ExtractionRun::writeMissingPalette(const fs::path& archive) {
+void ExtractionRun::writeMissingPalette(const fs::path& archive, ExtractionOutcome& outcome) {
     // Unit pictures need the game's colours; the game's main archive carries them. A palette.dat
     // that is there already is the user's and stays as it is.
     const fs::path target = appFolder_.path("\\palette.dat");
@@ -180,7 +215,14 @@ void ExtractionRun::writeMissingPalette(const fs::path& archive) {
     if (!pal) return;
     auto dat = pictures::paletteDatFromGamePal(*pal);
     if (!dat) return;
-    if (core::writeFileAtomically(target, *dat)) core::noteCreated(target);
+    auto written = core::writeFileAtomically(target, *dat);
+    if (written) {
+        core::noteCreated(target);
+    } else if (written.error().kind == ErrorKind::Io && written.error().code != 0) {
+        const int code = written.error().code;
+        outcome.writeFailure =
+            WriteFailure{target.parent_path().string(), std::generic_category().message(code), code};
+    }
 }
 
 }  // namespace velmora::extract

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,18 @@ inline constexpr std::string_view kDeleteQuestionText =
 inline constexpr std::string_view kDeleteQuestionTitle = "Delete Unit Information";
 inline constexpr std::string_view kRestartText = "The program must be restarted to load the new units";
 inline constexpr std::string_view kRestartTitle = "TA Velmora";
+inline constexpr std::string_view kWriteFailureTitle = "Error";
+inline constexpr std::string_view kOversizedTitle = "TA Velmora";
+/// How many skipped entries the message names before it only counts the rest.
+inline constexpr std::size_t kOversizedNamed = 5;
+
+/// The message of a run the application folder stopped: "Velmora cannot write into FOLDER:
+/// REASON." and what that meant for the run.
+std::string writeFailureText(const WriteFailure& failure);
+
+/// The message naming the entries skipped as too large (each "units\BIG.FBI (x.ufo)"): the
+/// first kOversizedNamed of them and how many more there were.
+std::string oversizedText(const std::vector<std::string>& entries);
 
 /// The game's own archives, which the normal mode takes in a fixed place of its order.
 inline constexpr std::string_view kOriginalArchive = "totala1.hpi";
@@ -82,10 +95,18 @@ struct ExtractionOutcome {
     int openError = 0;
     /// The full path of every archive handed to the archive helper, in order.
     std::vector<std::string> archives;
+    /// The entries not taken because they are too large for a unit file or picture, each as
+    /// "units\BIG.FBI (x.ufo)", in order.
+    std::vector<std::string> oversized;
+    /// Set when the application folder refused a file: the run stopped copying there.
+    std::optional<WriteFailure> writeFailure;
 
-    /// True exactly when the run processed an archive and its last open succeeded: the program
-    /// must then say "The program must be restarted to load the new units" and end.
-    [[nodiscard]] bool restartRequired() const { return started && processed && openError == 0; }
+    /// True exactly when the run processed an archive, its last open succeeded and nothing was
+    /// refused by the application folder: the program must then say "The program must be
+    /// restarted to load the new units" and end.
+    [[nodiscard]] bool restartRequired() const {
+        return started && processed && openError == 0 && !writeFailure;
+    }
 };
 
 /// The extraction run: optionally deletes the unit cache and the unit profile store, then hands
@@ -108,10 +129,13 @@ public:
     ExtractionRun& operator=(const ExtractionRun&) = delete;
 
     /// Runs once over `list`, the archive list of `taDirectory`, with `choice`; every status
-    /// text goes to `status` (which may be empty). Steps that fail (a folder that cannot be
-    /// made, a file that cannot be deleted, an archive that cannot be opened or read) are
-    /// skipped and the run goes on; an archive that cannot be opened is reported by the archive
-    /// helper. Returns an outcome with started false, having done nothing, while another run is
+    /// text goes to `status` (which may be empty). Steps that fail (a file that cannot be
+    /// deleted, an archive that cannot be opened, a damaged entry) are skipped and the run goes
+    /// on; an archive that cannot be opened is reported by the archive helper. Unit files and
+    /// pictures too large for their kind are skipped and named in one message at the end. Once
+    /// the application folder refuses a file or folder (no permission, no space, a name too
+    /// long), the run copies nothing more and ends with one message naming the folder and the
+    /// reason. Returns an outcome with started false, having done nothing, while another run is
     /// under way. The restart message is left to the caller.
     ExtractionOutcome run(const std::filesystem::path& taDirectory, const ExtractionChoice& choice,
                           std::vector<ArchiveListItem> list, const StatusText& status);
@@ -129,7 +153,7 @@ public:
 private:
     void deleteUnitInformation();
     void process(const std::filesystem::path& archive, ExtractionOutcome& outcome);
-    void writeMissingPalette(const std::filesystem::path& archive);
+    void writeMissingPalette(const std::filesystem::path& archive, ExtractionOutcome& outcome);
 
     core::AppFolder appFolder_;
     core::Prompts& prompts_;

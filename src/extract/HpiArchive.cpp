@@ -403,29 +403,29 @@ Result<std::string> HpiArchive::read(std::size_t index) const {
 Result<void> HpiArchive::extract(std::size_t index, const fs::path& destination) const {
     if (index >= entries_.size()) return fail(ErrorKind::NotFound, "the archive has no such entry", name_);
     const std::string& entryPath = entries_[index].path;
+    // The destination's failures carry the system's error number, which tells them apart from a
+    // damaged entry (Format) and from the archive's own read failures (Io without a number).
+    const auto cannotWrite = [&](std::string what, int code) {
+        if (code == 0) code = EIO;  // a short write that left no reason
+        return fail(Error{ErrorKind::Io, std::move(what) + ": " + std::generic_category().message(code),
+                          destination.string(), entryPath, -1, -1, code});
+    };
     const fs::path temporary = core::temporarySibling(destination);
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        return fail(ErrorKind::Io, std::string("the file cannot be written: ") + std::strerror(errno),
-                    destination.string(), entryPath);
-    }
+    if (out == nullptr) return cannotWrite("the file cannot be written", errno);
     auto unpacked = readEntry(index, [&](std::span<const std::uint8_t> part) -> Result<void> {
         if (std::fwrite(part.data(), 1, part.size(), out) != part.size()) {
-            return fail(ErrorKind::Io, std::string("the file cannot be written: ") + std::strerror(errno),
-                        destination.string(), entryPath);
+            return cannotWrite("the file cannot be written", errno);
         }
         return {};
     });
-    const bool closed = std::fclose(out) == 0;
+    // A full disk often shows only here, when the buffered bytes are written out.
+    const int closeError = std::fclose(out) == 0 ? 0 : errno;
     std::error_code ec;
-    if (unpacked && !closed) {
-        unpacked = fail(ErrorKind::Io, "the file cannot be written", destination.string(), entryPath);
-    }
+    if (unpacked && closeError != 0) unpacked = cannotWrite("the file cannot be written", closeError);
     if (unpacked) {
         fs::rename(temporary, destination, ec);
-        if (ec)
-            unpacked = fail(ErrorKind::Io, "the file cannot be replaced: " + ec.message(),
-                            destination.string(), entryPath);
+        if (ec) unpacked = cannotWrite("the file cannot be replaced", ec.value());
     }
     if (!unpacked) fs::remove(temporary, ec);
     return unpacked;

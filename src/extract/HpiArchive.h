@@ -68,8 +68,9 @@ public:
 
     /// Writes the file at `index` to `destination`, replacing a file that is there: the bytes
     /// go to a temporary file beside it, which is renamed into place only when the whole
-    /// entry was unpacked. The destination's folder must exist. Errors as readEntry, or Io when
-    /// the file cannot be written; `destination` is then left as it was.
+    /// entry was unpacked. The destination's folder must exist. Errors as readEntry, or Io with
+    /// the system's error number in `code` when the file cannot be written there; `destination`
+    /// is then left as it was.
     Result<void> extract(std::size_t index, const std::filesystem::path& destination) const;
 
 private:

@@ -4,6 +4,7 @@
 #include "extract/HpiArchive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -75,24 +76,37 @@ std::int32_t HPIGetFiles(std::int32_t handle, std::int32_t position, std::span<c
 }
 
 std::int32_t HPIExtractFile(std::int32_t handle, std::string_view entryPath, std::string_view destination) {
+    return extractEntryFile(handle, entryPath, destination) ? 1 : 0;
+}
+
+Result<void> extractEntryFile(std::int32_t handle, std::string_view entryPath, std::string_view destination) {
     const HpiArchive* archive = archiveOf(handle);
-    if (archive == nullptr) return 0;
+    if (archive == nullptr) return fail(ErrorKind::NotFound, "no archive is open under this handle");
     const auto index = archive->find(beforeNul(entryPath));
-    if (!index || archive->entries()[*index].isDirectory) return 0;
+    if (!index) {
+        return fail(ErrorKind::NotFound, "the archive has no such entry", archive->name(),
+                    std::string(beforeNul(entryPath)));
+    }
+    if (archive->entries()[*index].isDirectory) {
+        return fail(ErrorKind::Usage, "this is a folder, not a file", archive->name(),
+                    archive->entries()[*index].path);
+    }
     const fs::path target(diskPath(destination));
-    if (!archive->extract(*index, target)) return 0;
+    if (auto written = archive->extract(*index, target); !written) return written;
     core::noteCreated(target);
-    return 1;
+    return {};
 }
 
 std::int32_t HPIClose(std::int32_t handle) { return openArchives().byHandle.erase(handle) == 1 ? 1 : 0; }
 
-std::int32_t MakeSureDirectoryPathExists(std::string_view path) {
+std::int32_t MakeSureDirectoryPathExists(std::string_view path) { return makeFolderPath(path) ? 1 : 0; }
+
+Result<void> makeFolderPath(std::string_view path) {
     const std::string text = diskPath(path);
     const std::size_t last = text.rfind('/');
-    if (last == std::string::npos) return 1;  // a bare file name: no folder to make
+    if (last == std::string::npos) return {};  // a bare file name: no folder to make
     std::error_code ec;
-    if (last == 0 || fs::is_directory(text.substr(0, last), ec)) return 1;  // the usual case: all there
+    if (last == 0 || fs::is_directory(text.substr(0, last), ec)) return {};  // the usual case: all there
     // Folder by folder, so each new folder is known at once to the case-insensitive lookup.
     fs::path folder = text.front() == '/' ? fs::path("/") : fs::path();
     std::size_t start = 0;
@@ -103,10 +117,16 @@ std::int32_t MakeSureDirectoryPathExists(std::string_view path) {
         if (part.empty()) continue;
         folder /= part;
         if (fs::is_directory(folder, ec)) continue;
-        if (!fs::create_directory(folder, ec) || ec) return 0;
+        if (!fs::create_directory(folder, ec) || ec) {
+            // "File exists" would puzzle: what stands there is a file where a folder must be.
+            int code = ec ? ec.value() : EEXIST;
+            if (code == EEXIST) code = ENOTDIR;
+            std::string why = "the folder cannot be created: " + std::generic_category().message(code);
+            return fail(Error{ErrorKind::Io, std::move(why), folder.string(), {}, -1, -1, code});
+        }
         core::noteCreated(folder);
     }
-    return 1;
+    return {};
 }
 
 std::string TrimAtNul(std::string_view text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,6 +37,12 @@ std::int32_t HPIGetFiles(std::int32_t handle, std::int32_t position, std::span<c
 /// entry or a file that cannot be written.
 std::int32_t HPIExtractFile(std::int32_t handle, std::string_view entryPath, std::string_view destination);
 
+/// HPIExtractFile saying why a file was not written: NotFound for an unknown handle or entry,
+/// Usage for a folder, the archive's error for a damaged entry (Format) or an archive that
+/// cannot be read, and Io with the system's error number in `code` when the destination
+/// refuses the file.
+Result<void> extractEntryFile(std::int32_t handle, std::string_view entryPath, std::string_view destination);
+
 /// Releases the archive `handle`; the handle is not valid afterwards. 1 when it was open, 0 for
 /// an unknown handle (which changes nothing).
 std::int32_t HPIClose(std::int32_t handle);
@@ -43,6 +51,10 @@ std::int32_t HPIClose(std::int32_t handle);
 /// that separator (a file name) is not created. 1 when all those folders exist afterwards, 0
 /// when one could not be made (a file in the way, no permission) or the path has no separator.
 std::int32_t MakeSureDirectoryPathExists(std::string_view path);
+
+/// MakeSureDirectoryPathExists saying why a folder could not be made: Io naming that folder,
+/// with the system's error number in `code` (ENOTDIR when a file stands in its place).
+Result<void> makeFolderPath(std::string_view path);
 
 /// The text before the first NUL, blanks before it kept; without a NUL, the text without its
 /// trailing blanks.

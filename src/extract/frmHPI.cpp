@@ -1,11 +1,15 @@
 #include "extract/frmHPI.h"
 
 #include "core/Text.h"
+#include "core/UnitDefinition.h"
 #include "extract/EntryPath.h"
 #include "extract/HpiUtil.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace velmora::extract {
@@ -15,6 +19,12 @@ bool passesExtractionFilter(std::string_view entryPath) {
     if (core::endsWithNoCase(entryPath, ".FBI")) return true;
     return core::endsWithNoCase(entryPath, ".pcx") && !core::startsWithNoCase(entryPath, "bit") &&
            !core::startsWithNoCase(entryPath, "palettes\\");
+}
+
+bool isOversizedEntry(std::string_view entryPath, std::uint32_t size) {
+    if (core::endsWithNoCase(entryPath, ".fbi")) return size > core::kLargestUnitFile;
+    if (core::endsWithNoCase(entryPath, ".pcx")) return size > core::kLargestUnitPicture;
+    return false;
 }
 
 frmHPI::frmHPI(core::AppFolder appFolder, core::Prompts& prompts, core::Yield yield)
@@ -48,7 +58,9 @@ void frmHPI::FillList() {
         std::int32_t second = 0;
         const std::int32_t next = HPIGetFiles(handle_, position, buffer, kind, second);
         if (next == 0) return;
-        HPIList.items.push_back({TrimAtNul(std::string_view(buffer.data(), kHpiNameBuffer - 1)), kind});
+        // The size is unsigned in the archive; the library hands it over as a signed number.
+        HPIList.items.push_back({TrimAtNul(std::string_view(buffer.data(), kHpiNameBuffer - 1)), kind,
+                                 static_cast<std::uint32_t>(second)});
         position = next;
     }
 }
@@ -66,6 +78,7 @@ void frmHPI::ExtractAIINfo() {
         if (passesExtractionFilter(path)) {
             Extract(i);
             ProgressBar1.Value = i;
+            if (writeFailure_) break;
         }
     }
     ProgressBar1.Value = 0;
@@ -81,10 +94,36 @@ void frmHPI::Extract(int FileNo) {
     const std::string entryPath = item.text;
     // Nothing is ever written outside the application folder.
     if (!isSafeEntryPath(entryPath)) return;
-    const std::string destination = appFolder_.path("\\" + entryPath).string();
-    // Each step's failure is skipped: a folder that cannot be made lets the extraction fail.
-    MakeSureDirectoryPathExists(destination);
-    HPIExtractFile(handle_, entryPath, destination);
+    // Entries may share their data, so a small archive can declare huge files: the declared
+    // size decides before a single byte is unpacked.
+    if (isOversizedEntry(entryPath, item.size)) {
+        oversized_.push_back(entryPath);
+        return;
+    }
+    const std::filesystem::path destination = appFolder_.path("\\" + entryPath);
+    if (auto made = makeFolderPath(destination.string()); !made) {
+        // A file standing where the folder must be is named itself; otherwise the folder that
+        // was to hold the new one refused it.
+        const std::filesystem::path folder(made.error().file);
+        noteWriteFailure((made.error().code == ENOTDIR ? folder : folder.parent_path()).string(),
+                         made.error().code);
+        return;
+    }
+    auto written = extractEntryFile(handle_, entryPath, destination.string());
+    // A damaged entry stays a skipped entry; only the destination's refusal carries a number.
+    if (!written && written.error().kind == ErrorKind::Io && written.error().code != 0) {
+        noteWriteFailure(destination.parent_path().string(), written.error().code);
+    }
+}
+
+void frmHPI::noteWriteFailure(std::string folder, int code) {
+    if (writeFailure_) return;
+    writeFailure_ = WriteFailure{std::move(folder), std::generic_category().message(code), code};
+}
+
+void frmHPI::clearRecord() {
+    writeFailure_.reset();
+    oversized_.clear();
 }
 
 void frmHPI::CloseHPIFile() {

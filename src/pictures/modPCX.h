@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "core/UnitDefinition.h"
 #include "pictures/NearestColour.h"
 
 #include <cstdint>
@@ -28,8 +29,8 @@ public:
     std::int32_t PCXWidth = 0;
     std::int32_t PCXHeight = 0;
 
-    /// Files larger than this are not read as pictures (a unit picture has at most 32,767 pixels).
-    static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{16} << 20;
+    /// Files larger than this are not read as pictures.
+    static constexpr std::uintmax_t kMaxFileSize = core::kLargestUnitPicture;
 
 private:
     NearestColour& nearestForGamePalette();

@@ -125,6 +125,24 @@ TEST(CliExtractDelete, AnswersYesToTheDeletionQuestion) {
     EXPECT_FALSE(fs::exists(app.path() / "UnitInfo.dat"));
 }
 
+TEST(CliExtractDestination, AFolderThatRefusesTheFilesFailsTheRunOnce) {
+    TempFolder ta;
+    TempFolder app;
+    ta.write("totala.exe", "game");
+    HpiWriter original;
+    for (const char* name : {"A", "B", "C"})
+        original.addFile(std::string("units\\") + name + ".FBI", name);
+    ta.write("totala1.hpi", original.build());
+    ta.write("rev31.gp3", HpiWriter().addFile("units\\P.FBI", "p").build());
+    app.write("units", "a file where the folder must be");
+    const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--original", "--patch"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "Extracting Data from totala1.hpi , please wait...\n           \n");
+    EXPECT_EQ(run.err, "Error: Velmora cannot write into " + (app.path() / "units").string() +
+                           ": Not a directory.\nThe extraction stopped there; extract again once the folder "
+                           "can take the files.\n");
+}
+
 TEST(CliExtractUsage, WrongArgumentsExitTwo) {
     TempFolder app;
     for (const auto& args : std::vector<std::vector<std::string>>{{"extract"},

@@ -9,10 +9,13 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,20 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::HpiMethod;
 using test::HpiWriter;
+using test::filesBelow;
 using test::readBytes;
 using test::RecordingPrompts;
 using test::TempFolder;
 using Shown = RecordingPrompts::Shown;
-
-// Every file below `folder` with its bytes, by relative path with "/".
-std::map<std::string, std::string> filesBelow(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& item : fs::recursive_directory_iterator(folder)) {
-        if (item.is_regular_file())
-            files[fs::relative(item.path(), folder).generic_string()] = readBytes(item.path());
-    }
-    return files;
-}
 
 std::string unitFile(const std::string& name, const std::string& side, const std::string& category) {
     return "[UNITINFO]\r\n{\r\n\tUnitName=" + name + ";\r\n\tside=" + side + ";\r\n\ttedclass=" + category +
@@ -424,6 +418,117 @@ INSTANTIATE_TEST_SUITE_P(
         PaletteCase{"WrongSize", "totala1.hpi", gamePal() + "x", {.original = true}, nullptr, false},
         PaletteCase{"OtherArchive", "other.ufo", gamePal(), {.others = true}, nullptr, false}),
     test::CaseName());
+
+// Folder permissions taken away for one test and given back before the folder is removed.
+class NoPermission {
+public:
+    explicit NoPermission(fs::path folder) : folder_(std::move(folder)) { ::chmod(folder_.c_str(), 0555); }
+    ~NoPermission() { ::chmod(folder_.c_str(), 0755); }
+    NoPermission(const NoPermission&) = delete;
+    NoPermission& operator=(const NoPermission&) = delete;
+    // False where permission bits do not stop this user (root).
+    [[nodiscard]] bool stopsWrites() const { return ::access(folder_.c_str(), W_OK) != 0; }
+
+private:
+    fs::path folder_;
+};
+
+std::string cannotWrite(const fs::path& folder, const std::string& reason) {
+    return "Velmora cannot write into " + folder.string() + ": " + reason +
+           ".\r\nThe extraction stopped there; extract again once the folder can take the files.";
+}
+
+struct WriteFailureCase {
+    const char* name;
+    const char* inTheWay;  // a file made in the application folder, or nullptr
+    const char* readOnly;  // a folder made without write permission ("": the application folder)
+    const char* folder;    // the folder the message names, below the application folder ("": itself)
+    const char* reason;
+    std::map<std::string, std::string> kept;  // files written before the failure
+    friend void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DestinationRefuses : public testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(DestinationRefuses, TheRunStopsWithOneMessageAndNoRestart) {
+    const WriteFailureCase& c = GetParam();
+    Game game;
+    HpiWriter original;
+    original.addFile("units\\A.FBI", "a")
+        .addFile("units\\BROKEN.FBI", "damaged")
+        .addFile("units\\B.FBI", "b")
+        .addFile("unitpics\\A.PCX", "pa")
+        .addFile("unitpics\\B.PCX", "pb");
+    test::HpiImage image = original.buildImage();
+    image.bytes[image.entry("units\\BROKEN.FBI").chunkOffsets.front() + 20] ^= 0x55;
+    game.ta.write("totala1.hpi", image.bytes);
+    game.archive("ccdata.ccx");
+    if (c.inTheWay != nullptr) game.app.write(c.inTheWay, "in the way");
+    std::optional<NoPermission> readOnly;
+    if (c.readOnly != nullptr) {
+        fs::create_directories(game.app.path() / c.readOnly);
+        readOnly.emplace(game.app.path() / c.readOnly);
+        if (!readOnly->stopsWrites()) GTEST_SKIP() << "permission bits do not stop this user";
+    }
+
+    const auto outcome = game.extract({.original = true, .cc = true, .patch = true});
+
+    EXPECT_FALSE(outcome.restartRequired());
+    // Nothing after the refusal was tried: not the other archives, not a second message.
+    EXPECT_EQ(fileNames(outcome.archives), std::vector<std::string>{"totala1.hpi"});
+    EXPECT_EQ(game.statuses, (std::vector<std::string>{kOriginal, kEnd}));
+    const fs::path folder = *c.folder == '\0' ? game.app.path() : game.app.path() / c.folder;
+    EXPECT_EQ(game.prompts.messages, (std::vector<Shown>{{"Error", cannotWrite(folder, c.reason)}}));
+    readOnly.reset();
+    std::map<std::string, std::string> expected = c.kept;
+    if (c.inTheWay != nullptr) expected[c.inTheWay] = "in the way";
+    EXPECT_EQ(filesBelow(game.app.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DestinationRefuses,
+    testing::Values(
+        WriteFailureCase{"ReadOnlyApplicationFolder", nullptr, "", "", "Permission denied", {}},
+        WriteFailureCase{"ReadOnlyUnitsFolder", nullptr, "units", "units", "Permission denied", {}},
+        WriteFailureCase{"FileWhereTheUnitsFolderMustBe", "units", nullptr, "units", "Not a directory", {}},
+        // The unit files are written; the damaged one between them is skipped as before.
+        WriteFailureCase{"FileWhereThePicturesFolderMustBe",
+                         "unitpics",
+                         nullptr,
+                         "unitpics",
+                         "Not a directory",
+                         {{"units/A.FBI", "a"}, {"units/B.FBI", "b"}}}),
+    test::CaseName());
+
+TEST(ExtractionRun, EntriesTooLargeForTheirKindAreSkippedAndNamed) {
+    Game game;
+    constexpr std::uint32_t kMiB = 1U << 20;
+    HpiWriter hostile;
+    hostile.addFilledFile("unitpics\\HUGE.PCX", 256 * kMiB)
+        .addFilledFile("units\\HUGE.FBI", 256 * kMiB)
+        .addFile("units\\A.FBI", "a")
+        .addFilledFile("units\\EDGE.FBI", kMiB, 'e');  // exactly the largest unit file
+    for (const char* name : {"B", "C", "D", "E", "F"})
+        hostile.addFilledFile(std::string("units\\") + name + ".FBI", kMiB + 1);
+    const std::string bytes = hostile.build();
+    ASSERT_LT(bytes.size(), 2 * kMiB);  // a small archive that declares more than half a GiB
+    game.ta.write("x.ufo", bytes);
+    game.archive("y.hpi");
+
+    const auto outcome = game.extract({.others = true});
+
+    EXPECT_TRUE(outcome.restartRequired());
+    EXPECT_EQ(
+        game.prompts.messages,
+        (std::vector<Shown>{{"TA Velmora",
+                             "7 files were too large to be unit files or pictures and were skipped: "
+                             "unitpics\\HUGE.PCX (x.ufo), units\\HUGE.FBI (x.ufo), units\\B.FBI (x.ufo), "
+                             "units\\C.FBI (x.ufo), units\\D.FBI (x.ufo) and 2 more."}}));
+    EXPECT_EQ(
+        filesBelow(game.app.path()),
+        (std::map<std::string, std::string>{
+            {"units/A.FBI", "a"}, {"units/EDGE.FBI", std::string(kMiB, 'e')}, {"units/y.hpi.FBI", "y.hpi"}}));
+}
 
 TEST(ExtractionRun, ASecondRunIsRefusedWhileOneIsUnderWay) {
     TempFolder ta;

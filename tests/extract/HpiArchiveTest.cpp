@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <functional>
 #include <random>
@@ -558,8 +559,15 @@ TEST(HpiArchive, ExtractReplacesAFileAndAFailureLeavesItAlone) {
     auto result = damaged->extract(1, target);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, ErrorKind::Format);
+    EXPECT_EQ(result.error().code, 0);
     EXPECT_EQ(test::readBytes(target), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path() / "out"), fs::directory_iterator()), 1);
+
+    // A destination the system refuses: Io with the system's error number, unlike damage.
+    auto refused = archive->extract(1, temp.path() / "missing" / "A.FBI");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorKind::Io);
+    EXPECT_EQ(refused.error().code, ENOENT);
 }
 
 TEST(HpiArchive, MissingFileIsNotFound) {

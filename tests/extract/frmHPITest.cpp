@@ -107,7 +107,7 @@ TEST(frmHPI, OpenFillsTheListAndCloseEmptiesIt) {
     EXPECT_EQ(h.form.HPIList.items[2].text, "B.TXT");
     EXPECT_TRUE(h.prompts.messages.empty());
 
-    h.form.DirList.items.push_back({"something", 0});
+    h.form.DirList.items.push_back({"something", 0, 0});
     h.form.CloseHPIFile();
     EXPECT_EQ(h.form.handle(), 0);
     EXPECT_EQ(h.form.HPIList.ListCount(), 0);

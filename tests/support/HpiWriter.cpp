@@ -52,20 +52,27 @@ std::vector<std::string> splitPath(std::string_view path) {
     return parts;
 }
 
-// Appends one file's chunk table and chunks; returns the chunks' offsets.
-std::vector<std::uint32_t> appendChunks(std::string& out, std::string_view bytes, HpiMethod method,
-                                        bool scrambled) {
-    const std::size_t count = bytes.size() / kPiece + (bytes.size() % kPiece != 0 ? 1 : 0);
+// Appends one file's chunk table and chunks; returns the chunks' offsets. `pieceAt(i)` gives the
+// bytes of chunk i; a piece equal to the one before is not packed again.
+template <class PieceAt>
+std::vector<std::uint32_t> appendChunks(std::string& out, std::size_t size, const PieceAt& pieceAt,
+                                        HpiMethod method, bool scrambled) {
+    const std::size_t count = size / kPiece + (size % kPiece != 0 ? 1 : 0);
     const std::size_t table = out.size();
     out.append(4 * count, '\0');
     std::vector<std::uint32_t> offsets;
     const char chunkMethod = method == HpiMethod::Lz77 ? 1 : method == HpiMethod::Zlib ? 2 : 0;
+    std::string lastPiece;
+    std::string payload;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view piece = bytes.substr(i * kPiece, kPiece);
-        std::string payload = method == HpiMethod::Lz77   ? encodeLz77(piece)
-                              : method == HpiMethod::Zlib ? zlibChunk(piece)
-                                                          : std::string(piece);
-        if (scrambled) payload = scrambleChunk(payload);
+        const std::string_view piece = pieceAt(i);
+        if (i == 0 || piece != lastPiece) {
+            payload = method == HpiMethod::Lz77   ? encodeLz77(piece)
+                      : method == HpiMethod::Zlib ? zlibChunk(piece)
+                                                  : std::string(piece);
+            if (scrambled) payload = scrambleChunk(payload);
+            lastPiece = piece;
+        }
         offsets.push_back(offsetOf(out));
         putU32(out, table + 4 * i, static_cast<std::uint32_t>(19 + payload.size()));
         out += "SQSH";
@@ -85,7 +92,9 @@ std::vector<std::uint32_t> appendChunks(std::string& out, std::string_view bytes
 struct HpiWriter::Node {
     std::string name;
     bool isDirectory = true;
-    std::string bytes;
+    std::string bytes;     // a filled file: one piece of its fill
+    std::size_t size = 0;  // the file's length
+    bool filled = false;
     HpiMethod method = HpiMethod::Zlib;
     bool scrambled = true;
     std::vector<std::unique_ptr<Node>> children;
@@ -118,10 +127,25 @@ HpiWriter& HpiWriter::addFile(std::string_view path, std::string bytes, HpiMetho
     auto file = std::make_unique<Node>();
     file->name = parts.back();
     file->isDirectory = false;
+    file->size = bytes.size();
     file->bytes = std::move(bytes);
     file->method = method;
     file->scrambled = scrambled;
     node->children.push_back(std::move(file));
+    return *this;
+}
+
+HpiWriter& HpiWriter::addFilledFile(std::string_view path, std::uint32_t size, char fill, HpiMethod method) {
+    if (method == HpiMethod::Stored) throw std::invalid_argument("a filled file needs chunks");
+    addFile(path, std::string(std::min<std::size_t>(size, kPiece), fill), method);
+    // addFile made the file the last child of its folder.
+    const auto parts = splitPath(path);
+    Node* node = root_.get();
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        node = node->folder(parts[i]);
+    Node& file = *node->children.back();
+    file.size = size;
+    file.filled = true;
     return *this;
 }
 
@@ -176,7 +200,7 @@ HpiImage HpiWriter::buildImage(std::uint32_t key, std::string_view trailer) cons
         HpiEntryLayout& layout = image.entries[index];
         layout.fileDataOffset = offsetOf(out);
         putU32(out, layout.dataOffset, layout.fileDataOffset);
-        putU32(out, layout.dataOffset + 4, static_cast<std::uint32_t>(node->bytes.size()));
+        putU32(out, layout.dataOffset + 4, static_cast<std::uint32_t>(node->size));
         const char compression = node->method == HpiMethod::Stored ? 0
                                  : node->method == HpiMethod::Lz77 ? 1
                                                                    : 2;
@@ -184,7 +208,16 @@ HpiImage HpiWriter::buildImage(std::uint32_t key, std::string_view trailer) cons
         if (node->method == HpiMethod::Stored) {
             out += node->bytes;
         } else {
-            layout.chunkOffsets = appendChunks(out, node->bytes, node->method, node->scrambled);
+            const std::string_view bytes = node->bytes;
+            const bool filled = node->filled;
+            const std::size_t size = node->size;
+            layout.chunkOffsets = appendChunks(
+                out, size,
+                [bytes, filled, size](std::size_t i) {
+                    const std::size_t length = std::min(kPiece, size - i * kPiece);
+                    return filled ? bytes.substr(0, length) : bytes.substr(i * kPiece, kPiece);
+                },
+                node->method, node->scrambled);
         }
     }
     image.dataEnd = offsetOf(out);

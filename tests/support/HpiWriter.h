@@ -59,6 +59,12 @@ public:
     HpiWriter& addFile(std::string_view path, std::string bytes, HpiMethod method = HpiMethod::Zlib,
                        bool scrambled = true);
 
+    /// Adds a file of `size` bytes, every one `fill`, in chunks (any method but Stored) of which
+    /// one is packed and then repeated: hundreds of MiB in an archive of a few hundred KB, the
+    /// way hostile archives declare huge files. Nothing of that size is held in memory.
+    HpiWriter& addFilledFile(std::string_view path, std::uint32_t size, char fill = '\0',
+                             HpiMethod method = HpiMethod::Zlib);
+
     /// The archive, obfuscated with `key` (0: plain), with `trailer` appended in plain text.
     [[nodiscard]] HpiImage buildImage(std::uint32_t key = 0, std::string_view trailer = {}) const;
     [[nodiscard]] std::string build(std::uint32_t key = 0, std::string_view trailer = {}) const {

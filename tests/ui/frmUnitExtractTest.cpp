@@ -365,6 +365,26 @@ TEST(frmUnitExtract, ASuccessfulRunEndsWithTheRestart) {
     EXPECT_FALSE(fs::exists(d.app.path() / "units" / "U0.FBI"));
 }
 
+TEST(frmUnitExtract, ARunTheApplicationFolderRefusesSaysSoAndKeepsTheDialogOpen) {
+    Dialog d;
+    d.gameFolder();
+    d.app.write("units", "a file where the folder must be");
+    d.dialog.setDir1Path(qt(d.ta.path()));
+    d.dialog.chkOriginal->setChecked(true);
+    d.dialog.chk3p->setChecked(true);
+    d.dialog.show();
+    d.dialog.toolbar1Buttons[1]->click();
+    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{
+                                    "Error|Velmora cannot write into " + (d.app.path() / "units").string() +
+                                    ": Not a directory.\r\nThe extraction stopped there; extract again "
+                                    "once the folder can take the files."});
+    EXPECT_TRUE(d.restarts.empty());
+    EXPECT_TRUE(d.dialog.isVisible());
+    EXPECT_TRUE(d.dialog.toolbar1Buttons[1]->isEnabled());
+    EXPECT_TRUE(d.dialog.toolbar1Buttons[3]->isEnabled());
+    EXPECT_EQ(readBytes(d.app.path() / "units"), "a file where the folder must be");
+}
+
 TEST(frmUnitExtract, ARunWhoseLastArchiveFailsKeepsTheDialogOpen) {
     Dialog d;
     d.ta.write("totala.exe", "game");
