@@ -368,7 +368,8 @@ private:
         for (Line& line : target.lines) {
             if (line.isKey && line.foldedKey == foldedKey) {
                 line.text.replace(line.valueBegin, line.valueEnd - line.valueBegin, edit.value);
-                line.valueEnd = line.valueBegin + edit.value.size();
+                // Found again as a reader finds it: blanks around the new value are not part of it.
+                line = makeLine(std::move(line.text), std::move(line.end));
                 return;
             }
         }

@@ -383,6 +383,22 @@ TEST(ProfileFile, ASectionNameWithBlanksIsFoundAgainAndNotAddedTwice) {
     EXPECT_EQ(readBytes(file), "[ARMCOM;]\r\nWeight=2\r\n");
 }
 
+// A value written over another reads at once as it will read from the file: without the blanks
+// and the quotes around it.
+TEST(ProfileFile, AReplacedValueReadsAsTheFileWillGiveIt) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "UnitInfo.dat";
+    write(file, "ARMCOM;", "Weight", "1");
+    ProfileFile profile;
+    profile.setPath(file);
+    profile.setSection("ARMCOM;");
+    profile.setKey("Weight");
+    ASSERT_TRUE(profile.setValue(std::string(" \"25\" ")));
+    EXPECT_EQ(profile.value(), "25");
+    ProfileFile::forget(file);
+    EXPECT_EQ(read(file, "ARMCOM;", "Weight"), "25");
+}
+
 // The window program and a script write one store at once: every value either of them stored
 // is there afterwards. The child writes in small batches, the parent one value at a time.
 TEST(ProfileFile, TwoProcessesWritingOneFileLoseNoValue) {
