@@ -1,10 +1,10 @@
 // Unit pictures: decoding 10,000 generated 96 x 96 pictures from their files, next to reading the
 // same files raw. Decoding should stay within twice the raw read.
 #include "BenchUtil.h"
-#include "pictures/Class1.h"
+#include "pictures/UnitPictureLoader.h"
 #include "pictures/GamePalette.h"
 #include "pictures/MemoryCanvas.h"
-#include "pictures/modPCX.h"
+#include "pictures/PcxFile.h"
 #include "pictures/PcxDecoder.h"
 #include "support/PcxWriter.h"
 
@@ -39,7 +39,7 @@ std::vector<std::filesystem::path> writePictures(const bench::Scratch& scratch, 
             std::vector<test::Rgb> colours;
             colours.reserve(indices.size());
             for (std::size_t p = 0; p < indices.size(); ++p) {
-                const pictures::PaletteEntry& e = pictures::GamePalette[indices[p]];
+                const pictures::PaletteEntry& e = pictures::gamePalette[indices[p]];
                 const auto shade = static_cast<std::uint8_t>(p % 5);
                 colours.push_back(test::Rgb{static_cast<std::uint8_t>(e.red ^ shade), e.green,
                                             static_cast<std::uint8_t>(e.blue ^ shade)});
@@ -80,7 +80,7 @@ void run(int count, bool trueColour) {
 
     std::vector<std::string> contents;
     for (const auto& file : files) contents.push_back(bench::readRaw(file));
-    pictures::NearestColour nearest(pictures::GamePalette);
+    pictures::NearestColour nearest(pictures::gamePalette);
     int failures = 0;
     const double inMemory = bench::bestMs(5, [&] {
         for (const auto& bytes : contents) {
@@ -91,32 +91,32 @@ void run(int count, bool trueColour) {
     });
     bench::report("decodePcx of the bytes alone (no file read)", inMemory, raw);
 
-    pictures::modPCX pcx;
+    pictures::PcxFile pcx;
     const double decode = bench::bestMs(5, [&] {
         for (const auto& file : files) {
-            if (!pcx.DecodePCXFile(file)) ++failures;
-            checksum += pcx.PCXPixels[4656];
+            if (!pcx.decode(file)) ++failures;
+            checksum += pcx.pixels[4656];
         }
     });
-    bench::report("DecodePCXFile (file read included)", decode, raw);
+    bench::report("decode (file read included)", decode, raw);
 
-    pictures::clsFastWin unitPic;
-    (void)unitPic.Initialize(96, 96, 1);
+    pictures::IndexedSurface surface;
+    (void)surface.create(96, 96, 1);
     BenchBoxes boxes;
-    pictures::Class1 loader(unitPic, boxes);
+    pictures::UnitPictureLoader loader(surface, boxes);
     const double load = bench::bestMs(5, [&] {
         for (const auto& file : files) {
-            if (!loader.LoadPCXFile(0, file)) ++failures;
+            if (!loader.loadPicture(0, file)) ++failures;
         }
     });
-    bench::report("LoadPCXFile (decode, copy, draw into a cell)", load, raw);
+    bench::report("loadPicture (decode, copy, draw into a cell)", load, raw);
     if (failures != 0 || checksum == 0) std::printf("  %d pictures failed to decode\n", failures);
 }
 
 }  // namespace
 
 int main() {
-    pictures::GamePalette = benchPalette();
+    pictures::gamePalette = benchPalette();
     run(10000, false);
     run(10000, true);
     return 0;

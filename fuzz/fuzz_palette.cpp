@@ -53,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same bytes as the application folder's palette.dat.
     static const velmora::fuzz::PrivateFolder folder("velmora-fuzz-palette");
     velmora::fuzz::writeFile(folder.path() / "palette.dat", bytes);
-    pictures::GamePalette.fill(PaletteEntry{1, 2, 3, 4});
-    pictures::LoadGamePalette(velmora::core::AppFolder(folder.path()));
-    if (pictures::GamePalette != table) std::abort();
+    pictures::gamePalette.fill(PaletteEntry{1, 2, 3, 4});
+    pictures::loadGamePalette(velmora::core::AppFolder(folder.path()));
+    if (pictures::gamePalette != table) std::abort();
 
     // Each look-up fills a cell of the map, which is slow: a few colours per run, the first, the
     // last and two that the input picks.

@@ -6,7 +6,7 @@
 
 namespace velmora::pictures {
 
-/// One rectangle copy out of an 8-bit indexed surface, as clsFastWin::Show hands it over.
+/// One rectangle copy out of an 8-bit indexed surface, as IndexedSurface::draw hands it over.
 ///
 /// Destination pixel (destLeft + i, destTop + j), for 0 <= i < destWidth and 0 <= j < destHeight,
 /// shows the source pixel at column srcLeft + (2i + 1)·srcWidth / (2·destWidth) and row

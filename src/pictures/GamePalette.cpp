@@ -4,7 +4,7 @@
 
 namespace velmora::pictures {
 
-PaletteTable GamePalette{};
+PaletteTable gamePalette{};
 
 PaletteTable paletteFromDat(std::string_view bytes) {
     // Bytes the file does not hold count as 0, so a short file ends in black entries.
@@ -19,7 +19,7 @@ PaletteTable paletteFromDat(std::string_view bytes) {
     return table;
 }
 
-void LoadGamePalette(const core::AppFolder& appFolder) {
+void loadGamePalette(const core::AppFolder& appFolder) {
     std::string bytes(kPaletteDatSize, '\0');
     std::ifstream in(appFolder.path("\\palette.dat"), std::ios::binary);
     if (in) {
@@ -29,7 +29,7 @@ void LoadGamePalette(const core::AppFolder& appFolder) {
         // No palette: every colour black, and the run goes on.
         bytes.clear();
     }
-    GamePalette = paletteFromDat(bytes);
+    gamePalette = paletteFromDat(bytes);
 }
 
 Result<std::string> paletteDatFromGamePal(std::string_view palBytes) {

@@ -30,18 +30,18 @@ inline constexpr std::size_t kPaletteDatSize = 768;
 /// Size of the game's own palette file (palettes\PALETTE.PAL): 256 entries of red, green, blue, 0.
 inline constexpr std::size_t kGamePalSize = 1024;
 
-/// The program-wide game palette, filled by LoadGamePalette before the drawing surface is made.
+/// The program-wide game palette, filled by loadGamePalette before the drawing surface is made.
 /// All black until then.
-extern PaletteTable GamePalette;
+extern PaletteTable gamePalette;
 
 /// The palette held by the bytes of a palette.dat: entry n is red, green, blue at byte 3n.
 /// Entries the bytes do not reach are black; bytes past 767 are ignored. Never fails.
 PaletteTable paletteFromDat(std::string_view bytes);
 
-/// Fills GamePalette from application folder + "\palette.dat". A missing, unreadable or short
+/// Fills gamePalette from application folder + "\palette.dat". A missing, unreadable or short
 /// file leaves the entries it does not hold black; nothing is reported. A longer file is read to
 /// byte 767 only.
-void LoadGamePalette(const core::AppFolder& appFolder);
+void loadGamePalette(const core::AppFolder& appFolder);
 
 /// The 768 bytes of palette.dat for the game's 1024-byte palette file (256 × red, green, blue, 0).
 /// A Format error when `palBytes` is not exactly 1024 bytes long.

@@ -15,13 +15,13 @@ constexpr int kBoxHeight = 97;
 }  // namespace
 
 UnitPictures::UnitPictures(const core::AppFolder& appFolder) : loader_(UnitPic, *this) {
-    pictures::LoadGamePalette(appFolder);
-    UnitPic.Initialize(96, 96, 1);
+    pictures::loadGamePalette(appFolder);
+    UnitPic.create(96, 96, 1);
 }
 
 QPixmap UnitPictures::load(const std::filesystem::path& pcx) {
     kept_ = QPixmap();
-    if (!loader_.LoadPCXFile(0, pcx)) return QPixmap();
+    if (!loader_.loadPicture(0, pcx)) return QPixmap();
     return kept_;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AppFolder.h"
-#include "pictures/Class1.h"
-#include "pictures/clsFastWin.h"
+#include "pictures/UnitPictureLoader.h"
+#include "pictures/IndexedSurface.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -19,22 +19,22 @@ public:
     explicit UnitPictures(const core::AppFolder& appFolder);
 
     /// False when the drawing surface could not be made.
-    [[nodiscard]] bool initialized() const { return UnitPic.addrBits() != nullptr; }
+    [[nodiscard]] bool initialized() const { return UnitPic.pixels() != nullptr; }
 
     /// The unit picture at `pcx` as drawn into a picture box (top left, unscaled, at most
     /// 96 x 96), or a null pixmap when it cannot be read.
     QPixmap load(const std::filesystem::path& pcx);
 
     /// Frees the drawing surface; nothing is drawn afterwards.
-    void release() { UnitPic.deleteBitmap(); }
+    void release() { UnitPic.release(); }
 
-    pictures::clsFastWin UnitPic;
+    pictures::IndexedSurface UnitPic;
 
 private:
     void setBusy(bool busy) override;
-    void clearPicture(std::int32_t Index) override;
-    pictures::DrawingTarget* pictureTarget(std::int32_t Index) override;
-    void keepPicture(std::int32_t Index) override;
+    void clearPicture(std::int32_t box) override;
+    pictures::DrawingTarget* pictureTarget(std::int32_t box) override;
+    void keepPicture(std::int32_t box) override;
 
     /// The picture box being drawn: its image, painted by the surface's Show.
     class BoxImage : public pictures::DrawingTarget {
@@ -43,7 +43,7 @@ private:
         QImage image;
     };
 
-    pictures::Class1 loader_;
+    pictures::UnitPictureLoader loader_;
     BoxImage box_;
     QPixmap kept_;
 };

@@ -43,12 +43,12 @@ TEST_P(LoadGamePaletteCases, FillsEachEntryBlueGreenRedFromTheBytesItHas) {
     const PaletteCase& c = GetParam();
     TempFolder temp;
     if (c.file) temp.write("PALETTE.DAT", *c.file);  // found without regard to case
-    GamePalette.fill(PaletteEntry{9, 9, 9, 9});
+    gamePalette.fill(PaletteEntry{9, 9, 9, 9});
 
-    LoadGamePalette(core::AppFolder(temp.path()));
+    loadGamePalette(core::AppFolder(temp.path()));
 
-    for (const auto& [index, entry] : c.expected) EXPECT_EQ(GamePalette[index], entry) << "entry " << index;
-    for (const PaletteEntry& e : GamePalette) EXPECT_EQ(e.reserved, 0);
+    for (const auto& [index, entry] : c.expected) EXPECT_EQ(gamePalette[index], entry) << "entry " << index;
+    for (const PaletteEntry& e : gamePalette) EXPECT_EQ(e.reserved, 0);
 }
 
 PaletteEntry black() { return {}; }

@@ -1,5 +1,5 @@
 #include "pictures/GamePalette.h"
-#include "pictures/modPCX.h"
+#include "pictures/PcxFile.h"
 
 #include "PaletteChecks.h"
 #include "support/NamedCases.h"
@@ -41,23 +41,23 @@ TEST_P(RealPictures, DecodeToTheirSizeInGamePaletteColours) {
     const auto dat = paletteDatFromGamePal(test::realGamePalBytes());
     ASSERT_TRUE(dat) << dat.error().describe();
     app.write("palette.dat", *dat);
-    LoadGamePalette(core::AppFolder(app.path()));
+    loadGamePalette(core::AppFolder(app.path()));
 
-    modPCX pcx;
-    ASSERT_TRUE(pcx.DecodePCXFile(test::realDataFolder() / "unitpics" / c.file)) << pcx.lastError().describe();
-    EXPECT_EQ(pcx.PCXWidth, c.width);
-    EXPECT_EQ(pcx.PCXHeight, c.height);
-    ASSERT_EQ(pcx.PCXPixels.size(), static_cast<std::size_t>(c.width * c.height));
+    PcxFile pcx;
+    ASSERT_TRUE(pcx.decode(test::realDataFolder() / "unitpics" / c.file)) << pcx.lastError().describe();
+    EXPECT_EQ(pcx.width, c.width);
+    EXPECT_EQ(pcx.height, c.height);
+    ASSERT_EQ(pcx.pixels.size(), static_cast<std::size_t>(c.width * c.height));
 
     for (const Sample& s : c.samples) {
-        const std::uint8_t index = pcx.PCXPixels[static_cast<std::size_t>(s.y * c.width + s.x)];
+        const std::uint8_t index = pcx.pixels[static_cast<std::size_t>(s.y * c.width + s.x)];
         if (s.green < 0) {
             EXPECT_EQ(index, s.indexOrRed) << "at " << s.x << "," << s.y;
             continue;
         }
-        EXPECT_EQ(index, test::nearestByTryingAll(GamePalette, s.indexOrRed, s.green, s.blue))
+        EXPECT_EQ(index, test::nearestByTryingAll(gamePalette, s.indexOrRed, s.green, s.blue))
             << "at " << s.x << "," << s.y;
-        const PaletteEntry& e = GamePalette[index];
+        const PaletteEntry& e = gamePalette[index];
         const int distance = (e.red - s.indexOrRed) * (e.red - s.indexOrRed) + (e.green - s.green) * (e.green - s.green) +
                              (e.blue - s.blue) * (e.blue - s.blue);
         EXPECT_LE(distance, 60 * 60) << "at " << s.x << "," << s.y;

@@ -1,4 +1,4 @@
-#include "pictures/clsFastWin.h"
+#include "pictures/IndexedSurface.h"
 #include "pictures/MemoryCanvas.h"
 
 #include "PaletteChecks.h"
@@ -22,10 +22,10 @@ PaletteTable letterPalette() {
 }
 
 // A 4 × 3 surface whose pixel (x, y) holds index 4y + x, drawn as the letter 'a' + 4y + x.
-void makeLetterSurface(clsFastWin& surface) {
-    GamePalette = letterPalette();
-    ASSERT_TRUE(surface.Initialize(4, 3, kWindow));
-    for (int i = 0; i < 12; ++i) surface.addrBits()[i] = static_cast<std::uint8_t>(i);
+void makeLetterSurface(IndexedSurface& surface) {
+    gamePalette = letterPalette();
+    ASSERT_TRUE(surface.create(4, 3, kWindow));
+    for (int i = 0; i < 12; ++i) surface.pixels()[i] = static_cast<std::uint8_t>(i);
 }
 
 // The canvas as rows of letters, '.' where nothing was drawn.
@@ -42,17 +42,17 @@ std::vector<std::string> letters(const MemoryCanvas& canvas) {
     return rows;
 }
 
-TEST(clsFastWin, InitializeDescribesAnIndexedTopDownSurfaceInTheGamePalette) {
-    GamePalette = PaletteTable{};
-    GamePalette[1] = PaletteEntry{0, 0, 255, 0};
-    clsFastWin surface;
-    ASSERT_TRUE(surface.Initialize(96, 96, kWindow));
+TEST(IndexedSurface, InitializeDescribesAnIndexedTopDownSurfaceInTheGamePalette) {
+    gamePalette = PaletteTable{};
+    gamePalette[1] = PaletteEntry{0, 0, 255, 0};
+    IndexedSurface surface;
+    ASSERT_TRUE(surface.create(96, 96, kWindow));
 
-    ASSERT_NE(surface.addrBits(), nullptr);
-    EXPECT_EQ(surface.BmpWidth(), 96);
-    EXPECT_EQ(surface.BmpHeight(), 96);
-    EXPECT_EQ(surface.hWindow(), kWindow);
-    const IndexedBitmapHeader& header = surface.BitmapInfo().header;
+    ASSERT_NE(surface.pixels(), nullptr);
+    EXPECT_EQ(surface.width(), 96);
+    EXPECT_EQ(surface.height(), 96);
+    EXPECT_EQ(surface.window(), kWindow);
+    const IndexedBitmapHeader& header = surface.bitmapInfo().header;
     EXPECT_EQ(header.size, 40U);
     EXPECT_EQ(header.width, 96);
     EXPECT_EQ(header.height, -96);
@@ -61,58 +61,58 @@ TEST(clsFastWin, InitializeDescribesAnIndexedTopDownSurfaceInTheGamePalette) {
     EXPECT_EQ(header.compression, 0U);
     EXPECT_EQ(header.coloursUsed, 256U);
     EXPECT_EQ(header.coloursImportant, 256U);
-    EXPECT_EQ(surface.BitmapInfo().colours[1], (PaletteEntry{0, 0, 255, 0}));
-    EXPECT_EQ(surface.PaletteInfo().version, 0x300);
-    EXPECT_EQ(surface.PaletteInfo().entryCount, 256);
-    EXPECT_EQ(surface.PaletteInfo().entries[1], (LogicalPaletteEntry{255, 0, 0, 5}));
-    EXPECT_EQ(surface.PaletteInfo().entries[0], (LogicalPaletteEntry{0, 0, 0, 5}));
+    EXPECT_EQ(surface.bitmapInfo().colours[1], (PaletteEntry{0, 0, 255, 0}));
+    EXPECT_EQ(surface.logicalPalette().version, 0x300);
+    EXPECT_EQ(surface.logicalPalette().entryCount, 256);
+    EXPECT_EQ(surface.logicalPalette().entries[1], (LogicalPaletteEntry{255, 0, 0, 5}));
+    EXPECT_EQ(surface.logicalPalette().entries[0], (LogicalPaletteEntry{0, 0, 0, 5}));
 
     // The colour table is the palette as it was: later changes do not reach the surface.
-    GamePalette[1] = PaletteEntry{};
-    EXPECT_EQ(surface.BitmapInfo().colours[1], (PaletteEntry{0, 0, 255, 0}));
+    gamePalette[1] = PaletteEntry{};
+    EXPECT_EQ(surface.bitmapInfo().colours[1], (PaletteEntry{0, 0, 255, 0}));
 }
 
-TEST(clsFastWin, NegativeHeightMakesTheSameTopDownSurface) {
-    clsFastWin surface;
-    ASSERT_TRUE(surface.Initialize(96, -96, kWindow));
-    EXPECT_EQ(surface.BitmapInfo().header.height, -96);
-    EXPECT_EQ(surface.BmpHeight(), 96);
+TEST(IndexedSurface, NegativeHeightMakesTheSameTopDownSurface) {
+    IndexedSurface surface;
+    ASSERT_TRUE(surface.create(96, -96, kWindow));
+    EXPECT_EQ(surface.bitmapInfo().header.height, -96);
+    EXPECT_EQ(surface.height(), 96);
 }
 
-TEST(clsFastWin, PixelMemoryOffsetAddressesColumnAndRowFromTheTop) {
-    GamePalette = letterPalette();
-    clsFastWin surface;
-    ASSERT_TRUE(surface.Initialize(96, 96, kWindow));
-    surface.addrBits()[96 * 5 + 7] = 3;  // column 7, row 5
+TEST(IndexedSurface, PixelMemoryOffsetAddressesColumnAndRowFromTheTop) {
+    gamePalette = letterPalette();
+    IndexedSurface surface;
+    ASSERT_TRUE(surface.create(96, 96, kWindow));
+    surface.pixels()[96 * 5 + 7] = 3;  // column 7, row 5
     MemoryCanvas canvas(96, 96, kBackground);
-    surface.Show(canvas, 0, 0, 96, 96, 0, 0, 1, 1, false);
-    EXPECT_EQ(canvas.colourAt(7, 5), test::rgbOf(GamePalette[3]));
-    EXPECT_EQ(canvas.colourAt(5, 7), test::rgbOf(GamePalette[0]));
+    surface.draw(canvas, 0, 0, 96, 96, 0, 0, 1, 1, false);
+    EXPECT_EQ(canvas.colourAt(7, 5), test::rgbOf(gamePalette[3]));
+    EXPECT_EQ(canvas.colourAt(5, 7), test::rgbOf(gamePalette[0]));
 }
 
-TEST(clsFastWin, UnusableSizesGiveNoPixelMemory) {
+TEST(IndexedSurface, UnusableSizesGiveNoPixelMemory) {
     for (const auto& [width, height] : std::vector<std::pair<std::int32_t, std::int32_t>>{
-             {0, 96}, {96, 0}, {-96, 96}, {clsFastWin::kMaxSide + 1, 96}, {96, INT32_MIN}}) {
-        clsFastWin surface;
-        EXPECT_FALSE(surface.Initialize(width, height, kWindow)) << width << " x " << height;
-        EXPECT_EQ(surface.addrBits(), nullptr);
-        EXPECT_EQ(surface.BmpWidth(), 0);
+             {0, 96}, {96, 0}, {-96, 96}, {IndexedSurface::kMaxSide + 1, 96}, {96, INT32_MIN}}) {
+        IndexedSurface surface;
+        EXPECT_FALSE(surface.create(width, height, kWindow)) << width << " x " << height;
+        EXPECT_EQ(surface.pixels(), nullptr);
+        EXPECT_EQ(surface.width(), 0);
         MemoryCanvas canvas(4, 4, kBackground);
-        surface.Show(canvas, 0, 0, 4, 4, 0, 0, 4, 4, false);
+        surface.draw(canvas, 0, 0, 4, 4, 0, 0, 4, 4, false);
         EXPECT_EQ(canvas.blitCount(), 0);
     }
 }
 
-TEST(clsFastWin, ShowDrawsNothingBeforeInitializeOrAfterTheBitmapIsDeleted) {
-    clsFastWin surface;
+TEST(IndexedSurface, ShowDrawsNothingBeforeInitializeOrAfterTheBitmapIsDeleted) {
+    IndexedSurface surface;
     MemoryCanvas canvas(4, 4, kBackground);
-    surface.Show(canvas, 0, 0, 4, 4, 0, 0, 4, 4, true);
+    surface.draw(canvas, 0, 0, 4, 4, 0, 0, 4, 4, true);
     EXPECT_EQ(canvas.blitCount(), 0);
 
-    ASSERT_TRUE(surface.Initialize(4, 4, kWindow));
-    surface.deleteBitmap();
-    EXPECT_EQ(surface.addrBits(), nullptr);
-    surface.Show(canvas, 0, 0, 4, 4, 0, 0, 4, 4, false);
+    ASSERT_TRUE(surface.create(4, 4, kWindow));
+    surface.release();
+    EXPECT_EQ(surface.pixels(), nullptr);
+    surface.draw(canvas, 0, 0, 4, 4, 0, 0, 4, 4, false);
     EXPECT_EQ(canvas.blitCount(), 0);
     EXPECT_EQ(letters(canvas), (std::vector<std::string>{"....", "....", "....", "...."}));
 }
@@ -132,10 +132,10 @@ class ShowCases : public testing::TestWithParam<ShowCase> {};
 //                           ijkl
 TEST_P(ShowCases, CopiesTheRectangleAsAsked) {
     const ShowCase& c = GetParam();
-    clsFastWin surface;
+    IndexedSurface surface;
     makeLetterSurface(surface);
     MemoryCanvas canvas(6, 4, kBackground);
-    surface.Show(canvas, c.destLeft, c.destTop, c.destWidth, c.destHeight, c.srcLeft, c.srcTop, c.srcWidth,
+    surface.draw(canvas, c.destLeft, c.destTop, c.destWidth, c.destHeight, c.srcLeft, c.srcTop, c.srcWidth,
                  c.srcHeight, c.stretch);
     EXPECT_EQ(letters(canvas), c.expected);
 }

@@ -12,22 +12,22 @@
 
 namespace velmora::pictures {
 
-/// The unit picture reader: the last picture DecodePCXFile read, kept for the copy into the
+/// The unit picture reader: the last picture decode read, kept for the copy into the
 /// drawing surface; one buffer reused for every picture.
-class modPCX {
+class PcxFile {
 public:
-    /// Reads the unit picture `file` (see decodePcx) in the colours of GamePalette. True when the
-    /// picture was read completely; then PCXPixels holds PCXWidth × PCXHeight palette indices,
+    /// Reads the unit picture `file` (see decodePcx) in the colours of gamePalette. True when the
+    /// picture was read completely; then pixels holds width × height palette indices,
     /// row after row from the top. False for a missing or unreadable file and for every picture
     /// decodePcx refuses; then the three are empty and 0, and lastError() tells why.
-    bool DecodePCXFile(const std::filesystem::path& file);
+    bool decode(const std::filesystem::path& file);
 
-    /// Why the last DecodePCXFile gave false.
+    /// Why the last decode gave false.
     [[nodiscard]] const Error& lastError() const { return lastError_; }
 
-    std::vector<std::uint8_t> PCXPixels;
-    std::int32_t PCXWidth = 0;
-    std::int32_t PCXHeight = 0;
+    std::vector<std::uint8_t> pixels;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
 
     /// Files larger than this are not read as pictures.
     static constexpr std::uintmax_t kMaxFileSize = core::kLargestUnitPicture;

@@ -1,4 +1,4 @@
-#include "pictures/modPCX.h"
+#include "pictures/PcxFile.h"
 
 #include "pictures/PcxDecoder.h"
 
@@ -10,13 +10,13 @@
 
 namespace velmora::pictures {
 
-NearestColour& modPCX::nearestForGamePalette() {
-    // The colour map is kept while GamePalette stays the same, which it does after startup.
-    if (!nearest_ || nearest_->palette() != GamePalette) nearest_.emplace(GamePalette);
+NearestColour& PcxFile::nearestForGamePalette() {
+    // The colour map is kept while gamePalette stays the same, which it does after startup.
+    if (!nearest_ || nearest_->palette() != gamePalette) nearest_.emplace(gamePalette);
     return *nearest_;
 }
 
-Result<std::string_view> modPCX::readFile(const std::filesystem::path& file) {
+Result<std::string_view> PcxFile::readFile(const std::filesystem::path& file) {
     // One buffer for all pictures, read through plain C streams: opening a picture costs about
     // as much as decoding it, so the read is kept to open, read, close.
     std::FILE* in = std::fopen(file.c_str(), "rb");
@@ -45,10 +45,10 @@ Result<std::string_view> modPCX::readFile(const std::filesystem::path& file) {
     return std::string_view(fileBytes_.data(), used);
 }
 
-bool modPCX::DecodePCXFile(const std::filesystem::path& file) {
-    PCXPixels.clear();
-    PCXWidth = 0;
-    PCXHeight = 0;
+bool PcxFile::decode(const std::filesystem::path& file) {
+    pixels.clear();
+    width = 0;
+    height = 0;
     const auto bytes = readFile(file);
     if (!bytes) {
         lastError_ = bytes.error();
@@ -60,9 +60,9 @@ bool modPCX::DecodePCXFile(const std::filesystem::path& file) {
         lastError_.file = file.string();
         return false;
     }
-    PCXPixels = std::move(picture->pixels);
-    PCXWidth = picture->width;
-    PCXHeight = picture->height;
+    pixels = std::move(picture->pixels);
+    width = picture->width;
+    height = picture->height;
     return true;
 }
 

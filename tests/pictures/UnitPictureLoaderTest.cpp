@@ -1,4 +1,4 @@
-#include "pictures/Class1.h"
+#include "pictures/UnitPictureLoader.h"
 #include "pictures/MemoryCanvas.h"
 
 #include "PaletteChecks.h"
@@ -18,7 +18,7 @@ using test::TempFolder;
 
 constexpr std::uint32_t kBackground = 0x010203;
 
-// Picture boxes in memory, recording what Class1 asks of them.
+// Picture boxes in memory, recording what UnitPictureLoader asks of them.
 class MemoryPictureBoxes : public PictureBoxes {
 public:
     MemoryPictureBoxes(int count, std::int32_t side) : canvases(static_cast<std::size_t>(count), MemoryCanvas(side, side, kBackground)), hasPicture(static_cast<std::size_t>(count), false) {}
@@ -54,11 +54,11 @@ PaletteTable distinctPalette() {
     return palette;
 }
 
-class LoadPcxFile : public testing::Test {
+class UnitPictureLoading : public testing::Test {
 protected:
     void SetUp() override {
-        GamePalette = distinctPalette();
-        ASSERT_TRUE(unitPic.Initialize(96, 96, 1));
+        gamePalette = distinctPalette();
+        ASSERT_TRUE(surface.create(96, 96, 1));
     }
 
     std::filesystem::path writePicture(const std::string& name, std::int32_t width, std::int32_t height,
@@ -70,32 +70,32 @@ protected:
     }
 
     TempFolder temp;
-    clsFastWin unitPic;
+    IndexedSurface surface;
 };
 
-TEST_F(LoadPcxFile, DrawsThePictureUnscaledAtTheTopLeftInGamePaletteColours) {
+TEST_F(UnitPictureLoading, DrawsThePictureUnscaledAtTheTopLeftInGamePaletteColours) {
     MemoryPictureBoxes boxes(2, 96);
-    Class1 loader(unitPic, boxes);
+    UnitPictureLoader loader(surface, boxes);
     const auto file = writePicture("ARMCOM.PCX", 3, 2, {1, 2, 3, 4, 5, 200});
 
-    ASSERT_TRUE(loader.LoadPCXFile(1, file)) << loader.pcx().lastError().describe();
+    ASSERT_TRUE(loader.loadPicture(1, file)) << loader.pcx().lastError().describe();
 
     EXPECT_EQ(boxes.events, (std::vector<std::string>{"hourglass", "clear 1", "keep 1", "default pointer"}));
     EXPECT_TRUE(boxes.hasPicture[1]);
     const MemoryCanvas& canvas = boxes.canvases[1];
-    EXPECT_EQ(canvas.colourAt(0, 0), test::rgbOf(GamePalette[1]));
-    EXPECT_EQ(canvas.colourAt(2, 1), test::rgbOf(GamePalette[200]));  // not the file's own colour
+    EXPECT_EQ(canvas.colourAt(0, 0), test::rgbOf(gamePalette[1]));
+    EXPECT_EQ(canvas.colourAt(2, 1), test::rgbOf(gamePalette[200]));  // not the file's own colour
     EXPECT_EQ(canvas.colourAt(3, 0), kBackground);
     EXPECT_EQ(canvas.colourAt(0, 2), kBackground);
     EXPECT_EQ(boxes.canvases[0].blitCount(), 0);
-    EXPECT_EQ(loader.pcx().PCXWidth, 3);
-    EXPECT_EQ(loader.pcx().PCXHeight, 2);
+    EXPECT_EQ(loader.pcx().width, 3);
+    EXPECT_EQ(loader.pcx().height, 2);
 }
 
-TEST_F(LoadPcxFile, FailureLeavesTheBoxWithoutAPictureAndThePointerRestored) {
+TEST_F(UnitPictureLoading, FailureLeavesTheBoxWithoutAPictureAndThePointerRestored) {
     MemoryPictureBoxes boxes(1, 96);
-    Class1 loader(unitPic, boxes);
-    ASSERT_TRUE(loader.LoadPCXFile(0, writePicture("good.pcx", 2, 2, {1, 2, 3, 4})));
+    UnitPictureLoader loader(surface, boxes);
+    ASSERT_TRUE(loader.loadPicture(0, writePicture("good.pcx", 2, 2, {1, 2, 3, 4})));
     PcxLayout oldVersion;
     oldVersion.version = 3;
     const auto versionThree = temp.write("old.pcx", test::pcx8(oldVersion, std::vector<std::uint8_t>(96 * 96, 1)));
@@ -103,27 +103,27 @@ TEST_F(LoadPcxFile, FailureLeavesTheBoxWithoutAPictureAndThePointerRestored) {
     for (const auto& [file, kind] : std::vector<std::pair<std::filesystem::path, ErrorKind>>{
              {temp.path() / "missing.pcx", ErrorKind::NotFound}, {versionThree, ErrorKind::Unsupported}}) {
         boxes.events.clear();
-        EXPECT_FALSE(loader.LoadPCXFile(0, file));
+        EXPECT_FALSE(loader.loadPicture(0, file));
         EXPECT_FALSE(boxes.hasPicture[0]);
         EXPECT_EQ(boxes.events, (std::vector<std::string>{"hourglass", "clear 0", "default pointer"}));
         EXPECT_EQ(loader.pcx().lastError().kind, kind) << loader.pcx().lastError().describe();
-        EXPECT_EQ(loader.pcx().PCXWidth, 0);
-        EXPECT_TRUE(loader.pcx().PCXPixels.empty());
+        EXPECT_EQ(loader.pcx().width, 0);
+        EXPECT_TRUE(loader.pcx().pixels.empty());
     }
     EXPECT_EQ(boxes.canvases[0].blitCount(), 1);
 }
 
-TEST_F(LoadPcxFile, NothingIsDrawnWithoutPixelMemoryOrWithoutTheBox) {
+TEST_F(UnitPictureLoading, NothingIsDrawnWithoutPixelMemoryOrWithoutTheBox) {
     const auto file = writePicture("a.pcx", 2, 2, {1, 2, 3, 4});
     MemoryPictureBoxes boxes(1, 96);
 
-    clsFastWin neverMade;
-    Class1 withoutSurface(neverMade, boxes);
-    EXPECT_FALSE(withoutSurface.LoadPCXFile(0, file));
+    IndexedSurface neverMade;
+    UnitPictureLoader withoutSurface(neverMade, boxes);
+    EXPECT_FALSE(withoutSurface.loadPicture(0, file));
 
-    Class1 loader(unitPic, boxes);
-    EXPECT_FALSE(loader.LoadPCXFile(1, file));
-    EXPECT_FALSE(loader.LoadPCXFile(-1, file));
+    UnitPictureLoader loader(surface, boxes);
+    EXPECT_FALSE(loader.loadPicture(1, file));
+    EXPECT_FALSE(loader.loadPicture(-1, file));
 
     EXPECT_FALSE(boxes.hasPicture[0]);
     EXPECT_EQ(boxes.canvases[0].blitCount(), 0);
@@ -136,7 +136,7 @@ struct SizeCase {
     friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PictureSizes : public LoadPcxFile, public testing::WithParamInterface<SizeCase> {};
+class PictureSizes : public UnitPictureLoading, public testing::WithParamInterface<SizeCase> {};
 
 // Row r of the picture lands in row r of the surface whatever the width, cut off at 96 × 96.
 TEST_P(PictureSizes, CopiedRowByRowAndCutToTheSurface) {
@@ -147,8 +147,8 @@ TEST_P(PictureSizes, CopiedRowByRowAndCutToTheSurface) {
         for (std::int32_t x = 0; x < c.width; ++x) pixels[static_cast<std::size_t>(y * c.width + x)] = pixel(x, y);
     }
     MemoryPictureBoxes boxes(1, 200);
-    Class1 loader(unitPic, boxes);
-    ASSERT_TRUE(loader.LoadPCXFile(0, writePicture("unit.pcx", c.width, c.height, pixels)))
+    UnitPictureLoader loader(surface, boxes);
+    ASSERT_TRUE(loader.loadPicture(0, writePicture("unit.pcx", c.width, c.height, pixels)))
         << loader.pcx().lastError().describe();
 
     const std::int32_t shownWidth = std::min(c.width, 96);
@@ -158,9 +158,9 @@ TEST_P(PictureSizes, CopiedRowByRowAndCutToTheSurface) {
         for (std::int32_t x = 0; x < 100; ++x) {
             const bool shown = x < shownWidth && y < shownHeight;
             if (shown) {
-                ASSERT_EQ(unitPic.addrBits()[96 * y + x], pixel(x, y)) << x << "," << y;
+                ASSERT_EQ(surface.pixels()[96 * y + x], pixel(x, y)) << x << "," << y;
             }
-            ASSERT_EQ(canvas.colourAt(x, y), shown ? test::rgbOf(GamePalette[pixel(x, y)]) : kBackground)
+            ASSERT_EQ(canvas.colourAt(x, y), shown ? test::rgbOf(gamePalette[pixel(x, y)]) : kBackground)
                 << x << "," << y;
         }
     }
