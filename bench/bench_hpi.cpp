@@ -6,7 +6,7 @@
 // entry rather than the archive (each unpack runs in a child process so its peak is its own).
 #include "BenchUtil.h"
 #include "extract/HpiArchive.h"
-#include "extract/HpiUtil.h"
+#include "extract/ArchiveHandles.h"
 #include "support/HpiWriter.h"
 
 #include <zlib.h>
@@ -197,7 +197,7 @@ void unpackAll(const fs::path& archivePath, const fs::path& folder) {
         if (entry.isDirectory) continue;
         std::string target = folder.string() + "/" + entry.path;
         std::replace(target.begin(), target.end(), '\\', '/');
-        velmora::extract::MakeSureDirectoryPathExists(target);
+        (void)velmora::extract::makeParentFolders(target);
         if (auto written = archive->extract(i, target); !written) {
             std::fprintf(stderr, "%s\n", written.error().describe().c_str());
             std::exit(1);

@@ -4,7 +4,7 @@
 #include "core/KeptFiles.h"
 #include "extract/EntryPath.h"
 #include "extract/HpiArchive.h"
-#include "extract/HpiUtil.h"
+#include "extract/ArchiveHandles.h"
 
 #include <filesystem>
 #include <system_error>
@@ -54,7 +54,7 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
         // Found without regard to case, so Units\A.FBI and units\b.fbi share one folder.
         const fs::path target = core::resolveNoCase(folder, entry.path);
         if (entry.isDirectory) {
-            if (extract::MakeSureDirectoryPathExists(target.string() + "/") == 0) {
+            if (!extract::makeParentFolders(target.string() + "/")) {
                 context.err << archive->name() << ": " << entry.path << ": the folder cannot be created\n";
                 ++failed;
             }
@@ -66,7 +66,7 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
             ++failed;
             continue;
         }
-        if (extract::MakeSureDirectoryPathExists(target.string()) == 0) {
+        if (!extract::makeParentFolders(target.string())) {
             context.err << archive->name() << ": " << entry.path << ": the folder cannot be created\n";
             ++failed;
             continue;

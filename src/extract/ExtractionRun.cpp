@@ -4,7 +4,7 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "extract/HpiArchive.h"
-#include "extract/HpiUtil.h"
+#include "extract/ArchiveHandles.h"
 #include "pictures/GamePalette.h"
 
 #include <algorithm>
@@ -101,7 +101,7 @@ bool confirmTaDirectory(const core::FileList& File1, core::Prompts& prompts) {
 }
 
 ExtractionRun::ExtractionRun(core::AppFolder appFolder, core::Prompts& prompts, core::Yield yield)
-    : appFolder_(appFolder), prompts_(prompts), helper_(std::move(appFolder), prompts, std::move(yield)) {}
+    : appFolder_(appFolder), prompts_(prompts), extraction_(std::move(appFolder), prompts, std::move(yield)) {}
 
 ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const ExtractionChoice& choice,
                                      std::vector<ArchiveListItem> list, const StatusText& status) {
@@ -114,7 +114,7 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     const auto setStatus = [&status](std::string_view text) {
         if (status) status(std::string(text));
     };
-    helper_.clearRecord();
+    extraction_.clearRecord();
     // Once the application folder has refused a file, every further one would fail alike: the
     // run copies nothing more.
     const auto writable = [&outcome] { return !outcome.writeFailure; };
@@ -161,7 +161,7 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
         }
     }
 
-    outcome.openError = helper_.Check1;
+    outcome.openError = extraction_.openError;
     if (!outcome.oversized.empty()) prompts_.message(oversizedText(outcome.oversized), kOversizedTitle);
     if (outcome.writeFailure) prompts_.message(writeFailureText(*outcome.writeFailure), kWriteFailureTitle);
     return outcome;
@@ -169,8 +169,8 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
 
 void ExtractionRun::deleteUnitInformation() {
     // Each step on its own: one that fails is skipped and the next one runs.
-    MakeSureDirectoryPathExists(appFolder_.path("\\units\\").string());
-    MakeSureDirectoryPathExists(appFolder_.path("\\unitpics\\").string());
+    (void)makeParentFolders(appFolder_.path("\\units\\").string());
+    (void)makeParentFolders(appFolder_.path("\\unitpics\\").string());
     deleteFilesIn(appFolder_.path("\\units\\"));
     deleteFilesIn(appFolder_.path("\\unitpics\\"));
     const fs::path store = appFolder_.path("\\UnitInfo.dat");
@@ -184,16 +184,16 @@ void ExtractionRun::deleteUnitInformation() {
 void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome) {
     const std::string path = archive.string();
     outcome.archives.push_back(path);
-    helper_.OpenHPI(path);
-    const bool opened = helper_.Check1 == 0;
-    helper_.ExtractAIINfo();
-    helper_.CloseHPIFile();
+    extraction_.open(path);
+    const bool opened = extraction_.openError == 0;
+    extraction_.extractUnitFiles();
+    extraction_.close();
     outcome.processed = true;
     const std::string archiveName = archive.filename().string();
-    for (const std::string& entry : helper_.oversizedEntries())
+    for (const std::string& entry : extraction_.oversizedEntries())
         outcome.oversized.push_back(entry + " (" + archiveName + ")");
-    outcome.writeFailure = helper_.writeFailure();
-    helper_.clearRecord();
+    outcome.writeFailure = extraction_.writeFailure();
+    extraction_.clearRecord();
     if (opened && !outcome.writeFailure && core::fold(archiveName) == kOriginalArchive) {
         writeMissingPalette(archive, outcome);
     }

@@ -3,7 +3,7 @@
 #include "core/AppFolder.h"
 #include "core/FileList.h"
 #include "core/Prompts.h"
-#include "extract/frmHPI.h"
+#include "extract/ArchiveExtraction.h"
 
 #include <filesystem>
 #include <functional>
@@ -143,12 +143,9 @@ public:
     /// True while a run is under way (also during its waits).
     [[nodiscard]] bool running() const { return running_; }
 
-    /// The open-error flag of the archive helper: 1 when the most recent archive open failed.
+    /// 1 when the most recent archive open failed.
     /// It keeps its value from run to run.
-    [[nodiscard]] int Check1() const { return helper_.Check1; }
-
-    /// The archive helper the run drives.
-    [[nodiscard]] const frmHPI& helper() const { return helper_; }
+    [[nodiscard]] int openError() const { return extraction_.openError; }
 
 private:
     void deleteUnitInformation();
@@ -157,7 +154,7 @@ private:
 
     core::AppFolder appFolder_;
     core::Prompts& prompts_;
-    frmHPI helper_;
+    ArchiveExtraction extraction_;
     bool running_ = false;
 };
 

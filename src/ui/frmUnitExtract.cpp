@@ -95,9 +95,9 @@ frmUnitExtract::frmUnitExtract(core::AppFolder appFolder, core::Prompts& prompts
     statusPanel1_ = new QLabel(StatusBar1);
     StatusBar1->addWidget(statusPanel1_, 1);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(dialogRect(6600, 5100, 1395, 255));
-    ProgressBar1->hide();
+    progress = new QProgressBar(this);
+    progress->setGeometry(dialogRect(6600, 5100, 1395, 255));
+    progress->hide();
 
     Frame1 = new QFrame(this);
     Frame1->setFrameShape(QFrame::NoFrame);
@@ -355,7 +355,7 @@ void frmUnitExtract::runExtraction() {
     const extract::ExtractionOutcome outcome = run_.run(
         File1.path(), choice, std::move(list), [this](const std::string& text) { setStatusText(text); });
 
-    Check1->setChecked(run_.Check1() != 0);
+    Check1->setChecked(run_.openError() != 0);
     toolbar1Buttons[1]->setEnabled(true);
     toolbar1Buttons[3]->setEnabled(true);
     QApplication::restoreOverrideCursor();

@@ -80,7 +80,7 @@ public:
     /// The open-error flag: checked when the most recent archive open failed. Hidden.
     QCheckBox* Check1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    QProgressBar* progress = nullptr;
     /// The hidden file list of the TA directory.
     core::FileList File1;
     QFrame* Frame1 = nullptr;

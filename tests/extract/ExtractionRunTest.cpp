@@ -119,7 +119,7 @@ TEST_P(ArchiveOrder, ProcessesTheChosenArchivesInOrder) {
     EXPECT_EQ(game.prompts.messages, messages);
     EXPECT_TRUE(game.prompts.questions.empty());
     EXPECT_EQ(outcome.restartRequired(), c.restart);
-    EXPECT_EQ(outcome.openError, game.run.Check1());
+    EXPECT_EQ(outcome.openError, game.run.openError());
     // Every archive that opened left its unit file in the cache.
     std::map<std::string, std::string> expected;
     for (const auto& path : outcome.archives) {

@@ -114,7 +114,7 @@ TEST(frmUnitExtract, OpensAtTheCurrentFolderWithAnEmptyListAndNothingChecked) {
     EXPECT_FALSE(dialog.toolbar1Buttons[5]->isChecked());
     EXPECT_TRUE(dialog.Frame2->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.Check1->isVisibleTo(&dialog));
-    EXPECT_FALSE(dialog.ProgressBar1->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.progress->isVisibleTo(&dialog));
     EXPECT_TRUE(dialog.toolbar1Buttons[1]->isEnabled());
     EXPECT_TRUE(dialog.toolbar1Buttons[3]->isEnabled());
     for (const std::size_t index : {0U, 2U, 4U, 6U})
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     dialogRect(180, 420, 2595, 255)},
         ControlCase{"List1", [](const frmUnitExtract& d) { return d.List1; }, "", "",
                     dialogRect(2640, 240, 5175, 4065)},
-        ControlCase{"ProgressBar1", [](const frmUnitExtract& d) { return d.ProgressBar1; }, "", "",
+        ControlCase{"progress", [](const frmUnitExtract& d) { return d.progress; }, "", "",
                     dialogRect(6600, 5100, 1395, 255)}),
     test::CaseName());
 

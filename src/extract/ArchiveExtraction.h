@@ -29,65 +29,63 @@ struct WriteFailure {
     int code = 0;  ///< the system's error number
 };
 
-/// The archive helper: holds one open archive, lists its entries and copies the unit files and
-/// unit pictures among them into the application folder. It is a window the program never
-/// shows, so it is kept here as plain state; its messages go through `Prompts` and its waits
-/// ("let pending window events run") through `Yield`.
-class frmHPI {
+/// One archive at a time taken into the unit cache: opens it, lists its entries and copies the
+/// unit files and unit pictures among them into the application folder. Its messages go through
+/// `Prompts` and its waits ("let pending window events run") through `Yield`.
+class ArchiveExtraction {
 public:
-    /// An item of a list box: its text, its 32-bit item data and, for an archive entry, the
-    /// unpacked size the archive declares.
-    struct ListItem {
-        std::string text;
-        std::int32_t itemData = 0;
+    /// An entry of the open archive: its path, its kind (non-zero for a folder) and the unpacked
+    /// size the archive declares.
+    struct EntryItem {
+        std::string path;
+        std::int32_t kind = 0;
         std::uint32_t size = 0;
     };
 
-    /// A list box's items, unsorted, and its selected index (-1 for none).
-    struct ListBox {
-        std::vector<ListItem> items;
-        int ListIndex = -1;
+    /// The entries in the archive's order, and the selected one (-1 for none).
+    struct EntryList {
+        std::vector<EntryItem> items;
+        int selected = -1;
 
-        void Clear() {
+        void clear() {
             items.clear();
-            ListIndex = -1;
+            selected = -1;
         }
-        [[nodiscard]] int ListCount() const { return static_cast<int>(items.size()); }
+        [[nodiscard]] int count() const { return static_cast<int>(items.size()); }
     };
 
-    /// The extraction dialog's hidden progress bar: its range and position.
-    struct ProgressBar {
-        int Min = 0;
-        int Max = 100;
-        int Value = 0;
+    /// How far extractUnitFiles has come: its range and position.
+    struct Progress {
+        int minimum = 0;
+        int maximum = 100;
+        int value = 0;
     };
 
     /// `appFolder` receives the extracted files; `prompts` shows the messages; `yield` lets
     /// pending window events run (nothing when empty).
-    frmHPI(core::AppFolder appFolder, core::Prompts& prompts, core::Yield yield = {});
-    /// Unloading the window closes the open archive.
-    ~frmHPI();
-    frmHPI(const frmHPI&) = delete;
-    frmHPI& operator=(const frmHPI&) = delete;
+    ArchiveExtraction(core::AppFolder appFolder, core::Prompts& prompts, core::Yield yield = {});
+    /// Closes the open archive.
+    ~ArchiveExtraction();
+    ArchiveExtraction(const ArchiveExtraction&) = delete;
+    ArchiveExtraction& operator=(const ArchiveExtraction&) = delete;
 
-    /// Opens the archive at `HPIName` (its full path). On success the caption becomes the path,
-    /// `Check1` 0, and `HPIList` receives the entries; otherwise "Error opening " and the path
-    /// are shown with the title "Error" and `Check1` becomes 1. An archive opened before is not
+    /// Opens the archive at `archivePath` (its full path). On success `caption` becomes the path,
+    /// `openError` 0, and `entries` receives the entries; otherwise "Error opening " and the path
+    /// are shown with the title "Error" and `openError` becomes 1. An archive opened before is not
     /// closed here.
-    void OpenHPI(const std::string& HPIName);
+    void open(const std::string& archivePath);
 
-    /// Appends every entry of the open archive to `HPIList` (path as text, kind as item data,
-    /// non-zero for a folder, and the declared size), in the archive's order. Appends nothing
+    /// Appends every entry of the open archive to `entries`, in the archive's order. Appends nothing
     /// when no archive is open.
-    void FillList();
+    void listEntries();
 
-    /// Runs `Extract` for every item of `HPIList` that passes the extraction filter, letting
-    /// window events run before each item and moving `ProgressBar1` along. Stops early when the
+    /// Runs extractItem for every item of `entries` that passes the extraction filter, letting
+    /// window events run before each item and moving `progress` along. Stops early when the
     /// list is emptied meanwhile (the archive was closed during a wait) and once the application
     /// folder has refused a file (every further file would fail the same way).
-    void ExtractAIINfo();
+    void extractUnitFiles();
 
-    /// Copies item `FileNo` of `HPIList` to the application folder, "\" and its entry path (found
+    /// Copies item `index` of `entries` to the application folder, "\" and its entry path (found
     /// without regard to case, so units\A.FBI and Units\b.fbi share one folder), creating the
     /// folders and replacing a file that is there. A negative or unknown index does nothing; a
     /// folder shows "That's a directory, not a file". An entry path that would leave the
@@ -95,32 +93,31 @@ public:
     /// picture too large for its kind (isOversizedEntry, by its declared size) is not unpacked
     /// at all: its path joins oversizedEntries(). A folder that cannot be made or a file that
     /// cannot be written there is recorded as the writeFailure(), the first one only.
-    void Extract(int FileNo);
+    void extractItem(int index);
 
-    /// Closes the open archive, empties `HPIList` and `DirList` and sets the caption to
+    /// Closes the open archive, empties `entries` and sets `caption` to
     /// "HPI Demo". Does nothing when no archive is open.
-    void CloseHPIFile();
+    void close();
 
-    /// A double-click on `HPIList`: extracts the selected item (nothing when none is selected).
-    void HPIList_DblClick();
+    /// Extracts the selected item of `entries` (nothing when none is selected).
+    void extractSelected();
 
     /// The open archive's handle, 0 while none is open.
     [[nodiscard]] std::int32_t handle() const { return handle_; }
 
     /// The first file or folder the application folder refused since the last clearRecord.
     [[nodiscard]] const std::optional<WriteFailure>& writeFailure() const { return writeFailure_; }
-    /// The entry paths Extract skipped as too large since the last clearRecord, in order.
+    /// The entry paths extractItem skipped as too large since the last clearRecord, in order.
     [[nodiscard]] const std::vector<std::string>& oversizedEntries() const { return oversized_; }
     /// Forgets the write failure and the skipped entries.
     void clearRecord();
 
-    ListBox HPIList;
-    ListBox DirList;
-    ListBox StatList;
-    std::string Caption = "HPI Demo";
-    /// The open-error flag the extraction dialog reads: 1 when the last OpenHPI failed.
-    int Check1 = 0;
-    ProgressBar ProgressBar1;
+    EntryList entries;
+    /// The open archive's path, "HPI Demo" while none is open.
+    std::string caption = "HPI Demo";
+    /// 1 when the last open failed, 0 otherwise.
+    int openError = 0;
+    Progress progress;
 
 private:
     void letEventsRun() const;

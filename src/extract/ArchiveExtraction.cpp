@@ -1,9 +1,9 @@
-#include "extract/frmHPI.h"
+#include "extract/ArchiveExtraction.h"
 
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
 #include "extract/EntryPath.h"
-#include "extract/HpiUtil.h"
+#include "extract/ArchiveHandles.h"
 
 #include <algorithm>
 #include <array>
@@ -27,71 +27,71 @@ bool isOversizedEntry(std::string_view entryPath, std::uint32_t size) {
     return false;
 }
 
-frmHPI::frmHPI(core::AppFolder appFolder, core::Prompts& prompts, core::Yield yield)
+ArchiveExtraction::ArchiveExtraction(core::AppFolder appFolder, core::Prompts& prompts, core::Yield yield)
     : appFolder_(std::move(appFolder)), prompts_(prompts), yield_(std::move(yield)) {}
 
-frmHPI::~frmHPI() { CloseHPIFile(); }
+ArchiveExtraction::~ArchiveExtraction() { close(); }
 
-void frmHPI::letEventsRun() const {
+void ArchiveExtraction::letEventsRun() const {
     if (yield_) yield_();
 }
 
-void frmHPI::OpenHPI(const std::string& HPIName) {
+void ArchiveExtraction::open(const std::string& archivePath) {
     letEventsRun();
-    handle_ = HPIOpen(HPIName);
+    handle_ = openArchive(archivePath);
     if (handle_ != 0) {
-        Caption = HPIName;
-        Check1 = 0;
-        FillList();
+        caption = archivePath;
+        openError = 0;
+        listEntries();
     } else {
-        prompts_.message("Error opening " + HPIName, "Error");
-        Check1 = 1;
+        prompts_.message("Error opening " + archivePath, "Error");
+        openError = 1;
     }
 }
 
-void frmHPI::FillList() {
+void ArchiveExtraction::listEntries() {
     std::int32_t position = 0;
     for (;;) {
-        std::array<char, kHpiNameBuffer> buffer{};
-        std::fill_n(buffer.begin(), kHpiNameBuffer - 1, ' ');
+        std::array<char, kEntryNameBuffer> buffer{};
+        std::fill_n(buffer.begin(), kEntryNameBuffer - 1, ' ');
         std::int32_t kind = 0;
-        std::int32_t second = 0;
-        const std::int32_t next = HPIGetFiles(handle_, position, buffer, kind, second);
+        std::int32_t size = 0;
+        const std::int32_t next = nextArchiveEntry(handle_, position, buffer, kind, size);
         if (next == 0) return;
         // The size is unsigned in the archive; the library hands it over as a signed number.
-        HPIList.items.push_back({TrimAtNul(std::string_view(buffer.data(), kHpiNameBuffer - 1)), kind,
-                                 static_cast<std::uint32_t>(second)});
+        entries.items.push_back({textBeforeNul(std::string_view(buffer.data(), kEntryNameBuffer - 1)), kind,
+                                 static_cast<std::uint32_t>(size)});
         position = next;
     }
 }
 
-void frmHPI::ExtractAIINfo() {
-    const int count = HPIList.ListCount();
+void ArchiveExtraction::extractUnitFiles() {
+    const int count = entries.count();
     // A listing of fewer than two entries has no range to show; the bar then stays at 0..0.
-    ProgressBar1.Min = 0;
-    ProgressBar1.Max = std::max(count - 1, 0);
+    progress.minimum = 0;
+    progress.maximum = std::max(count - 1, 0);
     for (int i = 0; i < count; ++i) {
         letEventsRun();
         // What ran during the wait may have closed the archive: then nothing is left to copy.
-        if (i >= HPIList.ListCount()) break;
-        const std::string path = HPIList.items[static_cast<std::size_t>(i)].text;
+        if (i >= entries.count()) break;
+        const std::string path = entries.items[static_cast<std::size_t>(i)].path;
         if (passesExtractionFilter(path)) {
-            Extract(i);
-            ProgressBar1.Value = i;
+            extractItem(i);
+            progress.value = i;
             if (writeFailure_) break;
         }
     }
-    ProgressBar1.Value = 0;
+    progress.value = 0;
 }
 
-void frmHPI::Extract(int FileNo) {
-    if (FileNo < 0 || FileNo >= HPIList.ListCount()) return;
-    const ListItem& item = HPIList.items[static_cast<std::size_t>(FileNo)];
-    if (item.itemData != 0) {
+void ArchiveExtraction::extractItem(int index) {
+    if (index < 0 || index >= entries.count()) return;
+    const EntryItem& item = entries.items[static_cast<std::size_t>(index)];
+    if (item.kind != 0) {
         prompts_.message("That's a directory, not a file", "");
         return;
     }
-    const std::string entryPath = item.text;
+    const std::string entryPath = item.path;
     // Nothing is ever written outside the application folder.
     if (!isSafeEntryPath(entryPath)) return;
     // Entries may share their data, so a small archive can declare huge files: the declared
@@ -101,7 +101,7 @@ void frmHPI::Extract(int FileNo) {
         return;
     }
     const std::filesystem::path destination = appFolder_.path("\\" + entryPath);
-    if (auto made = makeFolderPath(destination.string()); !made) {
+    if (auto made = makeParentFolders(destination.string()); !made) {
         // A file standing where the folder must be is named itself; otherwise the folder that
         // was to hold the new one refused it.
         const std::filesystem::path folder(made.error().file);
@@ -109,32 +109,31 @@ void frmHPI::Extract(int FileNo) {
                          made.error().code);
         return;
     }
-    auto written = extractEntryFile(handle_, entryPath, destination.string());
+    auto written = extractEntry(handle_, entryPath, destination.string());
     // A damaged entry stays a skipped entry; only the destination's refusal carries a number.
     if (!written && written.error().kind == ErrorKind::Io && written.error().code != 0) {
         noteWriteFailure(destination.parent_path().string(), written.error().code);
     }
 }
 
-void frmHPI::noteWriteFailure(std::string folder, int code) {
+void ArchiveExtraction::noteWriteFailure(std::string folder, int code) {
     if (writeFailure_) return;
     writeFailure_ = WriteFailure{std::move(folder), std::generic_category().message(code), code};
 }
 
-void frmHPI::clearRecord() {
+void ArchiveExtraction::clearRecord() {
     writeFailure_.reset();
     oversized_.clear();
 }
 
-void frmHPI::CloseHPIFile() {
+void ArchiveExtraction::close() {
     if (handle_ == 0) return;
-    HPIClose(handle_);
-    HPIList.Clear();
-    DirList.Clear();
+    closeArchive(handle_);
+    entries.clear();
     handle_ = 0;
-    Caption = "HPI Demo";
+    caption = "HPI Demo";
 }
 
-void frmHPI::HPIList_DblClick() { Extract(HPIList.ListIndex); }
+void ArchiveExtraction::extractSelected() { extractItem(entries.selected); }
 
 }  // namespace velmora::extract

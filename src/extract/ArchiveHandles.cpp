@@ -1,4 +1,4 @@
-#include "extract/HpiUtil.h"
+#include "extract/ArchiveHandles.h"
 
 #include "core/AppFolder.h"
 #include "extract/HpiArchive.h"
@@ -46,7 +46,7 @@ std::string diskPath(std::string_view text) {
 
 }  // namespace
 
-std::int32_t HPIOpen(std::string_view archivePath) {
+std::int32_t openArchive(std::string_view archivePath) {
     auto archive = HpiArchive::open(fs::path(std::string(beforeNul(archivePath))));
     if (!archive) return 0;
     auto& archives = openArchives();
@@ -59,27 +59,23 @@ std::int32_t HPIOpen(std::string_view archivePath) {
     return handle;
 }
 
-std::int32_t HPIGetFiles(std::int32_t handle, std::int32_t position, std::span<char> name, std::int32_t& kind,
-                         std::int32_t& second) {
+std::int32_t nextArchiveEntry(std::int32_t handle, std::int32_t position, std::span<char> name, std::int32_t& kind,
+                              std::int32_t& size) {
     const HpiArchive* archive = archiveOf(handle);
     if (archive == nullptr || position < 0 || name.empty()) return 0;
     const auto& entries = archive->entries();
     const auto index = static_cast<std::size_t>(position);
     if (index >= entries.size()) return 0;
     const HpiEntry& entry = entries[index];
-    const std::size_t length = std::min({entry.path.size(), kHpiNameBuffer - 1, name.size() - 1});
+    const std::size_t length = std::min({entry.path.size(), kEntryNameBuffer - 1, name.size() - 1});
     std::copy_n(entry.path.data(), length, name.data());
     name[length] = '\0';
     kind = entry.isDirectory ? 1 : 0;
-    second = static_cast<std::int32_t>(entry.size);
+    size = static_cast<std::int32_t>(entry.size);
     return position + 1;
 }
 
-std::int32_t HPIExtractFile(std::int32_t handle, std::string_view entryPath, std::string_view destination) {
-    return extractEntryFile(handle, entryPath, destination) ? 1 : 0;
-}
-
-Result<void> extractEntryFile(std::int32_t handle, std::string_view entryPath, std::string_view destination) {
+Result<void> extractEntry(std::int32_t handle, std::string_view entryPath, std::string_view destination) {
     const HpiArchive* archive = archiveOf(handle);
     if (archive == nullptr) return fail(ErrorKind::NotFound, "no archive is open under this handle");
     const auto index = archive->find(beforeNul(entryPath));
@@ -97,11 +93,9 @@ Result<void> extractEntryFile(std::int32_t handle, std::string_view entryPath, s
     return {};
 }
 
-std::int32_t HPIClose(std::int32_t handle) { return openArchives().byHandle.erase(handle) == 1 ? 1 : 0; }
+std::int32_t closeArchive(std::int32_t handle) { return openArchives().byHandle.erase(handle) == 1 ? 1 : 0; }
 
-std::int32_t MakeSureDirectoryPathExists(std::string_view path) { return makeFolderPath(path) ? 1 : 0; }
-
-Result<void> makeFolderPath(std::string_view path) {
+Result<void> makeParentFolders(std::string_view path) {
     const std::string text = diskPath(path);
     const std::size_t last = text.rfind('/');
     if (last == std::string::npos) return {};  // a bare file name: no folder to make
@@ -129,7 +123,7 @@ Result<void> makeFolderPath(std::string_view path) {
     return {};
 }
 
-std::string TrimAtNul(std::string_view text) {
+std::string textBeforeNul(std::string_view text) {
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos) return std::string(text.substr(0, nul));
     const std::size_t last = text.find_last_not_of(' ');

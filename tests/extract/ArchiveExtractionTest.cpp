@@ -1,4 +1,4 @@
-#include "extract/frmHPI.h"
+#include "extract/ArchiveExtraction.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
 #include "support/TempFolder.h"
@@ -47,7 +47,7 @@ struct Helper {
     RecordingPrompts prompts;
     int yields = 0;
     std::function<void()> onYield;
-    frmHPI form{core::AppFolder(app.path()), prompts, [this] {
+    ArchiveExtraction extraction{core::AppFolder(app.path()), prompts, [this] {
                     ++yields;
                     if (onYield) onYield();
                 }};
@@ -91,54 +91,52 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExtractionFilter,
                                          FilterCase{"Empty", "", false}),
                          test::CaseName());
 
-TEST(frmHPI, OpenFillsTheListAndCloseEmptiesIt) {
+TEST(ArchiveExtraction, OpenFillsTheListAndCloseEmptiesIt) {
     Helper h;
     const auto path = h.archive("Game.ufo", HpiWriter().addFile("units\\A.FBI", "a").addFile("B.TXT", "b"));
-    h.form.OpenHPI(path);
-    EXPECT_NE(h.form.handle(), 0);
-    EXPECT_EQ(h.form.Caption, path);
-    EXPECT_EQ(h.form.Check1, 0);
+    h.extraction.open(path);
+    EXPECT_NE(h.extraction.handle(), 0);
+    EXPECT_EQ(h.extraction.caption, path);
+    EXPECT_EQ(h.extraction.openError, 0);
     EXPECT_EQ(h.yields, 1);
-    ASSERT_EQ(h.form.HPIList.ListCount(), 3);
-    EXPECT_EQ(h.form.HPIList.items[0].text, "units");
-    EXPECT_NE(h.form.HPIList.items[0].itemData, 0);
-    EXPECT_EQ(h.form.HPIList.items[1].text, "units\\A.FBI");
-    EXPECT_EQ(h.form.HPIList.items[1].itemData, 0);
-    EXPECT_EQ(h.form.HPIList.items[2].text, "B.TXT");
+    ASSERT_EQ(h.extraction.entries.count(), 3);
+    EXPECT_EQ(h.extraction.entries.items[0].path, "units");
+    EXPECT_NE(h.extraction.entries.items[0].kind, 0);
+    EXPECT_EQ(h.extraction.entries.items[1].path, "units\\A.FBI");
+    EXPECT_EQ(h.extraction.entries.items[1].kind, 0);
+    EXPECT_EQ(h.extraction.entries.items[2].path, "B.TXT");
     EXPECT_TRUE(h.prompts.messages.empty());
 
-    h.form.DirList.items.push_back({"something", 0, 0});
-    h.form.CloseHPIFile();
-    EXPECT_EQ(h.form.handle(), 0);
-    EXPECT_EQ(h.form.HPIList.ListCount(), 0);
-    EXPECT_EQ(h.form.DirList.ListCount(), 0);
-    EXPECT_EQ(h.form.Caption, "HPI Demo");
+    h.extraction.close();
+    EXPECT_EQ(h.extraction.handle(), 0);
+    EXPECT_EQ(h.extraction.entries.count(), 0);
+    EXPECT_EQ(h.extraction.caption, "HPI Demo");
 
     // Closing again changes nothing, not even a caption set meanwhile.
-    h.form.Caption = "kept";
-    h.form.CloseHPIFile();
-    EXPECT_EQ(h.form.Caption, "kept");
+    h.extraction.caption = "kept";
+    h.extraction.close();
+    EXPECT_EQ(h.extraction.caption, "kept");
 }
 
-TEST(frmHPI, FailedOpenShowsTheMessageAndSetsTheFlag) {
+TEST(ArchiveExtraction, FailedOpenShowsTheMessageAndSetsTheFlag) {
     Helper h;
     const std::string missing = (h.games.path() / "totala1.hpi").string();
-    h.form.OpenHPI(missing);
-    EXPECT_EQ(h.form.handle(), 0);
-    EXPECT_EQ(h.form.Check1, 1);
+    h.extraction.open(missing);
+    EXPECT_EQ(h.extraction.handle(), 0);
+    EXPECT_EQ(h.extraction.openError, 1);
     EXPECT_EQ(h.prompts.messages, std::vector<std::string>{"Error|Error opening " + missing});
-    EXPECT_EQ(h.form.HPIList.ListCount(), 0);
-    h.form.ExtractAIINfo();  // finds nothing
-    h.form.CloseHPIFile();   // does nothing
-    EXPECT_EQ(h.form.Caption, "HPI Demo");
+    EXPECT_EQ(h.extraction.entries.count(), 0);
+    h.extraction.extractUnitFiles();  // finds nothing
+    h.extraction.close();   // does nothing
+    EXPECT_EQ(h.extraction.caption, "HPI Demo");
     EXPECT_TRUE(filesBelow(h.app.path()).empty());
 
     // A later successful open clears the flag again.
-    h.form.OpenHPI(h.archive("ok.hpi", HpiWriter().addFile("units\\A.FBI", "a")));
-    EXPECT_EQ(h.form.Check1, 0);
+    h.extraction.open(h.archive("ok.hpi", HpiWriter().addFile("units\\A.FBI", "a")));
+    EXPECT_EQ(h.extraction.openError, 0);
 }
 
-TEST(frmHPI, ExtractAIINfoCopiesUnitFilesAndPicturesOnly) {
+TEST(ArchiveExtraction, ExtractUnitFilesCopiesUnitFilesAndPicturesOnly) {
     Helper h;
     HpiWriter writer;
     writer.addFile("units\\ARMCOM.FBI", "armcom", HpiMethod::Lz77)
@@ -149,10 +147,10 @@ TEST(frmHPI, ExtractAIINfoCopiesUnitFilesAndPicturesOnly) {
         .addFile("extra\\x.pcx", "extra", HpiMethod::Stored)
         .addFile("units\\ARMCOM.fbi.bak", "no")
         .addDirectory("weird.fbi");
-    h.form.OpenHPI(h.archive("totala1.hpi", writer, 0x7D));
-    const int entries = h.form.HPIList.ListCount();
+    h.extraction.open(h.archive("totala1.hpi", writer, 0x7D));
+    const int entries = h.extraction.entries.count();
     h.yields = 0;
-    h.form.ExtractAIINfo();
+    h.extraction.extractUnitFiles();
 
     EXPECT_EQ(filesBelow(h.app.path()),
               (std::vector<std::string>{"extra/x.pcx", "unitpics/ARMCOM.PCX", "units/ARMCOM.FBI"}));
@@ -161,29 +159,29 @@ TEST(frmHPI, ExtractAIINfoCopiesUnitFilesAndPicturesOnly) {
     // The folder whose name passes the filter gets the message, with no title of its own.
     EXPECT_EQ(h.prompts.messages, std::vector<std::string>{"|That's a directory, not a file"});
     EXPECT_EQ(h.yields, entries);  // once per entry
-    EXPECT_EQ(h.form.ProgressBar1.Min, 0);
-    EXPECT_EQ(h.form.ProgressBar1.Max, entries - 1);
-    EXPECT_EQ(h.form.ProgressBar1.Value, 0);
+    EXPECT_EQ(h.extraction.progress.minimum, 0);
+    EXPECT_EQ(h.extraction.progress.maximum, entries - 1);
+    EXPECT_EQ(h.extraction.progress.value, 0);
 }
 
-TEST(frmHPI, DestinationsAreFoundWithoutRegardToCaseAndReplaced) {
+TEST(ArchiveExtraction, DestinationsAreFoundWithoutRegardToCaseAndReplaced) {
     Helper h;
     h.app.write("Units/OLD.FBI", "old");
     h.app.write("units2/ARMCOM.FBI", "");  // unrelated folder
     h.app.write("Units/corcom.fbi", "stale");
-    h.form.OpenHPI(h.archive("a.ufo", HpiWriter()
+    h.extraction.open(h.archive("a.ufo", HpiWriter()
                                           .addFile("units\\ARMCOM.FBI", "one")
                                           .addFile("UNITS\\CORCOM.FBI", "two")
                                           .addFile("UnitPics\\A.PCX", "p1")
                                           .addFile("unitpics\\b.pcx", "p2")));
-    h.form.ExtractAIINfo();
+    h.extraction.extractUnitFiles();
     EXPECT_EQ(filesBelow(h.app.path()),
               (std::vector<std::string>{"UnitPics/A.PCX", "UnitPics/b.pcx", "Units/ARMCOM.FBI",
                                         "Units/OLD.FBI", "Units/corcom.fbi", "units2/ARMCOM.FBI"}));
     EXPECT_EQ(readBytes(h.app.path() / "Units" / "corcom.fbi"), "two");  // replaced in place
 }
 
-TEST(frmHPI, UnsafeAndDamagedEntriesAreSkippedAlone) {
+TEST(ArchiveExtraction, UnsafeAndDamagedEntriesAreSkippedAlone) {
     Helper h;
     test::HpiImage image = HpiWriter()
                                .addFile("..\\evil.fbi", "outside")
@@ -193,52 +191,52 @@ TEST(frmHPI, UnsafeAndDamagedEntriesAreSkippedAlone) {
                                .addFile("units\\GOOD.FBI", "good", HpiMethod::Lz77)
                                .buildImage();
     image.bytes[image.entry("units\\BROKEN.FBI").chunkOffsets.front() + 20] ^= 0x55;
-    h.form.OpenHPI(h.games.write("bad.ufo", image.bytes).string());
-    ASSERT_NE(h.form.handle(), 0);
-    h.form.ExtractAIINfo();
+    h.extraction.open(h.games.write("bad.ufo", image.bytes).string());
+    ASSERT_NE(h.extraction.handle(), 0);
+    h.extraction.extractUnitFiles();
     EXPECT_EQ(filesBelow(h.app.path()), std::vector<std::string>{"units/GOOD.FBI"});
     EXPECT_EQ(filesBelow(h.games.path()), std::vector<std::string>{"bad.ufo"});
     EXPECT_TRUE(h.prompts.messages.empty());
 }
 
-TEST(frmHPI, DoubleClickExtractsTheSelectedItem) {
+TEST(ArchiveExtraction, DoubleClickExtractsTheSelectedItem) {
     Helper h;
-    h.form.OpenHPI(h.archive("a.hpi", HpiWriter().addFile("docs\\readme.txt", "read me")));
-    h.form.HPIList_DblClick();  // nothing selected
+    h.extraction.open(h.archive("a.hpi", HpiWriter().addFile("docs\\readme.txt", "read me")));
+    h.extraction.extractSelected();  // nothing selected
     EXPECT_TRUE(filesBelow(h.app.path()).empty());
-    h.form.HPIList.ListIndex = 1;
-    h.form.HPIList_DblClick();  // any file, filter or not
+    h.extraction.entries.selected = 1;
+    h.extraction.extractSelected();  // any file, filter or not
     EXPECT_EQ(readBytes(h.app.path() / "docs" / "readme.txt"), "read me");
-    h.form.HPIList.ListIndex = 0;
-    h.form.HPIList_DblClick();
+    h.extraction.entries.selected = 0;
+    h.extraction.extractSelected();
     EXPECT_EQ(h.prompts.messages, std::vector<std::string>{"|That's a directory, not a file"});
 }
 
-TEST(frmHPI, EmptyArchiveCopiesNothingQuietly) {
+TEST(ArchiveExtraction, EmptyArchiveCopiesNothingQuietly) {
     Helper h;
-    h.form.OpenHPI(h.archive("empty.hpi", HpiWriter()));
-    EXPECT_NE(h.form.handle(), 0);
-    h.form.ExtractAIINfo();
-    EXPECT_EQ(h.form.ProgressBar1.Max, 0);
-    h.form.CloseHPIFile();
+    h.extraction.open(h.archive("empty.hpi", HpiWriter()));
+    EXPECT_NE(h.extraction.handle(), 0);
+    h.extraction.extractUnitFiles();
+    EXPECT_EQ(h.extraction.progress.maximum, 0);
+    h.extraction.close();
     EXPECT_TRUE(filesBelow(h.app.path()).empty());
     EXPECT_TRUE(h.prompts.messages.empty());
-    EXPECT_EQ(h.form.Caption, "HPI Demo");
+    EXPECT_EQ(h.extraction.caption, "HPI Demo");
 }
 
-TEST(frmHPI, ClosingDuringAWaitEndsTheRunCleanly) {
+TEST(ArchiveExtraction, ClosingDuringAWaitEndsTheRunCleanly) {
     Helper h;
-    h.form.OpenHPI(h.archive(
+    h.extraction.open(h.archive(
         "a.hpi",
         HpiWriter().addFile("units\\A.FBI", "a").addFile("units\\B.FBI", "b").addFile("units\\C.FBI", "c")));
     // The third wait of the run (before units\B.FBI) runs a click that closes the archive.
     h.yields = 0;
     h.onYield = [&h] {
-        if (h.yields == 3) h.form.CloseHPIFile();
+        if (h.yields == 3) h.extraction.close();
     };
-    h.form.ExtractAIINfo();
+    h.extraction.extractUnitFiles();
     EXPECT_EQ(filesBelow(h.app.path()), std::vector<std::string>{"units/A.FBI"});
-    EXPECT_EQ(h.form.handle(), 0);
+    EXPECT_EQ(h.extraction.handle(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "extract/HpiUtil.h"
+#include "extract/ArchiveHandles.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
 #include "support/TempFolder.h"
@@ -30,11 +30,11 @@ std::vector<Listed> listAll(std::int32_t handle) {
     std::vector<Listed> listed;
     std::int32_t position = 0;
     for (;;) {
-        std::array<char, kHpiNameBuffer> name{};
+        std::array<char, kEntryNameBuffer> name{};
         name.fill(' ');
         std::int32_t kind = -1;
-        std::int32_t second = -1;
-        const std::int32_t next = HPIGetFiles(handle, position, name, kind, second);
+        std::int32_t size = -1;
+        const std::int32_t next = nextArchiveEntry(handle, position, name, kind, size);
         if (next == 0) break;
         EXPECT_NE(std::find(name.begin(), name.end(), '\0'), name.end()) << "no NUL";
         listed.push_back({name.data(), kind});
@@ -43,15 +43,15 @@ std::vector<Listed> listAll(std::int32_t handle) {
     return listed;
 }
 
-TEST(HpiUtil, OpenListAndCloseFollowTheHandleContract) {
+TEST(ArchiveHandles, OpenListAndCloseFollowTheHandleContract) {
     TempFolder temp;
     const auto path = temp.write("Game.ufo", HpiWriter()
                                                  .addFile("units\\ARMCOM.FBI", "[UNITINFO]", HpiMethod::Lz77)
                                                  .addFile("unitpics\\ARMCOM.PCX", "pcx")
                                                  .addFile("readme.txt", "hi", HpiMethod::Stored)
                                                  .build(0x7D));
-    const std::int32_t first = HPIOpen(path.string());
-    const std::int32_t second = HPIOpen(path.string());
+    const std::int32_t first = openArchive(path.string());
+    const std::int32_t second = openArchive(path.string());
     ASSERT_NE(first, 0);
     ASSERT_NE(second, 0);
     EXPECT_NE(first, second);
@@ -64,79 +64,79 @@ TEST(HpiUtil, OpenListAndCloseFollowTheHandleContract) {
                                           {"readme.txt", 0}};
     EXPECT_EQ(listAll(first), expected);
 
-    EXPECT_EQ(HPIClose(first), 1);
+    EXPECT_EQ(closeArchive(first), 1);
     EXPECT_TRUE(listAll(first).empty());  // the handle is gone
-    EXPECT_EQ(HPIClose(first), 0);
+    EXPECT_EQ(closeArchive(first), 0);
     EXPECT_EQ(listAll(second), expected);  // the other archive is untouched
-    EXPECT_EQ(HPIClose(second), 1);
+    EXPECT_EQ(closeArchive(second), 1);
 }
 
-TEST(HpiUtil, OpenGivesZeroForWhatCannotBeOpened) {
+TEST(ArchiveHandles, OpenGivesZeroForWhatCannotBeOpened) {
     TempFolder temp;
-    EXPECT_EQ(HPIOpen((temp.path() / "missing.hpi").string()), 0);
-    EXPECT_EQ(HPIOpen(temp.write("junk.hpi", "not an archive at all").string()), 0);
-    EXPECT_EQ(HPIOpen(temp.path().string()), 0);  // a folder
+    EXPECT_EQ(openArchive((temp.path() / "missing.hpi").string()), 0);
+    EXPECT_EQ(openArchive(temp.write("junk.hpi", "not an archive at all").string()), 0);
+    EXPECT_EQ(openArchive(temp.path().string()), 0);  // a folder
     ASSERT_EQ(::mkfifo((temp.path() / "pipe.hpi").c_str(), 0600), 0);
-    EXPECT_EQ(HPIOpen((temp.path() / "pipe.hpi").string()), 0);  // refused, not waited on
+    EXPECT_EQ(openArchive((temp.path() / "pipe.hpi").string()), 0);  // refused, not waited on
     std::string saved = HpiWriter().build();
     saved.replace(4, 4, "BANK");
-    EXPECT_EQ(HPIOpen(temp.write("save.hpi", saved).string()), 0);
+    EXPECT_EQ(openArchive(temp.write("save.hpi", saved).string()), 0);
 }
 
-TEST(HpiUtil, NameBufferHoldsAtMost255CharactersAndTheNul) {
+TEST(ArchiveHandles, NameBufferHoldsAtMost255CharactersAndTheNul) {
     TempFolder temp;
     const std::string longest = std::string(100, 'd') + "\\" + std::string(154, 'f');  // 255 characters
     const auto path = temp.write("long.hpi", HpiWriter().addFile(longest, "x").build());
-    const std::int32_t handle = HPIOpen(path.string());
+    const std::int32_t handle = openArchive(path.string());
     ASSERT_NE(handle, 0);
-    std::array<char, kHpiNameBuffer + 8> name{};
+    std::array<char, kEntryNameBuffer + 8> name{};
     name.fill('#');
     std::int32_t kind = 0;
-    std::int32_t second = 0;
-    ASSERT_EQ(HPIGetFiles(handle, 1, std::span<char>(name.data(), kHpiNameBuffer), kind, second), 2);
+    std::int32_t size = 0;
+    ASSERT_EQ(nextArchiveEntry(handle, 1, std::span<char>(name.data(), kEntryNameBuffer), kind, size), 2);
     EXPECT_EQ(std::string(name.data()), longest);
     EXPECT_EQ(name[255], '\0');
     EXPECT_EQ(name[256], '#');  // nothing written past the buffer
-    EXPECT_EQ(second, 1);       // the unpacked size
+    EXPECT_EQ(size, 1);       // the unpacked size
     // Positions that no call returned deliver nothing.
-    EXPECT_EQ(HPIGetFiles(handle, 2, std::span<char>(name.data(), kHpiNameBuffer), kind, second), 0);
-    EXPECT_EQ(HPIGetFiles(handle, -1, std::span<char>(name.data(), kHpiNameBuffer), kind, second), 0);
-    HPIClose(handle);
+    EXPECT_EQ(nextArchiveEntry(handle, 2, std::span<char>(name.data(), kEntryNameBuffer), kind, size), 0);
+    EXPECT_EQ(nextArchiveEntry(handle, -1, std::span<char>(name.data(), kEntryNameBuffer), kind, size), 0);
+    closeArchive(handle);
 }
 
-TEST(HpiUtil, ExtractFileReplacesTheDestinationAndFindsEntriesWithoutRegardToCase) {
+TEST(ArchiveHandles, ExtractEntryReplacesTheDestinationAndFindsEntriesWithoutRegardToCase) {
     TempFolder temp;
     const auto path = temp.write("a.hpi", HpiWriter()
                                               .addFile("Units\\ARMCOM.FBI", "from archive", HpiMethod::Zlib)
                                               .addDirectory("units\\folder.fbi")
                                               .build());
     const auto target = temp.write("out/ARMCOM.FBI", "old");
-    const std::int32_t handle = HPIOpen(path.string());
+    const std::int32_t handle = openArchive(path.string());
     ASSERT_NE(handle, 0);
-    EXPECT_EQ(HPIExtractFile(handle, "units/armcom.fbi", target.string()), 1);
+    EXPECT_TRUE(extractEntry(handle, "units/armcom.fbi", target.string()));
     EXPECT_EQ(readBytes(target), "from archive");
 
-    EXPECT_EQ(HPIExtractFile(handle, "units\\none.fbi", (temp.path() / "x").string()), 0);
-    EXPECT_EQ(HPIExtractFile(handle, "units\\folder.fbi", (temp.path() / "y").string()), 0);
-    EXPECT_EQ(HPIExtractFile(handle, "Units\\ARMCOM.FBI", (temp.path() / "no/such/folder/z").string()), 0);
+    EXPECT_FALSE(extractEntry(handle, "units\\none.fbi", (temp.path() / "x").string()));
+    EXPECT_FALSE(extractEntry(handle, "units\\folder.fbi", (temp.path() / "y").string()));
+    EXPECT_FALSE(extractEntry(handle, "Units\\ARMCOM.FBI", (temp.path() / "no/such/folder/z").string()));
     EXPECT_FALSE(fs::exists(temp.path() / "x"));
     EXPECT_FALSE(fs::exists(temp.path() / "y"));
-    HPIClose(handle);
-    EXPECT_EQ(HPIExtractFile(handle, "Units\\ARMCOM.FBI", target.string()), 0);
+    closeArchive(handle);
+    EXPECT_FALSE(extractEntry(handle, "Units\\ARMCOM.FBI", target.string()));
 }
 
-TEST(HpiUtil, MakeSureDirectoryPathExistsCreatesFoldersUpToTheLastSeparator) {
+TEST(ArchiveHandles, MakeParentFoldersCreatesFoldersUpToTheLastSeparator) {
     TempFolder temp;
     const std::string base = temp.path().string();
-    EXPECT_EQ(MakeSureDirectoryPathExists(base + "\\units\\deeper\\ABC.FBI"), 1);
+    EXPECT_TRUE(makeParentFolders(base + "\\units\\deeper\\ABC.FBI"));
     EXPECT_TRUE(fs::is_directory(temp.path() / "units" / "deeper"));
     EXPECT_FALSE(fs::exists(temp.path() / "units" / "deeper" / "ABC.FBI"));
-    EXPECT_EQ(MakeSureDirectoryPathExists(base + "/unitpics/"), 1);
+    EXPECT_TRUE(makeParentFolders(base + "/unitpics/"));
     EXPECT_TRUE(fs::is_directory(temp.path() / "unitpics"));
-    EXPECT_EQ(MakeSureDirectoryPathExists(base + "\\units\\deeper\\ABC.FBI"), 1);  // already there
+    EXPECT_TRUE(makeParentFolders(base + "\\units\\deeper\\ABC.FBI"));  // already there
 
     temp.write("blocker", "a file where a folder should go");
-    EXPECT_EQ(MakeSureDirectoryPathExists(base + "\\blocker\\x\\file"), 0);
+    EXPECT_FALSE(makeParentFolders(base + "\\blocker\\x\\file"));
 }
 
 struct TrimCase {
@@ -149,7 +149,7 @@ struct TrimCase {
 class TrimAtNulCases : public testing::TestWithParam<TrimCase> {};
 
 TEST_P(TrimAtNulCases, CutsAtTheFirstNulOrTrimsTrailingBlanks) {
-    EXPECT_EQ(TrimAtNul(GetParam().in), GetParam().out);
+    EXPECT_EQ(textBeforeNul(GetParam().in), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
