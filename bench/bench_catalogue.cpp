@@ -102,18 +102,18 @@ Figures run(int count) {
     report("start (" + std::to_string(sides) + " sides)", figures.startup, rawAll);
 
     std::size_t categories = 0;
-    figures.categories = timed(collection, [&] { categories = core::GenerateCategoryList(units, "ARM").size(); });
+    figures.categories = timed(collection, [&] { categories = core::categoriesOf(units, "ARM").size(); });
     report("category list (" + std::to_string(categories) + " categories)", figures.categories, rawUnits);
 
     std::size_t selected = 0;
-    figures.selection = timed(collection, [&] { selected = core::ChooseRace(app, units, "CORE", "").size(); });
+    figures.selection = timed(collection, [&] { selected = core::selectUnits(app, units, "CORE", "").size(); });
     report("selection of a side (" + std::to_string(selected) + " units)", figures.selection, rawUnits);
 
-    figures.includeAll = timed(collection, [&] { (void)profile::EnableAllUnits(app, true); });
+    figures.includeAll = timed(collection, [&] { (void)profile::setAllUnitsIncluded(app, true); });
     report("include all units", figures.includeAll, rawUnitsAndStore);
 
     std::size_t textBytes = 0;
-    figures.aiText = timed(collection, [&] { textBytes = profile::ExportAIText(app).text.size(); });
+    figures.aiText = timed(collection, [&] { textBytes = profile::generateAiText(app).text.size(); });
     report("AI text (" + std::to_string(textBytes) + " bytes)", figures.aiText, rawUnitsAndStore);
     return figures;
 }

@@ -2,11 +2,13 @@
 // The time should grow linearly with the number of cells, and 500 cells take under a second.
 #include "BenchUtil.h"
 #include "support/PcxWriter.h"
+#include "ui/MainWindow.h"
 #include "ui/UiPrompts.h"
-#include "ui/frmMainVelmora.h"
+#include "ui/UnitGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,14 +41,20 @@ void run(int cells) {
     });
 
     velmora::ui::QtPrompts prompts;
-    velmora::ui::frmMainVelmora window(velmora::core::AppFolder(root), prompts);
+    velmora::ui::MainWindow window(velmora::core::AppFolder(root), prompts);
     window.resize(1000, 700);
     window.show();
-    window.Form_Load();
-    window.list1->setCurrentIndex(0);
-    window.list1_Click();
+    window.start();
+    window.sideList->setCurrentIndex(0);
+    window.onSideChosen();
     int shown = 0;
-    const double grid = bench::bestMs(3, [&] { shown = window.ChooseRace("ARM", "KBOT"); });
+    const auto kbot = window.categoryList->findItems(QStringLiteral("KBOT"), Qt::MatchExactly);
+    if (kbot.isEmpty()) return;
+    window.categoryList->setCurrentItem(kbot.front());
+    const double grid = bench::bestMs(3, [&] {
+        window.onCategoryChosen();
+        shown = window.unitGrid().visibleCellCount();
+    });
     std::printf("%d cells shown (%d created)\n", cells, shown);
     bench::report("show the category (cells, pictures, layout)", grid, raw);
     std::printf("  %-44s %10.3f ms\n", "per cell", grid / cells);

@@ -42,25 +42,20 @@ void run(int sections) {
     std::size_t checksum = 0;
     const double readAll = bench::bestMs(5, [&] {
         ProfileFile::forget(path);
-        ProfileFile file;
-        file.setPath(path);
+        const ProfileFile file(path);
         for (int i = 0; i < sections; ++i) {
-            file.setSection(sectionName(i));
+            const std::string section = sectionName(i);
             for (const char* key : {"Weight", "Limit", "BuildMe", "Note"}) {
-                file.setKey(key);
-                checksum += file.value().size();
+                checksum += file.value(section, key).size();
             }
         }
     });
     bench::report("read 4 keys of every section (parse included)", readAll, raw);
 
-    ProfileFile file;
-    file.setPath(path);
+    ProfileFile file(path);
     int weight = 1000;  // a new value each time: storing the same text again writes nothing
     const double oneWrite = bench::bestMs(5, [&] {
-        file.setSection(sectionName(sections / 2));
-        file.setKey("Weight");
-        (void)file.setValue(++weight);
+        (void)file.set(sectionName(sections / 2), "Weight", ++weight);
     });
     bench::report("one write (whole file replaced)", oneWrite, raw);
 
@@ -69,9 +64,8 @@ void run(int sections) {
         ProfileBatch scope;
         ++round;
         for (int i = 0; i < 30000; ++i) {
-            file.setSection(sectionName(i % sections));
-            file.setKey(i % 3 == 0 ? "Weight" : i % 3 == 1 ? "Limit" : "BuildMe");
-            (void)file.setValue((i + round) % 100);
+            const char* key = i % 3 == 0 ? "Weight" : i % 3 == 1 ? "Limit" : "BuildMe";
+            (void)file.set(sectionName(i % sections), key, (i + round) % 100);
         }
         (void)scope.commit();
     });

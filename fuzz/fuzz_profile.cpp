@@ -96,11 +96,7 @@ std::string cleanName(std::string_view bytes, std::string_view refused, std::str
 }
 
 std::string readValue(const fs::path& file, std::string_view section, std::string_view key) {
-    ProfileFile profile;
-    profile.setPath(file);
-    profile.setSection(section);
-    profile.setKey(key);
-    return profile.value();
+    return ProfileFile(file).value(section, key);
 }
 
 // Every key of the model reads as the model says, through a document parsed from `file`; names
@@ -193,19 +189,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    ProfileFile profile;
-    profile.setPath(file);
-    profile.setSection(section);
-    profile.setKey(key);
+    ProfileFile profile(file);
     // A name the file holds may be empty or carry a NUL, which no line written by the program
     // may: such a write is refused and the file stays as it was.
     if (!velmora::core::isStorableSection(section) || key.empty() || key.find('\0') != std::string::npos) {
-        if (profile.setValue(value) || velmora::fuzz::readFile(file) != before) std::abort();
+        if (profile.set(section, key, value) || velmora::fuzz::readFile(file) != before) std::abort();
         ProfileFile::forget(file);
         return 0;
     }
-    if (!profile.setValue(value)) std::abort();
-    if (profile.value() != readsAs) std::abort();
+    if (!profile.set(section, key, value)) std::abort();
+    if (profile.value(section, key) != readsAs) std::abort();
 
     // Parsed again from disk.
     ProfileFile::forget(file);

@@ -55,7 +55,7 @@ int sides(CliContext& context, std::span<const std::string> args) {
 int categories(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1) return kExitUsage;
     const Started started = start(context);
-    for (const std::string& category : core::GenerateCategoryList(started.units, args[0])) {
+    for (const std::string& category : core::categoriesOf(started.units, args[0])) {
         context.out << category << '\n';
     }
     return finish(started);
@@ -64,7 +64,7 @@ int categories(CliContext& context, std::span<const std::string> args) {
 int units(CliContext& context, std::span<const std::string> args) {
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
-    for (const auto& unit : core::ChooseRace(context.appFolder, started.units, args[0], categoryArgument(args))) {
+    for (const auto& unit : core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args))) {
         context.out << unit.fileName << '\t' << unit.title << '\n';
     }
     return finish(started);
@@ -73,19 +73,17 @@ int units(CliContext& context, std::span<const std::string> args) {
 int show(CliContext& context, std::span<const std::string> args) {
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
-    const auto selection = core::ChooseRace(context.appFolder, started.units, args[0], categoryArgument(args));
+    const auto selection = core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args));
     int code = finish(started);
     core::ProfileBatch batch;  // the whole selection's missing keys: one write of the store
-    core::ProfileFile store;
-    store.setPath(context.appFolder.path(core::kProfileStore));
+    const core::ProfileFile store(context.appFolder.path(core::kProfileStore));
     for (const auto& unit : selection) {
         const auto step = profile::profileStep(context.appFolder, unit);
         if (step.writeError) code = failed(context, *step.writeError);
         context.out << unit.fileName << '\t' << step.unitKey;
-        store.setSection(step.unitKey);
         for (std::string_view key : {profile::kWeightKey, profile::kLimitKey, profile::kBuildMeKey}) {
-            store.setKey(key);
-            context.out << '\t' << (profile::isStorableUnitKey(step.unitKey) ? store.value() : std::string());
+            const bool stored = profile::isStorableUnitKey(step.unitKey);
+            context.out << '\t' << (stored ? store.value(step.unitKey, key) : std::string());
         }
         context.out << '\n';
     }
@@ -112,10 +110,10 @@ int set(CliContext& context, std::span<const std::string> args) {
     return finish(started);
 }
 
-int allUnits(CliContext& context, std::span<const std::string> args, bool enableUnits) {
+int allUnits(CliContext& context, std::span<const std::string> args, bool included) {
     if (!args.empty()) return kExitUsage;
     const Started started = start(context);
-    if (auto done = profile::EnableAllUnits(context.appFolder, enableUnits); !done) {
+    if (auto done = profile::setAllUnitsIncluded(context.appFolder, included); !done) {
         return failed(context, done.error());
     }
     return finish(started);
@@ -128,7 +126,7 @@ int aiText(CliContext& context, std::span<const std::string> args) {
     const bool toFile = args.size() == 2 && args[0] == "--output";
     if (!args.empty() && !toFile) return kExitUsage;
     const Started started = start(context);
-    const auto generated = profile::ExportAIText(context.appFolder);
+    const auto generated = profile::generateAiText(context.appFolder);
     int code = finish(started);
     if (generated.storeError) code = failed(context, *generated.storeError);
     if (!toFile) {
@@ -169,7 +167,7 @@ int recategorise(CliContext& context, std::span<const std::string> args) {
     if (auto recorded = profile::appendOverride(context.appFolder, args[0], args[1]); !recorded) {
         return failed(context, recorded.error());
     }
-    if (auto applied = profile::ReplaceFubarUnits(context.appFolder); !applied) {
+    if (auto applied = profile::applyCategoryOverrides(context.appFolder); !applied) {
         return failed(context, applied.error());
     }
     return finish(started);

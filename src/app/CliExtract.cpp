@@ -73,24 +73,24 @@ int extractUnits(CliContext& context, std::span<const std::string> args) {
     if (!taDirectory) return kExitUsage;
 
     CliPrompts prompts(context.err, choice.deleteOld);
-    const core::FileList File1(fs::absolute(*taDirectory));
-    if (!extract::confirmTaDirectory(File1, prompts)) return kExitFailed;
+    const core::FileList gameFiles(fs::absolute(*taDirectory));
+    if (!extract::confirmTaDirectory(gameFiles, prompts)) return kExitFailed;
 
     std::vector<ArchiveListItem> list;
-    for (const std::string& name : extract::ShowFiles(File1)) {
+    for (const std::string& name : extract::archiveNames(gameFiles)) {
         list.push_back({name, std::find(checked.begin(), checked.end(), name) != checked.end()});
     }
     for (const std::string& name : checked) {
         const bool listed = std::any_of(list.begin(), list.end(),
                                         [&name](const ArchiveListItem& item) { return item.name == name; });
         if (!listed) {
-            context.err << name << ": no archive of this name in " << File1.path().string() << '\n';
+            context.err << name << ": no archive of this name in " << gameFiles.path().string() << '\n';
             return kExitFailed;
         }
     }
 
     extract::ExtractionRun run(context.appFolder, prompts);
-    const auto outcome = run.run(File1.path(), choice, std::move(list), [&context](const std::string& text) {
+    const auto outcome = run.run(gameFiles.path(), choice, std::move(list), [&context](const std::string& text) {
         context.out << text << '\n' << std::flush;
     });
     if (!outcome.restartRequired()) return kExitFailed;

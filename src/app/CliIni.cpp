@@ -7,21 +7,13 @@ namespace {
 
 int iniGet(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 3) return kExitUsage;
-    core::ProfileFile file;
-    file.setPath(args[0]);
-    file.setSection(args[1]);
-    file.setKey(args[2]);
-    context.out << file.value() << '\n';
+    context.out << core::ProfileFile(args[0]).value(args[1], args[2]) << '\n';
     return kExitOk;
 }
 
 int iniSet(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 4) return kExitUsage;
-    core::ProfileFile file;
-    file.setPath(args[0]);
-    file.setSection(args[1]);
-    file.setKey(args[2]);
-    if (auto written = file.setValue(args[3]); !written) {
+    if (auto written = core::ProfileFile(args[0]).set(args[1], args[2], args[3]); !written) {
         context.err << written.error().describe() << '\n';
         return kExitFailed;
     }

@@ -1,6 +1,6 @@
 #include "core/AppFolderChoice.h"
 #include "ui/UiPrompts.h"
-#include "ui/frmMainVelmora.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     }
 
     velmora::ui::QtPrompts prompts;
-    velmora::ui::frmMainVelmora window(velmora::core::AppFolder(*appFolder), prompts);
+    velmora::ui::MainWindow window(velmora::core::AppFolder(*appFolder), prompts);
     prompts.setParent(&window);
     window.show();
-    window.Form_Load();
+    window.start();
     return QApplication::exec();
 }

@@ -29,13 +29,9 @@ std::vector<std::string> scanSides(const FileList& units) {
     // blocked, and one once listed blocks itself: each distinct value is tested against the
     // list once, the rest of the files cost one look-up.
     std::unordered_set<std::string> decided;
-    ProfileFile unit;
     for (std::size_t i = 0; i < units.count(); ++i) {
         if (!isUnitDefinitionName(units.name(i))) continue;
-        unit.setPath(units.filePath(i));
-        unit.setSection(kUnitInfoSection);
-        unit.setKey(kSideKey);
-        const auto side = bareValue(unit.value());
+        const auto side = bareValue(ProfileFile(units.filePath(i)).value(kUnitInfoSection, kSideKey));
         if (!side) continue;
         if (!decided.insert(fold(*side)).second) continue;
         bool blocked = isExcludedSide(*side);
@@ -45,55 +41,44 @@ std::vector<std::string> scanSides(const FileList& units) {
     return sides;
 }
 
-std::vector<std::string> GenerateCategoryList(const FileList& units, std::string_view race) {
+std::vector<std::string> categoriesOf(const FileList& units, std::string_view side) {
     std::vector<std::string> categories;
     std::unordered_set<std::string> seen;
-    const std::string wanted = fold(race) + ";";
-    ProfileFile unit;
+    const std::string wanted = fold(side) + ";";
     for (std::size_t i = 0; i < units.count(); ++i) {
         if (!isUnitDefinitionName(units.name(i))) continue;
-        unit.setPath(units.filePath(i));
-        unit.setSection(kUnitInfoSection);
-        unit.setKey(kSideKey);
-        if (fold(unit.value()) != wanted) continue;
-        unit.setKey(kCategoryKey);
-        const auto category = bareValue(unit.value());
+        const ProfileFile unit(units.filePath(i));
+        if (fold(unit.value(kUnitInfoSection, kSideKey)) != wanted) continue;
+        const auto category = bareValue(unit.value(kUnitInfoSection, kCategoryKey));
         if (!category) continue;
         if (seen.insert(fold(*category)).second) categories.push_back(*category);
     }
     return categories;
 }
 
-std::vector<SelectedUnit> ChooseRace(const AppFolder& app, const FileList& units, std::string_view racename,
-                                     std::string_view catName) {
+std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& units, std::string_view side,
+                                     std::string_view category) {
     std::vector<SelectedUnit> selection;
-    const std::string sideText = std::string(racename) + ";";
-    const std::string categoryText = std::string(catName) + ";";
-    ProfileFile unit;
+    const std::string sideText = std::string(side) + ";";
+    const std::string categoryText = std::string(category) + ";";
     for (std::size_t i = 0; i < units.count(); ++i) {
         const std::string& fileName = units.name(i);
         if (!isUnitDefinitionName(fileName)) continue;
-        unit.setPath(units.filePath(i));
+        const ProfileFile unit(units.filePath(i));
         // A unit file too large to be one reads as having no keys, which every side would take.
         if (unit.oversized()) continue;
-        unit.setSection(kUnitInfoSection);
-        unit.setKey(kNameKey);
-        std::string title = bareValue(unit.value()).value_or(std::string());
-        unit.setKey(kCategoryKey);
-        const std::string category = unit.value();
-        unit.setKey(kSideKey);
-        const std::string side = unit.value();
-        if (!containsNoCase(sideText, side)) continue;
-        if (!catName.empty() && !containsNoCase(categoryText, category)) continue;
+        std::string title = bareValue(unit.value(kUnitInfoSection, kNameKey)).value_or(std::string());
+        const std::string unitCategory = unit.value(kUnitInfoSection, kCategoryKey);
+        const std::string unitSide = unit.value(kUnitInfoSection, kSideKey);
+        if (!containsNoCase(sideText, unitSide)) continue;
+        if (!category.empty() && !containsNoCase(categoryText, unitCategory)) continue;
         SelectedUnit selected;
         selected.fileName = fileName;
         selected.title = std::move(title);
         selected.fbiPath = units.filePath(i);
         selected.picturePath = app.path(unitPicturePath(fileName));
-        unit.setKey(kUnitNameKey);
-        selected.unitKey = unit.value();
-        unit.setKey(kDescriptionKey);
-        selected.description = unit.value();
+        selected.unitKey = unit.value(kUnitInfoSection, kUnitNameKey);
+        selected.description = unit.value(kUnitInfoSection, kDescriptionKey);
         selection.push_back(std::move(selected));
     }
     return selection;

@@ -20,12 +20,12 @@ namespace velmora::core {
 /// cannot be read, or have no side, add nothing; an empty listing gives an empty list.
 std::vector<std::string> scanSides(const FileList& units);
 
-/// The category list of `race`: for each listed .fbi file whose whole "side" text equals
-/// `race` followed by ";" without regard to case, the bare value of its "tedclass" key, each
+/// The category list of `side`: for each listed .fbi file whose whole "side" text equals
+/// `side` followed by ";" without regard to case, the bare value of its "tedclass" key, each
 /// category once (without regard to case, spelled as first met), in the order first met. A
 /// "tedclass" of ";" alone gives the empty category; a missing one adds nothing. An empty
-/// `race` lists the categories of units whose side text is ";" alone.
-std::vector<std::string> GenerateCategoryList(const FileList& units, std::string_view race);
+/// `side` lists the categories of units whose side text is ";" alone.
+std::vector<std::string> categoriesOf(const FileList& units, std::string_view side);
 
 /// One unit of a selection, in the order its cell is created.
 struct SelectedUnit {
@@ -37,14 +37,14 @@ struct SelectedUnit {
     std::string description;              ///< "description" as read, ";" included
 };
 
-/// The units of side `racename` and category `catName`, in listing order: every listed .fbi
-/// file whose whole "side" text occurs, without regard to case, in `racename` followed by ";",
-/// and, unless `catName` is empty, whose whole "tedclass" text occurs in `catName` followed by
+/// The units of side `side` and category `category`, in listing order: every listed .fbi
+/// file whose whole "side" text occurs, without regard to case, in `side` followed by ";",
+/// and, unless `category` is empty, whose whole "tedclass" text occurs in `category` followed by
 /// ";". For ordinary values that is equality without regard to case; it also lets through a
 /// tail of the name ("M;" under ARM) and a missing key, which occurs in every text. Files that
 /// cannot be read read as having no keys; files too large to be unit files are skipped. The unit key and description are read in the same
 /// pass, so a caller that fills cells need not open the files again.
-std::vector<SelectedUnit> ChooseRace(const AppFolder& app, const FileList& units, std::string_view racename,
-                                     std::string_view catName);
+std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& units, std::string_view side,
+                                     std::string_view category);
 
 }  // namespace velmora::core

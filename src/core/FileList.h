@@ -7,9 +7,8 @@
 
 namespace velmora::core {
 
-/// A listing of one folder, as the program's hidden file lists keep it: files only (no
-/// folders, no hidden files, which here are those whose name starts with "."), in ascending
-/// order of name compared without regard to case. The listing is taken when the folder is
+/// A listing of one folder: files only (no folders, no hidden files, which here are those whose
+/// name starts with "."), in ascending order of name compared without regard to case. The listing is taken when the folder is
 /// set and is not refreshed by itself. A folder that is missing or cannot be read lists
 /// nothing.
 class FileList {

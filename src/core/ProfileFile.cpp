@@ -528,47 +528,48 @@ bool fitsValue(std::string_view value) {
 
 bool isStorableSection(std::string_view section) { return fitsSectionLine(section); }
 
-ProfileFile::ProfileFile() = default;
+ProfileFile::ProfileFile(const fs::path& path) : path_(path), document_(registry().get(path)) {}
 ProfileFile::~ProfileFile() = default;
 ProfileFile::ProfileFile(const ProfileFile&) = default;
 ProfileFile& ProfileFile::operator=(const ProfileFile&) = default;
-
-void ProfileFile::setPath(const fs::path& path) {
-    path_ = path;
-    document_ = registry().get(path);
-}
 
 ProfileDocument& ProfileFile::document() const {
     if (!document_ || document_->stale()) document_ = registry().get(path_);
     return *document_;
 }
 
-std::string ProfileFile::value() const {
+std::string ProfileFile::value(std::string_view section, std::string_view key) const {
     if (path_.empty()) return {};
-    return document().read(section_, key_);
+    return document().read(section, key);
 }
 
 bool ProfileFile::oversized() const { return !path_.empty() && document().oversized(); }
 
-Result<void> ProfileFile::setValue(std::string_view text) {
+Result<void> ProfileFile::set(std::string_view section, std::string_view key, std::string_view text) {
     if (path_.empty()) return fail(ErrorKind::Usage, "no profile file chosen");
-    if (!fitsSectionLine(section_) || !fitsKeyLine(key_) || !fitsValue(text)) {
+    if (!fitsSectionLine(section) || !fitsKeyLine(key) || !fitsValue(text)) {
         return fail(ErrorKind::Usage, "this name or value cannot be stored in the file", path_.string(),
-                    section_ + "/" + key_);
+                    std::string(section).append("/").append(key));
     }
     if (document_ && !document_->stale() && document_->changedOnDisk()) document_->markStale();
     ProfileDocument& target = document();
     if (target.unreadable()) {
         return fail(ErrorKind::Io, "the file cannot be read, so it is left unchanged", path_.string());
     }
-    target.write(section_, key_, text);
+    target.write(section, key, text);
     if (registry().batchDepth > 0) return {};
     return target.save();
 }
 
-Result<void> ProfileFile::setValue(std::int16_t number) { return setValue(std::to_string(number)); }
-Result<void> ProfileFile::setValue(std::int32_t number) { return setValue(std::to_string(number)); }
-Result<void> ProfileFile::setValue(double number) { return setValue(formatGeneral(number)); }
+Result<void> ProfileFile::set(std::string_view section, std::string_view key, std::int16_t number) {
+    return set(section, key, std::to_string(number));
+}
+Result<void> ProfileFile::set(std::string_view section, std::string_view key, std::int32_t number) {
+    return set(section, key, std::to_string(number));
+}
+Result<void> ProfileFile::set(std::string_view section, std::string_view key, double number) {
+    return set(section, key, formatGeneral(number));
+}
 
 void ProfileFile::forget(const fs::path& path) { registry().forget(path); }
 

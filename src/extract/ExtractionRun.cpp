@@ -81,21 +81,21 @@ bool isListedArchiveName(std::string_view fileName) {
     return std::find(kListedEndings.begin(), kListedEndings.end(), ending) != kListedEndings.end();
 }
 
-std::vector<std::string> ShowFiles(const core::FileList& File1) {
+std::vector<std::string> archiveNames(const core::FileList& files) {
     std::vector<std::string> names;
-    for (const std::string& name : File1.names()) {
+    for (const std::string& name : files.names()) {
         if (isListedArchiveName(name)) names.push_back(name);
     }
     return names;
 }
 
-bool isTaDirectory(const core::FileList& File1) {
-    return std::any_of(File1.names().begin(), File1.names().end(),
+bool isTaDirectory(const core::FileList& files) {
+    return std::any_of(files.names().begin(), files.names().end(),
                        [](const std::string& name) { return core::fold(name) == "totala.exe"; });
 }
 
-bool confirmTaDirectory(const core::FileList& File1, core::Prompts& prompts) {
-    if (isTaDirectory(File1)) return true;
+bool confirmTaDirectory(const core::FileList& files, core::Prompts& prompts) {
+    if (isTaDirectory(files)) return true;
     prompts.message(kTaDirectoryMissingText, kTaDirectoryMissingTitle);
     return false;
 }
@@ -106,7 +106,7 @@ ExtractionRun::ExtractionRun(core::AppFolder appFolder, core::Prompts& prompts, 
 ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const ExtractionChoice& choice,
                                      std::vector<ArchiveListItem> list, const StatusText& status) {
     ExtractionOutcome outcome;
-    // The archive helper holds one archive at a time: a click that arrives during a wait of
+    // ArchiveExtraction holds one archive at a time: a click that arrives during a wait of
     // this run must not start another one.
     if (running_) return outcome;
     const RunningFlag flag(running_);

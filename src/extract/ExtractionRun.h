@@ -57,17 +57,17 @@ std::string extractingStatus(std::string_view archiveName);
 /// False for any other spelling (".GP3", ".hPi") and for names shorter than four characters.
 bool isListedArchiveName(std::string_view fileName);
 
-/// The archive list for the files of `File1`: the names that isListedArchiveName accepts, in
-/// the order of `File1`. Empty for an empty or unreadable folder.
-std::vector<std::string> ShowFiles(const core::FileList& File1);
+/// The archive list of a folder listing: the names that isListedArchiveName accepts, in
+/// the order of `files`. Empty for an empty or unreadable folder.
+std::vector<std::string> archiveNames(const core::FileList& files);
 
-/// True when one of the files of `File1` is named "totala.exe" in small letters (TOTALA.EXE
+/// True when one of `files` is named "totala.exe" in small letters (TOTALA.EXE
 /// counts; totala.exe.bak does not). False for an empty or unreadable folder.
-bool isTaDirectory(const core::FileList& File1);
+bool isTaDirectory(const core::FileList& files);
 
-/// True when `File1` lists the TA directory; otherwise shows "Please choose the TA directory
+/// True when `files` lists the TA directory; otherwise shows "Please choose the TA directory
 /// before extracting!" titled "TA Directory not found " and returns false.
-bool confirmTaDirectory(const core::FileList& File1, core::Prompts& prompts);
+bool confirmTaDirectory(const core::FileList& files, core::Prompts& prompts);
 
 /// One item of the archive list: a file name of the TA directory and its check box.
 struct ArchiveListItem {
@@ -89,11 +89,11 @@ struct ExtractionChoice {
 struct ExtractionOutcome {
     /// False when the run was refused because another one was under way; nothing was done then.
     bool started = false;
-    /// The processed flag: true once an archive was handed to the archive helper.
+    /// The processed flag: true once an archive was handed to ArchiveExtraction.
     bool processed = false;
     /// The open-error flag after the run: 1 when the most recent archive open failed.
     int openError = 0;
-    /// The full path of every archive handed to the archive helper, in order.
+    /// The full path of every archive handed to ArchiveExtraction, in order.
     std::vector<std::string> archives;
     /// The entries not taken because they are too large for a unit file or picture, each as
     /// "units\BIG.FBI (x.ufo)", in order.
@@ -110,7 +110,7 @@ struct ExtractionOutcome {
 };
 
 /// The extraction run: optionally deletes the unit cache and the unit profile store, then hands
-/// the chosen archives of the TA directory one after another to the archive helper, which copies
+/// the chosen archives of the TA directory one after another to ArchiveExtraction, which copies
 /// their unit files and unit pictures into the application folder. The extraction dialog and
 /// velmora-cli extract both drive it.
 ///
@@ -123,7 +123,7 @@ public:
     using StatusText = std::function<void(const std::string&)>;
 
     /// `appFolder` receives the files; `prompts` asks the deletion question and shows the
-    /// archive helper's messages; `yield` lets pending window events run.
+    /// ArchiveExtraction's messages; `yield` lets pending window events run.
     ExtractionRun(core::AppFolder appFolder, core::Prompts& prompts, core::Yield yield = {});
     ExtractionRun(const ExtractionRun&) = delete;
     ExtractionRun& operator=(const ExtractionRun&) = delete;
@@ -131,7 +131,7 @@ public:
     /// Runs once over `list`, the archive list of `taDirectory`, with `choice`; every status
     /// text goes to `status` (which may be empty). Steps that fail (a file that cannot be
     /// deleted, an archive that cannot be opened, a damaged entry) are skipped and the run goes
-    /// on; an archive that cannot be opened is reported by the archive helper. Unit files and
+    /// on; an archive that cannot be opened is reported by ArchiveExtraction. Unit files and
     /// pictures too large for their kind are skipped and named in one message at the end. Once
     /// the application folder refuses a file or folder (no permission, no space, a name too
     /// long), the run copies nothing more and ends with one message naming the folder and the

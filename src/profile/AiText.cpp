@@ -20,43 +20,35 @@ constexpr std::string_view kUnitsFolderForText = "\\units";
 
 }  // namespace
 
-AiText ExportAIText(const core::AppFolder& app, char decimalSeparator) {
+AiText generateAiText(const core::AppFolder& app, char decimalSeparator) {
     AiText result;
     core::ProfileBatch batch;
-    core::ProfileFile store;
-    store.setPath(app.path(core::kProfileStore));
+    core::ProfileFile store(app.path(core::kProfileStore));
     const core::FileList files(app.path(kUnitsFolderForText));
-    core::ProfileFile unit;
     // One pass over the files fills both lists, which hold the same units in the same order.
     std::string weights;
     std::string limits;
     for (std::size_t i = 0; i < files.count(); ++i) {
-        unit.setPath(files.filePath(i));
-        unit.setSection(core::kUnitInfoSection);
-        unit.setKey(core::kUnitNameKey);
-        const std::string unitKey = unit.value();
+        const std::string unitKey =
+            core::ProfileFile(files.filePath(i)).value(core::kUnitInfoSection, core::kUnitNameKey);
         if (!isStorableUnitKey(unitKey)) continue;  // no profile, and nothing stored for it
         const auto name = core::bareValue(unitKey);
-        store.setSection(unitKey);
-        store.setKey(kBuildMeKey);
-        if (store.value().empty()) {
-            if (auto written = store.setValue("0"); !written && !result.storeError) {
+        if (store.value(unitKey, kBuildMeKey).empty()) {
+            if (auto written = store.set(unitKey, kBuildMeKey, "0"); !written && !result.storeError) {
                 result.storeError = written.error();
             }
         }
-        if (core::parseNumber(store.value()) != 1.0) continue;
-        store.setKey(kWeightKey);
-        const double weight = core::parseNumber(store.value()).value_or(0.0) * 0.1;
+        if (core::parseNumber(store.value(unitKey, kBuildMeKey)) != 1.0) continue;
+        const double weight = core::parseNumber(store.value(unitKey, kWeightKey)).value_or(0.0) * 0.1;
         weights += "Weight ";
         weights += *name;
         weights += ' ';
         weights += core::formatGeneral(weight, decimalSeparator);
         weights += kNewLine;
-        store.setKey(kLimitKey);
         limits += "Limit ";
         limits += *name;
         limits += ' ';
-        limits += store.value();
+        limits += store.value(unitKey, kLimitKey);
         limits += kNewLine;
     }
     if (auto committed = batch.commit(); !committed && !result.storeError) result.storeError = committed.error();

@@ -29,7 +29,7 @@ struct AiText {
 /// store). A BuildMe that is not a number counts as not included; an included unit whose
 /// Weight is missing or not a number gets weight 0. Files without a unit key the store can hold
 /// (isStorableUnitKey) or that cannot be read are left out and nothing is stored for them.
-AiText ExportAIText(const core::AppFolder& app, char decimalSeparator = '.');
+AiText generateAiText(const core::AppFolder& app, char decimalSeparator = '.');
 
 /// Saves an AI text as "Save" does: the text, then CR LF, byte for byte, replacing an existing
 /// file through a temporary file. Usage error, nothing written, when `file` is one of the files

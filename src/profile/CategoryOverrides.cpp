@@ -46,32 +46,25 @@ Result<void> appendOverride(const core::AppFolder& app, std::string_view unitKey
         return fail(ErrorKind::Usage, "a category is one line of text");
     }
     core::ProfileBatch batch;
-    core::ProfileFile recat;
-    recat.setPath(app.path(core::kOverridesFile));
-    recat.setSection(kOverridesSection);
-    recat.setKey(kOverrideCountKey);
-    const std::string items = recat.value();
+    core::ProfileFile recat(app.path(core::kOverridesFile));
+    const std::string items = recat.value(kOverridesSection, kOverrideCountKey);
     const double records = recordCount(items);
+    // Held by the batch: its commit reports failures.
     if (items.empty()) {
-        (void)recat.setValue(std::int16_t{1});  // held by the batch: its commit reports failures
+        (void)recat.set(kOverridesSection, kOverrideCountKey, std::int16_t{1});
     } else {
-        (void)recat.setValue(records + 1);
+        (void)recat.set(kOverridesSection, kOverrideCountKey, records + 1);
     }
-    recat.setSection(recordSection(records));
-    recat.setKey(kOverrideUnitKey);
-    (void)recat.setValue(*unitName);
-    recat.setKey(kOverrideCategoryKey);
-    (void)recat.setValue(core::upper(answer));
+    const std::string record = recordSection(records);
+    (void)recat.set(record, kOverrideUnitKey, *unitName);
+    (void)recat.set(record, kOverrideCategoryKey, core::upper(answer));
     return batch.commit();
 }
 
-Result<void> ReplaceFubarUnits(const core::AppFolder& app) {
+Result<void> applyCategoryOverrides(const core::AppFolder& app) {
     const auto overridesPath = app.path(core::kOverridesFile);
-    core::ProfileFile iniclude;
-    iniclude.setPath(overridesPath);
-    iniclude.setSection(kOverridesSection);
-    iniclude.setKey(kOverrideCountKey);
-    const std::string items = iniclude.value();
+    const core::ProfileFile iniclude(overridesPath);
+    const std::string items = iniclude.value(kOverridesSection, kOverrideCountKey);
     if (items.empty()) return {};
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(overridesPath, ec);
@@ -79,18 +72,14 @@ Result<void> ReplaceFubarUnits(const core::AppFolder& app) {
     const auto count = static_cast<std::size_t>(std::min(recordCount(items), bound));
 
     core::ProfileBatch batch;
-    core::ProfileFile unitFile;
     for (std::size_t k = 0; k < count; ++k) {
-        iniclude.setSection(std::string(kOverrideRecordPrefix) + std::to_string(k));
-        iniclude.setKey(kOverrideUnitKey);
-        const std::string unitName = iniclude.value();
-        iniclude.setKey(kOverrideCategoryKey);
-        const std::string category = iniclude.value();
+        const std::string record = std::string(kOverrideRecordPrefix) + std::to_string(k);
+        const std::string unitName = iniclude.value(record, kOverrideUnitKey);
+        const std::string category = iniclude.value(record, kOverrideCategoryKey);
         if (!isSafeUnitName(unitName)) continue;
-        unitFile.setPath(app.path(std::string(core::kUnitsFolder) + unitName + ".fbi"));
-        unitFile.setSection(core::kUnitInfoSection);
-        unitFile.setKey(core::kCategoryKey);
-        (void)unitFile.setValue(category + ";");  // held by the batch: its commit reports failures
+        core::ProfileFile unitFile(app.path(std::string(core::kUnitsFolder) + unitName + ".fbi"));
+        // Held by the batch: its commit reports failures.
+        (void)unitFile.set(core::kUnitInfoSection, core::kCategoryKey, category + ";");
     }
     return batch.commit();
 }

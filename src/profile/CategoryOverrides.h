@@ -32,7 +32,7 @@ bool isSafeUnitName(std::string_view name);
 /// input box) writes nothing and succeeds. Usage error, nothing written, for an empty unit
 /// key or an answer holding a line break or NUL; Unsafe error for a unit name that
 /// isSafeUnitName refuses; Io error when fubar.dat cannot be written (it is then unchanged).
-/// The caller runs ReplaceFubarUnits next.
+/// The caller runs applyCategoryOverrides next.
 Result<void> appendOverride(const core::AppFolder& app, std::string_view unitKey, std::string_view answer);
 
 /// Writes every record of fubar.dat, in record order, into the "tedclass" of the units
@@ -42,7 +42,7 @@ Result<void> appendOverride(const core::AppFolder& app, std::string_view unitKey
 /// as no records; records whose unit name is empty or refused by isSafeUnitName are skipped.
 /// Each changed file is written once, at the end; a file already holding its category is not
 /// written. The first write failure is returned; the other files are still written.
-Result<void> ReplaceFubarUnits(const core::AppFolder& app);
+Result<void> applyCategoryOverrides(const core::AppFolder& app);
 
 /// The category position to select after a re-categorising rebuilt the category list: the
 /// remembered position (0-based), or the last one when the list became shorter; nullopt for an

@@ -27,12 +27,7 @@ Result<ImportOutcome> importProfile(const core::AppFolder& app, const fs::path& 
     if (auto copied = core::copyFileAtomically(source, staging); !copied) return fail(copied.error());
     core::ProfileFile::forget(staging);  // an earlier staging copy may still be cached
 
-    core::ProfileFile check;
-    check.setPath(staging);
-    check.setSection(kInfoSection);
-    check.setKey(kVersionKey);
-    const bool rightVersion = check.value() == kStoreVersion;
-    check = core::ProfileFile();
+    const bool rightVersion = core::ProfileFile(staging).value(kInfoSection, kVersionKey) == kStoreVersion;
     core::ProfileFile::forget(staging);
 
     std::error_code ec;

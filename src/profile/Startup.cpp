@@ -19,11 +19,10 @@ StartupState startUp(const core::AppFolder& app, core::FileList& units) {
     core::removeStaleTemporaries(app.path(core::kUnitsFolder));
     core::removeStaleTemporaries(app.path(core::kUnitPicturesFolder));
 
-    core::ProfileFile saveAi;
-    saveAi.setPath(app.path(core::kProfileStore));
-    saveAi.setSection(kInfoSection);
-    saveAi.setKey(kVersionKey);
-    if (auto stamped = saveAi.setValue(kStoreVersion); !stamped) state.problems.push_back(stamped.error());
+    core::ProfileFile store(app.path(core::kProfileStore));
+    if (auto stamped = store.set(kInfoSection, kVersionKey, kStoreVersion); !stamped) {
+        state.problems.push_back(stamped.error());
+    }
 
     const fs::path folder = app.path(core::kUnitsFolder);
     std::error_code ec;
@@ -37,7 +36,7 @@ StartupState startUp(const core::AppFolder& app, core::FileList& units) {
 
     state.usable = units.count() > 0;
     if (state.usable) {
-        if (auto applied = ReplaceFubarUnits(app); !applied) state.problems.push_back(applied.error());
+        if (auto applied = applyCategoryOverrides(app); !applied) state.problems.push_back(applied.error());
     }
     state.sides = core::scanSides(units);
     return state;

@@ -38,15 +38,14 @@ std::string printableKey(std::string_view unitKey) {
 ProfileStep fillFromStore(const core::AppFolder& app, ProfileStep step) {
     if (!isStorableUnitKey(step.unitKey)) return step;
     core::ProfileBatch batch;  // up to three missing keys: one write of the store
-    core::ProfileFile aidat;
-    aidat.setPath(app.path(core::kProfileStore));
-    aidat.setSection(step.unitKey);
+    core::ProfileFile aidat(app.path(core::kProfileStore));
     const std::array<std::pair<std::string_view, std::optional<int>*>, 3> keys = {
         {{kWeightKey, &step.weight}, {kLimitKey, &step.limit}, {kBuildMeKey, &step.buildMe}}};
     for (const auto& [key, slot] : keys) {
-        aidat.setKey(key);
-        if (aidat.value().empty()) keepFirst(step.writeError, aidat.setValue(std::int32_t{0}));
-        *slot = core::parseWholeNumber(aidat.value());
+        if (aidat.value(step.unitKey, key).empty()) {
+            keepFirst(step.writeError, aidat.set(step.unitKey, key, std::int32_t{0}));
+        }
+        *slot = core::parseWholeNumber(aidat.value(step.unitKey, key));
     }
     keepFirst(step.writeError, batch.commit());
     return step;
@@ -64,14 +63,10 @@ bool isStorableUnitKey(std::string_view unitKey) {
 }
 
 ProfileStep profileStep(const core::AppFolder& app, const std::filesystem::path& fbiPath) {
-    core::ProfileFile uinfo;
-    uinfo.setPath(fbiPath);
-    uinfo.setSection(core::kUnitInfoSection);
+    const core::ProfileFile uinfo(fbiPath);
     ProfileStep step;
-    uinfo.setKey(core::kDescriptionKey);
-    step.description = uinfo.value();
-    uinfo.setKey(core::kUnitNameKey);
-    step.unitKey = uinfo.value();
+    step.description = uinfo.value(core::kUnitInfoSection, core::kDescriptionKey);
+    step.unitKey = uinfo.value(core::kUnitInfoSection, core::kUnitNameKey);
     return fillFromStore(app, std::move(step));
 }
 
@@ -103,34 +98,23 @@ Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, 
                     isBox ? "BuildMe is 1 or 0" : "a weight or limit is a whole number, 0 or more", {},
                     std::string(storedKey));
     }
-    core::ProfileFile aidat;
-    aidat.setPath(app.path(core::kProfileStore));
-    aidat.setSection(unitKey);
-    aidat.setKey(storedKey);
-    if (isBox) return aidat.setValue(static_cast<std::int16_t>(value));
-    return aidat.setValue(static_cast<std::int32_t>(value));
+    core::ProfileFile aidat(app.path(core::kProfileStore));
+    if (isBox) return aidat.set(unitKey, storedKey, static_cast<std::int16_t>(value));
+    return aidat.set(unitKey, storedKey, static_cast<std::int32_t>(value));
 }
 
-Result<void> EnableAllUnits(const core::AppFolder& app, bool enableUnits) {
+Result<void> setAllUnitsIncluded(const core::AppFolder& app, bool included) {
     core::ProfileBatch batch;
     const core::FileList files(app.path(core::kUnitsFolder));
-    core::ProfileFile unit;
-    core::ProfileFile store;
-    store.setPath(app.path(core::kProfileStore));
+    core::ProfileFile store(app.path(core::kProfileStore));
     std::optional<Error> first;
     for (std::size_t i = 0; i < files.count(); ++i) {
-        unit.setPath(files.filePath(i));
-        unit.setSection(core::kUnitInfoSection);
-        unit.setKey(core::kUnitNameKey);
-        const std::string unitKey = unit.value();
+        const std::string unitKey =
+            core::ProfileFile(files.filePath(i)).value(core::kUnitInfoSection, core::kUnitNameKey);
         if (!isStorableUnitKey(unitKey)) continue;  // no unit key the store can hold, no profile
-        store.setSection(unitKey);
-        store.setKey(kBuildMeKey);
-        keepFirst(first, store.setValue(static_cast<std::int16_t>(enableUnits ? 1 : 0)));
-        store.setKey(kWeightKey);
-        keepFirst(first, store.setValue("0"));
-        store.setKey(kLimitKey);
-        keepFirst(first, store.setValue("0"));
+        keepFirst(first, store.set(unitKey, kBuildMeKey, static_cast<std::int16_t>(included ? 1 : 0)));
+        keepFirst(first, store.set(unitKey, kWeightKey, "0"));
+        keepFirst(first, store.set(unitKey, kLimitKey, "0"));
     }
     keepFirst(first, batch.commit());
     if (first) return fail(std::move(*first));

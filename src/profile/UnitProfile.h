@@ -60,15 +60,15 @@ ProfileStep profileStep(const core::AppFolder& app, const core::SelectedUnit& un
 /// unchanged).
 Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, std::string_view key, int value);
 
-/// "All Units" under Include (`enableUnits` true) or Exclude: for every file of the units
+/// "All Units" under Include (`included` true) or Exclude: for every file of the units
 /// folder, whatever its name, BuildMe 1 or 0, Weight 0 and Limit 0 under its unit key. Files
 /// without a unit key the store can hold (or that cannot be read) are skipped. The store is
 /// written once, at the end; the first write failure is returned and the store on disk is then
 /// unchanged.
-Result<void> EnableAllUnits(const core::AppFolder& app, bool enableUnits);
+Result<void> setAllUnitsIncluded(const core::AppFolder& app, bool included);
 
 /// The Include and Exclude commands that act on the cells shown: the button faces and the
-/// "Currently Displayed" items. ("All Units" is EnableAllUnits.)
+/// "Currently Displayed" items. ("All Units" is setAllUnitsIncluded.)
 enum class BoxCommand {
     IncludeFace,     ///< press the box of every enabled cell
     ExcludeFace,     ///< release the box of every cell, enabled or not

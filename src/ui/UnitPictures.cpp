@@ -14,9 +14,9 @@ constexpr int kBoxHeight = 97;
 
 }  // namespace
 
-UnitPictures::UnitPictures(const core::AppFolder& appFolder) : loader_(UnitPic, *this) {
+UnitPictures::UnitPictures(const core::AppFolder& appFolder) : loader_(surface, *this) {
     pictures::loadGamePalette(appFolder);
-    UnitPic.create(96, 96, 1);
+    surface.create(96, 96, 1);
 }
 
 QPixmap UnitPictures::load(const std::filesystem::path& pcx) {

@@ -11,7 +11,7 @@
 
 namespace velmora::ui {
 
-/// The unit grid's pictures: the game palette, the 96 x 96 drawing surface `UnitPic` and the
+/// The unit grid's pictures: the game palette, the 96 x 96 drawing surface `surface` and the
 /// picture loader, turning each unit picture into the pixmap of a cell's picture box.
 class UnitPictures : private pictures::PictureBoxes {
 public:
@@ -19,16 +19,16 @@ public:
     explicit UnitPictures(const core::AppFolder& appFolder);
 
     /// False when the drawing surface could not be made.
-    [[nodiscard]] bool initialized() const { return UnitPic.pixels() != nullptr; }
+    [[nodiscard]] bool initialized() const { return surface.pixels() != nullptr; }
 
     /// The unit picture at `pcx` as drawn into a picture box (top left, unscaled, at most
     /// 96 x 96), or a null pixmap when it cannot be read.
     QPixmap load(const std::filesystem::path& pcx);
 
     /// Frees the drawing surface; nothing is drawn afterwards.
-    void release() { UnitPic.release(); }
+    void release() { surface.release(); }
 
-    pictures::IndexedSurface UnitPic;
+    pictures::IndexedSurface surface;
 
 private:
     void setBusy(bool busy) override;

@@ -78,7 +78,7 @@ TEST(SideScan, UnreadableEntriesAddNothing) {
 struct CategoryCase {
     const char* name;
     std::vector<UnitFile> files;
-    const char* race;
+    const char* side;
     std::vector<std::string> categories;
     friend void PrintTo(const CategoryCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -88,7 +88,7 @@ class CategoryList : public testing::TestWithParam<CategoryCase> {};
 TEST_P(CategoryList, ListsTheSidesCategoriesOnceEach) {
     UnitFolder folder;
     writeFiles(folder, GetParam().files);
-    EXPECT_EQ(GenerateCategoryList(folder.listing(), GetParam().race), GetParam().categories);
+    EXPECT_EQ(categoriesOf(folder.listing(), GetParam().side), GetParam().categories);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         CategoryCase{"OnlyFbiNamesCount", {{"a.txt", "ARM;", "TXT;"}, {"b.FBI", "ARM;", "AIR;"}}, "ARM", {"AIR"}}),
     test::CaseName());
 
-TEST(ChooseRace, SelectsInFileNameOrderWithTitlesAndPictures) {
+TEST(SelectUnits, SelectsInFileNameOrderWithTitlesAndPictures) {
     UnitFolder folder;
     folder.addUnit("ZED.fbi", test::unitFields("ALPHA", "ARM", "TANK", "Zed Tank"));
     folder.addUnit("abc.FBI", test::unitFields("ABC", "ARM", "TANK", "Abc Tank"));
@@ -125,7 +125,7 @@ TEST(ChooseRace, SelectsInFileNameOrderWithTitlesAndPictures) {
     folder.write("unitpics/ABC.PCX", "picture");
     const auto listing = folder.listing();
 
-    const auto selection = ChooseRace(folder.app(), listing, "ARM", "TANK");
+    const auto selection = selectUnits(folder.app(), listing, "ARM", "TANK");
     ASSERT_EQ(selection.size(), 3u);
     EXPECT_EQ(selection[0].fileName, "abc.FBI");
     EXPECT_EQ(selection[0].title, "Abc Tank");
@@ -141,18 +141,18 @@ TEST(ChooseRace, SelectsInFileNameOrderWithTitlesAndPictures) {
     EXPECT_EQ(selection[2].unitKey, "ALPHA;");  // the picture follows the file, the key the unit
     EXPECT_EQ(selection[2].picturePath, folder.root() / "unitpics" / "ZED.pcx");
 
-    const auto everyArmUnit = ChooseRace(folder.app(), listing, "ARM", "");
+    const auto everyArmUnit = selectUnits(folder.app(), listing, "ARM", "");
     ASSERT_EQ(everyArmUnit.size(), 4u);
     EXPECT_EQ(everyArmUnit[1].fileName, "cat.fbi");
-    EXPECT_TRUE(ChooseRace(folder.app(), listing, "GOK", "TANK").empty());
+    EXPECT_TRUE(selectUnits(folder.app(), listing, "GOK", "TANK").empty());
 }
 
 struct SelectCase {
     const char* name;
-    std::optional<std::string> side;
+    std::optional<std::string> side;      // in the unit file
     std::optional<std::string> category;
-    const char* racename;
-    const char* catName;
+    const char* chosenSide;
+    const char* chosenCategory;
     bool selected;
     friend void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -164,7 +164,7 @@ class Selection : public testing::TestWithParam<SelectCase> {};
 TEST_P(Selection, TestsTheWholeTextsByContainment) {
     UnitFolder folder;
     writeFiles(folder, {{"unit.fbi", GetParam().side, GetParam().category}});
-    const auto selection = ChooseRace(folder.app(), folder.listing(), GetParam().racename, GetParam().catName);
+    const auto selection = selectUnits(folder.app(), folder.listing(), GetParam().chosenSide, GetParam().chosenCategory);
     EXPECT_EQ(selection.size(), GetParam().selected ? 1u : 0u);
 }
 
@@ -187,21 +187,21 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectCase{"NoSideChosen", "ARM;", "TANK;", "", "TANK", false}),
     test::CaseName());
 
-TEST(ChooseRace, SkipsFilesThatAreNoUnitDefinitions) {
+TEST(SelectUnits, SkipsFilesThatAreNoUnitDefinitions) {
     UnitFolder folder;
     writeFiles(folder, {{"a.fbi.bak", "ARM;", "TANK;"}, {"b.txt", "ARM;", "TANK;"}, {"c.fbi", "ARM;", "TANK;"}});
-    const auto selection = ChooseRace(folder.app(), folder.listing(), "ARM", "TANK");
+    const auto selection = selectUnits(folder.app(), folder.listing(), "ARM", "TANK");
     ASSERT_EQ(selection.size(), 1u);
     EXPECT_EQ(selection[0].fileName, "c.fbi");
 }
 
 // A unit file too large to be one reads as having no keys; a missing side would let it into
 // every side's selection.
-TEST(ChooseRace, SkipsUnitFilesTooLargeToBeOnes) {
+TEST(SelectUnits, SkipsUnitFilesTooLargeToBeOnes) {
     UnitFolder folder;
     writeFiles(folder, {{"c.fbi", "ARM;", "TANK;"}});
     folder.write("units/huge.fbi", std::string(kLargestUnitFile + 1, ' '));
-    const auto selection = ChooseRace(folder.app(), folder.listing(), "ARM", "");
+    const auto selection = selectUnits(folder.app(), folder.listing(), "ARM", "");
     ASSERT_EQ(selection.size(), 1u);
     EXPECT_EQ(selection[0].fileName, "c.fbi");
 }
@@ -211,8 +211,8 @@ TEST(CatalogueRealUnits, ListsSidesCategoriesAndUnits) {
     VELMORA_REQUIRE_REALDATA();
     const FileList units(test::realDataFolder() / "units");
     EXPECT_EQ(scanSides(units), (std::vector<std::string>{"ARM", "CORE", "icu"}));
-    EXPECT_EQ(GenerateCategoryList(units, "core"), (std::vector<std::string>{"SHIP", "TANK"}));
-    const auto selection = ChooseRace(AppFolder(test::realDataFolder()), units, "ARM", "");
+    EXPECT_EQ(categoriesOf(units, "core"), (std::vector<std::string>{"SHIP", "TANK"}));
+    const auto selection = selectUnits(AppFolder(test::realDataFolder()), units, "ARM", "");
     ASSERT_EQ(selection.size(), 3u);
     EXPECT_EQ(selection[0].title, "Construction Sub");
     EXPECT_EQ(selection[2].fileName, "ARMTARG.fbi");

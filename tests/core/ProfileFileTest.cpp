@@ -18,19 +18,11 @@ using test::readBytes;
 using test::TempFolder;
 
 std::string read(const fs::path& path, std::string_view section, std::string_view key) {
-    ProfileFile file;
-    file.setPath(path);
-    file.setSection(section);
-    file.setKey(key);
-    return file.value();
+    return ProfileFile(path).value(section, key);
 }
 
 void write(const fs::path& path, std::string_view section, std::string_view key, std::string_view value) {
-    ProfileFile file;
-    file.setPath(path);
-    file.setSection(section);
-    file.setKey(key);
-    ASSERT_TRUE(file.setValue(value).has_value());
+    ASSERT_TRUE(ProfileFile(path).set(section, key, value).has_value());
 }
 
 struct ReadCase {
@@ -124,30 +116,23 @@ TEST(ProfileFile, NewFileGetsCrLfInWriteOrder) {
     TempFolder temp;
     const fs::path store = temp.path() / "UnitInfo.dat";
     write(store, "Info", "Version", "2.0");
-    ProfileFile aidat;
-    aidat.setPath(store);
-    aidat.setSection("TANK1;");
-    aidat.setKey("Weight");
-    ASSERT_TRUE(aidat.setValue(37).has_value());
-    aidat.setKey("Limit");
-    ASSERT_TRUE(aidat.setValue(std::int16_t{5}).has_value());
-    aidat.setKey("BuildMe");
-    ASSERT_TRUE(aidat.setValue(1.0).has_value());
+    ProfileFile aidat(store);
+    ASSERT_TRUE(aidat.set("TANK1;", "Weight", 37).has_value());
+    ASSERT_TRUE(aidat.set("TANK1;", "Limit", std::int16_t{5}).has_value());
+    ASSERT_TRUE(aidat.set("TANK1;", "BuildMe", 1.0).has_value());
     EXPECT_EQ(readBytes(store), "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\nLimit=5\r\nBuildMe=1\r\n");
 }
 
 TEST(ProfileFile, NumbersAreStoredAsDecimalText) {
     TempFolder temp;
     const fs::path file = temp.path() / "n.ini";
-    ProfileFile p;
-    p.setPath(file);
-    p.setSection("S");
+    ProfileFile p(file);
     struct Case { const char* key; std::function<Result<void>(ProfileFile&)> assign; const char* text; };
-    for (const Case& c : {Case{"i16", [](ProfileFile& f) { return f.setValue(std::int16_t{-3}); }, "-3"},
-                          Case{"i32", [](ProfileFile& f) { return f.setValue(123456); }, "123456"},
-                          Case{"d2", [](ProfileFile& f) { return f.setValue(2.0); }, "2"},
-                          Case{"d", [](ProfileFile& f) { return f.setValue(0.5); }, "0.5"}}) {
-        p.setKey(c.key);
+    for (const Case& c :
+         {Case{"i16", [](ProfileFile& f) { return f.set("S", "i16", std::int16_t{-3}); }, "-3"},
+          Case{"i32", [](ProfileFile& f) { return f.set("S", "i32", 123456); }, "123456"},
+          Case{"d2", [](ProfileFile& f) { return f.set("S", "d2", 2.0); }, "2"},
+          Case{"d", [](ProfileFile& f) { return f.set("S", "d", 0.5); }, "0.5"}}) {
         ASSERT_TRUE(c.assign(p).has_value());
         EXPECT_EQ(read(file, "S", c.key), c.text);
     }
@@ -155,26 +140,17 @@ TEST(ProfileFile, NumbersAreStoredAsDecimalText) {
 
 TEST(ProfileFile, InstancesShareWritesAndSpellingsOfOneName) {
     TempFolder temp;
-    ProfileFile a;
-    ProfileFile b;
-    a.setPath(temp.path() / "UnitInfo.dat");
-    b.setPath(temp.path() / "UnitInfo.Dat");  // before the file exists
-    a.setSection("X;");
-    a.setKey("Weight");
-    b.setSection("x;");
-    b.setKey("weight");
-    ASSERT_TRUE(a.setValue(4).has_value());
-    EXPECT_EQ(b.value(), "4");
+    ProfileFile a(temp.path() / "UnitInfo.dat");
+    const ProfileFile b(temp.path() / "UnitInfo.Dat");  // before the file exists
+    ASSERT_TRUE(a.set("X;", "Weight", 4).has_value());
+    EXPECT_EQ(b.value("x;", "weight"), "4");
     EXPECT_TRUE(fs::exists(temp.path() / "UnitInfo.dat"));
     EXPECT_FALSE(fs::exists(temp.path() / "UnitInfo.Dat"));
-    ProfileFile c;
-    c.setPath(temp.path() / "UNITINFO.DAT");
-    c.setSection("X;");
-    c.setKey("WEIGHT");
-    EXPECT_EQ(c.value(), "4");
+    const ProfileFile c(temp.path() / "UNITINFO.DAT");
+    EXPECT_EQ(c.value("X;", "WEIGHT"), "4");
 }
 
-TEST(ProfileFile, NoticesAChangeMadeOutsideWhenThePathIsSet) {
+TEST(ProfileFile, NoticesAChangeMadeOutsideWhenBoundAgain) {
     TempFolder temp;
     const auto file = temp.write("f.ini", "[A]\nk=1\n");
     EXPECT_EQ(read(file, "A", "k"), "1");
@@ -185,14 +161,10 @@ TEST(ProfileFile, NoticesAChangeMadeOutsideWhenThePathIsSet) {
 TEST(ProfileFile, AWriteDoesNotUndoAnOutsideChange) {
     TempFolder temp;
     const auto file = temp.write("f.ini", "[A]\nk=1\n");
-    ProfileFile p;
-    p.setPath(file);
-    p.setSection("A");
-    p.setKey("k");
-    EXPECT_EQ(p.value(), "1");
+    ProfileFile p(file);
+    EXPECT_EQ(p.value("A", "k"), "1");
     temp.write("f.ini", "[A]\nk=1\nother=9\n");
-    p.setKey("j");
-    ASSERT_TRUE(p.setValue("2").has_value());
+    ASSERT_TRUE(p.set("A", "j", "2").has_value());
     EXPECT_EQ(readBytes(file), "[A]\nk=1\nother=9\nj=2\r\n");
 }
 
@@ -213,36 +185,27 @@ TEST(ProfileFile, AFailedWriteReportsTheFileAndKeepsTheOldContent) {
     TempFolder temp;
     // The store's name is taken by a folder: nothing can be renamed over it.
     fs::create_directories(temp.path() / "UnitInfo.dat");
-    ProfileFile p;
-    p.setPath(temp.path() / "UnitInfo.dat");
-    p.setSection("A");
-    p.setKey("k");
-    const auto result = p.setValue("1");
+    ProfileFile p(temp.path() / "UnitInfo.dat");
+    const auto result = p.set("A", "k", "1");
     ASSERT_FALSE(result.has_value());
     EXPECT_NE(result.error().file.find("UnitInfo.dat"), std::string::npos);
-    EXPECT_EQ(p.value(), "");  // the value that could not be stored is not shown as stored
+    EXPECT_EQ(p.value("A", "k"), "");  // the value that could not be stored is not shown as stored
 
     // A file in a folder that does not exist fails the same way and leaves nothing behind.
-    ProfileFile q;
-    q.setPath(temp.path() / "missing" / "f.ini");
-    q.setSection("A");
-    q.setKey("k");
-    EXPECT_FALSE(q.setValue("1").has_value());
+    ProfileFile q(temp.path() / "missing" / "f.ini");
+    EXPECT_FALSE(q.set("A", "k", "1").has_value());
     EXPECT_FALSE(fs::exists(temp.path() / "missing"));
 }
 
 TEST(ProfileFile, FailedWriteKeepsTheFileOnDisk) {
     TempFolder temp;
     const auto file = temp.write("dir/f.ini", "[A]\nk=1\n");
-    ProfileFile p;
-    p.setPath(file);
-    p.setSection("A");
-    p.setKey("k");
-    EXPECT_EQ(p.value(), "1");
+    ProfileFile p(file);
+    EXPECT_EQ(p.value("A", "k"), "1");
     // The folder is taken away and replaced by a file: the temporary file cannot be made.
     fs::rename(temp.path() / "dir", temp.path() / "moved");
     temp.write("dir", "not a folder");
-    EXPECT_FALSE(p.setValue("2").has_value());
+    EXPECT_FALSE(p.set("A", "k", "2").has_value());
     EXPECT_EQ(readBytes(temp.path() / "moved" / "f.ini"), "[A]\nk=1\n");
 }
 
@@ -302,11 +265,8 @@ TEST(ProfileFile, AFileThatCannotBeReadIsNeverWritten) {
     temp.write("huge.fbi", "[UnitInfo]\r\ntedclass=AIR;\r\n");
     fs::resize_file(file, (std::uintmax_t{256} << 20) + 1);
     EXPECT_EQ(read(file, "UnitInfo", "tedclass"), "");
-    ProfileFile p;
-    p.setPath(file);
-    p.setSection("UnitInfo");
-    p.setKey("tedclass");
-    const auto result = p.setValue("SHIP;");
+    ProfileFile p(file);
+    const auto result = p.set("UnitInfo", "tedclass", "SHIP;");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, ErrorKind::Io);
     EXPECT_EQ(fs::file_size(file), (std::uintmax_t{256} << 20) + 1);
@@ -315,14 +275,11 @@ TEST(ProfileFile, AFileThatCannotBeReadIsNeverWritten) {
 TEST(ProfileFile, ForgetRereadsAReplacedFile) {
     TempFolder temp;
     const auto file = temp.write("f.ini", "[A]\nk=1\n");
-    ProfileFile p;
-    p.setPath(file);
-    p.setSection("A");
-    p.setKey("k");
-    EXPECT_EQ(p.value(), "1");
+    const ProfileFile p(file);
+    EXPECT_EQ(p.value("A", "k"), "1");
     temp.write("f.ini", "[A]\nk=2\n");  // same size: only forget() tells
     ProfileFile::forget(file);
-    EXPECT_EQ(p.value(), "2");
+    EXPECT_EQ(p.value("A", "k"), "2");
 }
 
 TEST(ProfileFile, AUnitFileOverItsCapIsSkippedWhereAStoreOfThatSizeIsRead) {
@@ -330,12 +287,9 @@ TEST(ProfileFile, AUnitFileOverItsCapIsSkippedWhereAStoreOfThatSizeIsRead) {
     const std::string body = "[UnitInfo]\r\nside=ARM;\r\n" + std::string(kLargestUnitFile, ' ');
     const auto unit = temp.write("units/BIG.FBI", body);
     const auto store = temp.write("UnitInfo.dat", body);
-    ProfileFile p;
-    p.setPath(unit);
-    EXPECT_TRUE(p.oversized());
+    EXPECT_TRUE(ProfileFile(unit).oversized());
     EXPECT_EQ(read(unit, "UnitInfo", "side"), "");
-    p.setPath(store);
-    EXPECT_FALSE(p.oversized());
+    EXPECT_FALSE(ProfileFile(store).oversized());
     EXPECT_EQ(read(store, "UnitInfo", "side"), "ARM;");
 }
 
@@ -354,11 +308,8 @@ class ProfileUnstorable : public testing::TestWithParam<UnstorableCase> {};
 TEST_P(ProfileUnstorable, IsRefusedAndNothingIsWritten) {
     TempFolder temp;
     const auto file = temp.write("UnitInfo.dat", "[ARMCOM;]\r\nWeight=1\r\n");
-    ProfileFile p;
-    p.setPath(file);
-    p.setSection(GetParam().section);
-    p.setKey(GetParam().key);
-    const auto result = p.setValue(GetParam().value);
+    ProfileFile p(file);
+    const auto result = p.set(GetParam().section, GetParam().key, GetParam().value);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, ErrorKind::Usage);
     EXPECT_EQ(readBytes(file), "[ARMCOM;]\r\nWeight=1\r\n");
@@ -389,12 +340,9 @@ TEST(ProfileFile, AReplacedValueReadsAsTheFileWillGiveIt) {
     TempFolder temp;
     const fs::path file = temp.path() / "UnitInfo.dat";
     write(file, "ARMCOM;", "Weight", "1");
-    ProfileFile profile;
-    profile.setPath(file);
-    profile.setSection("ARMCOM;");
-    profile.setKey("Weight");
-    ASSERT_TRUE(profile.setValue(std::string(" \"25\" ")));
-    EXPECT_EQ(profile.value(), "25");
+    ProfileFile profile(file);
+    ASSERT_TRUE(profile.set("ARMCOM;", "Weight", std::string(" \"25\" ")));
+    EXPECT_EQ(profile.value("ARMCOM;", "Weight"), "25");
     ProfileFile::forget(file);
     EXPECT_EQ(read(file, "ARMCOM;", "Weight"), "25");
 }
@@ -412,23 +360,19 @@ TEST(ProfileFile, TwoProcessesWritingOneFileLoseNoValue) {
         bool ok = true;
         for (int i = 0; i < kValues; i += 10) {
             ProfileBatch batch;
-            ProfileFile p;
-            p.setPath(file);
+            ProfileFile p(file);
             for (int j = i; j < i + 10; ++j) {
-                p.setSection("CHILD" + std::to_string(j % 7) + ";");
-                p.setKey("Weight" + std::to_string(j));
-                ok = p.setValue(std::to_string(j)).has_value() && ok;
+                const std::string section = "CHILD" + std::to_string(j % 7) + ";";
+                ok = p.set(section, "Weight" + std::to_string(j), std::to_string(j)).has_value() && ok;
             }
             ok = batch.commit().has_value() && ok;
         }
         ::_exit(ok ? 0 : 1);
     }
-    ProfileFile p;
-    p.setPath(file);
+    ProfileFile p(file);
     for (int i = 0; i < kValues; ++i) {
-        p.setSection("PARENT" + std::to_string(i % 7) + ";");
-        p.setKey("Weight" + std::to_string(i));
-        ASSERT_TRUE(p.setValue(std::to_string(i)).has_value());
+        const std::string section = "PARENT" + std::to_string(i % 7) + ";";
+        ASSERT_TRUE(p.set(section, "Weight" + std::to_string(i), std::to_string(i)).has_value());
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -64,7 +64,7 @@ struct Game {
 
     ExtractionOutcome extract(const ExtractionChoice& choice, const std::vector<std::string>& checked = {}) {
         std::vector<ArchiveListItem> list;
-        for (const std::string& name : ShowFiles(core::FileList(ta.path()))) {
+        for (const std::string& name : archiveNames(core::FileList(ta.path()))) {
             list.push_back({name, std::find(checked.begin(), checked.end(), name) != checked.end()});
         }
         return run.run(ta.path(), choice, list,
@@ -235,13 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SpellingCase{"OnlyTheEnding", "_.ufo", true}),
     test::CaseName());
 
-TEST(ShowFiles, ListsArchiveFilesInTheFolderOrder) {
+TEST(ArchiveNames, ListsArchiveFilesInTheFolderOrder) {
     TempFolder ta;
     for (const char* name : {"y.hpi", "A.HPI", "readme.txt", "b.ufo", "E.GP3", ".hidden.hpi"})
         ta.write(name, "x");
     fs::create_directory(ta.path() / "folder.hpi");
-    EXPECT_EQ(ShowFiles(core::FileList(ta.path())), (std::vector<std::string>{"A.HPI", "b.ufo", "y.hpi"}));
-    EXPECT_TRUE(ShowFiles(core::FileList(ta.path() / "missing")).empty());
+    EXPECT_EQ(archiveNames(core::FileList(ta.path())), (std::vector<std::string>{"A.HPI", "b.ufo", "y.hpi"}));
+    EXPECT_TRUE(archiveNames(core::FileList(ta.path() / "missing")).empty());
 }
 
 struct TaDirectoryCase {
@@ -306,11 +306,8 @@ TEST(ExtractionRun, ConfirmedDeletionEmptiesTheCacheAndForgetsTheStore) {
     game.app.write("unitinfo.DAT", "[OLD;]\r\nWeight=5\r\n");
     game.app.write("fubar.dat", "overrides");
     game.app.write("palette.dat", "colours");
-    core::ProfileFile store;
-    store.setPath(game.app.path() / "UnitInfo.dat");
-    store.setSection("OLD;");
-    store.setKey("Weight");
-    ASSERT_EQ(store.value(), "5");
+    const core::ProfileFile store(game.app.path() / "UnitInfo.dat");
+    ASSERT_EQ(store.value("OLD;", "Weight"), "5");
 
     game.prompts.answers.push_back(core::Prompts::Answer::Yes);
     const auto outcome = game.extract({.deleteOld = true});
@@ -319,7 +316,7 @@ TEST(ExtractionRun, ConfirmedDeletionEmptiesTheCacheAndForgetsTheStore) {
                                                   {"fubar.dat", "overrides"},
                                                   {"palette.dat", "colours"}}));
     EXPECT_TRUE(fs::is_directory(game.app.path() / "unitpics"));  // made by the deletion
-    EXPECT_EQ(store.value(), "");                                 // the deleted store is not read from memory
+    EXPECT_EQ(store.value("OLD;", "Weight"), "");  // the deleted store is not read from memory
     EXPECT_EQ(game.statuses, std::vector<std::string>{kEnd});
     EXPECT_FALSE(outcome.processed);
     EXPECT_FALSE(outcome.restartRequired());

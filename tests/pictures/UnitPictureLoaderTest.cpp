@@ -24,16 +24,16 @@ public:
     MemoryPictureBoxes(int count, std::int32_t side) : canvases(static_cast<std::size_t>(count), MemoryCanvas(side, side, kBackground)), hasPicture(static_cast<std::size_t>(count), false) {}
 
     void setBusy(bool busy) override { events.push_back(busy ? "hourglass" : "default pointer"); }
-    void clearPicture(std::int32_t Index) override {
-        events.push_back("clear " + std::to_string(Index));
-        if (valid(Index)) hasPicture[static_cast<std::size_t>(Index)] = false;
+    void clearPicture(std::int32_t box) override {
+        events.push_back("clear " + std::to_string(box));
+        if (valid(box)) hasPicture[static_cast<std::size_t>(box)] = false;
     }
-    DrawingTarget* pictureTarget(std::int32_t Index) override {
-        return valid(Index) ? &canvases[static_cast<std::size_t>(Index)] : nullptr;
+    DrawingTarget* pictureTarget(std::int32_t box) override {
+        return valid(box) ? &canvases[static_cast<std::size_t>(box)] : nullptr;
     }
-    void keepPicture(std::int32_t Index) override {
-        events.push_back("keep " + std::to_string(Index));
-        hasPicture[static_cast<std::size_t>(Index)] = true;
+    void keepPicture(std::int32_t box) override {
+        events.push_back("keep " + std::to_string(box));
+        hasPicture[static_cast<std::size_t>(box)] = true;
     }
 
     std::vector<MemoryCanvas> canvases;
@@ -41,8 +41,8 @@ public:
     std::vector<std::string> events;
 
 private:
-    [[nodiscard]] bool valid(std::int32_t Index) const {
-        return Index >= 0 && static_cast<std::size_t>(Index) < canvases.size();
+    [[nodiscard]] bool valid(std::int32_t box) const {
+        return box >= 0 && static_cast<std::size_t>(box) < canvases.size();
     }
 };
 

@@ -32,7 +32,7 @@ TEST(AiText, TwoUnitsOneIncludedGiveTheTextByteForByte) {
         "//--->Limits for all units \r\n"
         "\r\n"
         "Limit TANK1 5\r\n";
-    const auto generated = ExportAIText(folder.app());
+    const auto generated = generateAiText(folder.app());
     EXPECT_EQ(generated.text, expected);
     EXPECT_FALSE(generated.storeError);
 
@@ -44,9 +44,9 @@ TEST(AiText, TwoUnitsOneIncludedGiveTheTextByteForByte) {
 
 TEST(AiText, WithoutIncludedUnitsOnlyTheHeadersRemain) {
     UnitFolder folder;
-    EXPECT_EQ(ExportAIText(folder.app()).text, kHead + kMiddle);
+    EXPECT_EQ(generateAiText(folder.app()).text, kHead + kMiddle);
     folder.addUnit("TANK1", "ARM", "TANK");
-    EXPECT_EQ(ExportAIText(folder.app()).text, kHead + kMiddle);
+    EXPECT_EQ(generateAiText(folder.app()).text, kHead + kMiddle);
 }
 
 struct LineCase {
@@ -63,7 +63,7 @@ TEST_P(UnitLines, FollowTheStoredProfile) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");
     folder.write("UnitInfo.dat", std::string("[TANK1;]\r\n") + GetParam().profile);
-    EXPECT_EQ(ExportAIText(folder.app()).text,
+    EXPECT_EQ(generateAiText(folder.app()).text,
               kHead + GetParam().weightLine + kMiddle + GetParam().limitLine);
 }
 
@@ -91,7 +91,7 @@ TEST(AiText, AUnitWithoutBuildMeIsLeftOutAndGetsZeroStored) {
     folder.addUnit("TANK1", "ARM", "TANK");
     folder.addUnit("PLANE2", "ARM", "AIR");
     folder.write("UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\n");
-    EXPECT_EQ(ExportAIText(folder.app()).text, kHead + kMiddle);
+    EXPECT_EQ(generateAiText(folder.app()).text, kHead + kMiddle);
     EXPECT_EQ(folder.store(),
               "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\nBuildMe=0\r\n[PLANE2;]\r\nBuildMe=0\r\n");
 }
@@ -107,7 +107,7 @@ TEST(AiText, LinesFollowTheFileNamesAndEveryFileCounts) {
                  "[ZED;]\r\nBuildMe=1\r\nWeight=1\r\nLimit=1\r\n[ALPHA;]\r\nBuildMe=1\r\nWeight=2\r\nLimit=2\r\n"
                  "[TEXT;]\r\nBuildMe=1\r\nWeight=3\r\nLimit=3\r\n[]\r\nBuildMe=1\r\nWeight=4\r\nLimit=4\r\n");
     const std::string before = folder.store();
-    EXPECT_EQ(ExportAIText(folder.app()).text,
+    EXPECT_EQ(generateAiText(folder.app()).text,
               kHead + "Weight ZED 0.1\r\nWeight ALPHA 0.2\r\nWeight TEXT 0.3\r\nWeight ALPHA 0.2\r\n" + kMiddle +
                   "Limit ZED 1\r\nLimit ALPHA 2\r\nLimit TEXT 3\r\nLimit ALPHA 2\r\n");
     EXPECT_EQ(folder.store(), before);
@@ -117,14 +117,14 @@ TEST(AiText, WeightsUseTheGivenDecimalSeparator) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");
     folder.write("UnitInfo.dat", "[TANK1;]\r\nBuildMe=1\r\nWeight=37\r\nLimit=5\r\n");
-    EXPECT_EQ(ExportAIText(folder.app(), ',').text, kHead + "Weight TANK1 3,7\r\n" + kMiddle + "Limit TANK1 5\r\n");
+    EXPECT_EQ(generateAiText(folder.app(), ',').text, kHead + "Weight TANK1 3,7\r\n" + kMiddle + "Limit TANK1 5\r\n");
 }
 
 TEST(AiText, AStoreThatCannotTakeTheZerosIsReportedWithTheTextComplete) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");
     fs::create_directories(folder.root() / "UnitInfo.dat");
-    const auto generated = ExportAIText(folder.app());
+    const auto generated = generateAiText(folder.app());
     EXPECT_EQ(generated.text, kHead + kMiddle);
     ASSERT_TRUE(generated.storeError);
     EXPECT_NE(generated.storeError->file.find("UnitInfo.dat"), std::string::npos);
@@ -145,7 +145,7 @@ TEST(AiTextRealUnits, IncludeAllListsEveryUnit) {
     for (const auto& entry : fs::directory_iterator(test::realDataFolder() / "units")) {
         folder.write(fs::path("units") / entry.path().filename(), test::readBytes(entry.path()));
     }
-    ASSERT_TRUE(EnableAllUnits(folder.app(), true).has_value());
+    ASSERT_TRUE(setAllUnitsIncluded(folder.app(), true).has_value());
     const std::vector<std::string> names = {"ARMACSUB", "ARMFIG", "armtarg", "COREWAR", "CORRAID", "marauder"};
     std::string weights;
     std::string limits;
@@ -153,7 +153,7 @@ TEST(AiTextRealUnits, IncludeAllListsEveryUnit) {
         weights += "Weight " + name + " 0\r\n";
         limits += "Limit " + name + " 0\r\n";
     }
-    EXPECT_EQ(ExportAIText(folder.app()).text, kHead + weights + kMiddle + limits);
+    EXPECT_EQ(generateAiText(folder.app()).text, kHead + weights + kMiddle + limits);
 }
 
 }  // namespace

@@ -16,16 +16,12 @@ namespace fs = std::filesystem;
 using test::UnitFolder;
 
 std::string categoryOf(const fs::path& unitFile) {
-    core::ProfileFile unit;
-    unit.setPath(unitFile);
-    unit.setSection("UnitInfo");
-    unit.setKey("tedclass");
-    return unit.value();
+    return core::ProfileFile(unitFile).value("UnitInfo", "tedclass");
 }
 
 Result<void> recategorise(const UnitFolder& folder, std::string_view unitKey, std::string_view answer) {
     if (auto recorded = appendOverride(folder.app(), unitKey, answer); !recorded) return recorded;
-    return ReplaceFubarUnits(folder.app());
+    return applyCategoryOverrides(folder.app());
 }
 
 TEST(CategoryOverrides, TwoOverridesGiveTheRecordsLineByLine) {
@@ -55,7 +51,7 @@ TEST(CategoryOverrides, TheLastOverrideOfAUnitWinsAlsoAtTheNextStart) {
     core::FileList units;
     (void)startUp(folder.app(), units);
     EXPECT_EQ(categoryOf(tank), "SHIP;");
-    EXPECT_EQ(core::GenerateCategoryList(units, "ARM"), (std::vector<std::string>{"SHIP"}));
+    EXPECT_EQ(core::categoriesOf(units, "ARM"), (std::vector<std::string>{"SHIP"}));
 }
 
 TEST(CategoryOverrides, AreAppliedAgainAfterTheUnitFilesWereReplaced) {
@@ -73,7 +69,7 @@ TEST(CategoryOverrides, AreAppliedAgainAfterTheUnitFilesWereReplaced) {
     EXPECT_TRUE(state.problems.empty());
     EXPECT_EQ(categoryOf(tank), "HOVERCRAFT;");
     EXPECT_EQ(test::readBytes(tank).size(), fresh.size() + std::string("HOVERCRAFT").size() - 4);
-    EXPECT_EQ(core::GenerateCategoryList(units, "ARM"), (std::vector<std::string>{"HOVERCRAFT"}));
+    EXPECT_EQ(core::categoriesOf(units, "ARM"), (std::vector<std::string>{"HOVERCRAFT"}));
 }
 
 TEST(CategoryOverrides, AUnitFileNotNamedAfterItsUnitGetsACompanionFile) {
@@ -116,7 +112,7 @@ TEST_P(OverrideRecords, AreAppliedOnlyWhenTheyNameAUnitFileSafely) {
     UnitFolder folder;
     const auto tank = folder.addUnit("TANK1", "ARM", "TANK");
     folder.write("fubar.dat", GetParam().fubar);
-    ASSERT_TRUE(ReplaceFubarUnits(folder.app()).has_value());
+    ASSERT_TRUE(applyCategoryOverrides(folder.app()).has_value());
     EXPECT_EQ(categoryOf(tank), GetParam().tankCategory);
     // Nothing was written outside the units folder, nor any file made beside the unit's own.
     std::vector<std::string> names;
@@ -174,7 +170,7 @@ TEST(CategoryOverrides, RecordsAlreadyAppliedRewriteNoFile) {
     ASSERT_TRUE(recategorise(folder, "TANK1;", "air").has_value());
     const auto aged = fs::last_write_time(tank) - std::chrono::hours(1);
     fs::last_write_time(tank, aged);
-    ASSERT_TRUE(ReplaceFubarUnits(folder.app()).has_value());
+    ASSERT_TRUE(applyCategoryOverrides(folder.app()).has_value());
     EXPECT_EQ(fs::last_write_time(tank), aged);
 }
 
@@ -183,7 +179,7 @@ TEST(CategoryOverrides, AUnitFileThatCannotBeWrittenIsReportedAndTheOthersStillW
     const auto plane = folder.addUnit("PLANE2", "ARM", "VTOL");
     fs::create_directories(folder.unitsPath() / "TANK1.fbi");  // a folder where the file would go
     folder.write("fubar.dat", "[FubarUnits]\r\nitems=2\r\n" + record(0, "TANK1", "AIR") + record(1, "PLANE2", "AIR"));
-    const auto result = ReplaceFubarUnits(folder.app());
+    const auto result = applyCategoryOverrides(folder.app());
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().file.find("TANK1.fbi"), std::string::npos);
     EXPECT_EQ(categoryOf(plane), "AIR;");

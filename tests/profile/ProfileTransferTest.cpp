@@ -22,19 +22,16 @@ TEST(ProfileTransfer, ExportThenImportBringsTheStoreBack) {
     EXPECT_EQ(test::readBytes(exported), kStore);
 
     // An instance that keeps addressing the store, as the unit grid's does.
-    core::ProfileFile aidat;
-    aidat.setPath(folder.root() / "UnitInfo.dat");
-    aidat.setSection("TANK1;");
-    aidat.setKey("Weight");
+    const core::ProfileFile aidat(folder.root() / "UnitInfo.dat");
     ASSERT_TRUE(writeThrough(folder.app(), "TANK1;", "Weight", 90).has_value());
     ASSERT_TRUE(writeThrough(folder.app(), "PLANE2;", "Limit", 1).has_value());
-    EXPECT_EQ(aidat.value(), "90");
+    EXPECT_EQ(aidat.value("TANK1;", "Weight"), "90");
 
     const auto imported = importProfile(folder.app(), exported);
     ASSERT_TRUE(imported.has_value());
     EXPECT_EQ(*imported, ImportOutcome::Imported);
     EXPECT_EQ(folder.store(), kStore);
-    EXPECT_EQ(aidat.value(), "37");
+    EXPECT_EQ(aidat.value("TANK1;", "Weight"), "37");
     EXPECT_FALSE(fs::exists(folder.root() / "UnitInfo.tmp"));
     EXPECT_EQ(test::readBytes(exported), kStore);
 }

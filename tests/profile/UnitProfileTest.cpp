@@ -71,11 +71,8 @@ TEST_P(StoredValue, IsRoundedOrLeftUnsetAndNeverRewritten) {
     folder.write("UnitInfo.dat", store);
     const auto step = profileStep(folder.app(), tank);
     EXPECT_EQ(step.weight, GetParam().shown);
-    core::ProfileFile check;
-    check.setPath(folder.root() / "UnitInfo.dat");
-    check.setSection("TANK1;");
-    check.setKey("Weight");
-    EXPECT_EQ(check.value(), GetParam().weightAfter);
+    const core::ProfileFile check(folder.root() / "UnitInfo.dat");
+    EXPECT_EQ(check.value("TANK1;", "Weight"), GetParam().weightAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredValue,
@@ -127,7 +124,7 @@ TEST(UnitProfile, OnlyAKeyALineOfTheStoreCarriesBackHasAProfile) {
 TEST(UnitProfile, TheStepOfASelectedUnitUsesWhatTheSelectionRead) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");
-    const auto selection = core::ChooseRace(folder.app(), folder.listing(), "ARM", "TANK");
+    const auto selection = core::selectUnits(folder.app(), folder.listing(), "ARM", "TANK");
     ASSERT_EQ(selection.size(), 1u);
     const auto step = profileStep(folder.app(), selection[0]);
     EXPECT_EQ(step.unitKey, "TANK1;");
@@ -161,7 +158,7 @@ TEST(UnitProfile, WriteThroughRefusesWhatNoControlCanHold) {
     EXPECT_EQ(folder.store(), "[TANK1;]\r\nWeight=100\r\n");
 }
 
-TEST(EnableAllUnits, IncludesEveryFileOfTheUnitsFolderWithWeightAndLimitZero) {
+TEST(setAllUnitsIncluded, IncludesEveryFileOfTheUnitsFolderWithWeightAndLimitZero) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");
     folder.addUnit("other.txt", {{"UnitName", "OTHER;"}});  // every file counts, whatever its name
@@ -169,24 +166,24 @@ TEST(EnableAllUnits, IncludesEveryFileOfTheUnitsFolderWithWeightAndLimitZero) {
     folder.addUnit("PLANE2", "CORE", "AIR");
     folder.write("UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\nLimit=5\r\nBuildMe=0\r\n");
 
-    ASSERT_TRUE(EnableAllUnits(folder.app(), true).has_value());
+    ASSERT_TRUE(setAllUnitsIncluded(folder.app(), true).has_value());
     EXPECT_EQ(folder.store(),
               "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=1\r\n"
               "[OTHER;]\r\nBuildMe=1\r\nWeight=0\r\nLimit=0\r\n"
               "[PLANE2;]\r\nBuildMe=1\r\nWeight=0\r\nLimit=0\r\n");
 
-    ASSERT_TRUE(EnableAllUnits(folder.app(), false).has_value());
+    ASSERT_TRUE(setAllUnitsIncluded(folder.app(), false).has_value());
     EXPECT_EQ(folder.store(),
               "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n"
               "[OTHER;]\r\nBuildMe=0\r\nWeight=0\r\nLimit=0\r\n"
               "[PLANE2;]\r\nBuildMe=0\r\nWeight=0\r\nLimit=0\r\n");
 }
 
-TEST(EnableAllUnits, AStoreThatCannotBeWrittenFailsAndKeepsItsContent) {
+TEST(setAllUnitsIncluded, AStoreThatCannotBeWrittenFailsAndKeepsItsContent) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");
     fs::create_directories(folder.root() / "UnitInfo.dat");
-    const auto result = EnableAllUnits(folder.app(), true);
+    const auto result = setAllUnitsIncluded(folder.app(), true);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, ErrorKind::Io);
     EXPECT_TRUE(fs::is_directory(folder.root() / "UnitInfo.dat"));

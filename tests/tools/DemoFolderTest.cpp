@@ -226,7 +226,7 @@ TEST_F(DemoFolder, TheFullRunFillsTheCacheAndThePatchWins) {
     RecordingPrompts prompts;
     extract::ExtractionRun run(core::AppFolder(app.path()), prompts);
     std::vector<extract::ArchiveListItem> list;
-    for (const std::string& name : extract::ShowFiles(core::FileList(folder()))) list.push_back({name, false});
+    for (const std::string& name : extract::archiveNames(core::FileList(folder()))) list.push_back({name, false});
     const auto outcome = run.run(folder(), {.original = true, .cc = true, .others = true, .patch = true}, list, {});
     EXPECT_TRUE(outcome.restartRequired());
     EXPECT_TRUE(prompts.messages.empty());
@@ -234,11 +234,10 @@ TEST_F(DemoFolder, TheFullRunFillsTheCacheAndThePatchWins) {
     const core::FileList units(app.path() / "units");
     ASSERT_EQ(units.count(), demoUnits().size());  // "Units\" of the third-party archive too
     for (const DemoUnit& unit : demoUnits()) {
-        core::ProfileFile file;
-        file.setPath(core::AppFolder(app.path()).path("\\units\\" + std::string(unit.unitName) + ".fbi"));
-        file.setSection("UnitInfo");
-        file.setKey("TEDClass");
-        EXPECT_EQ(file.value(), std::string(unit.finalCategory()) + ";") << unit.unitName;
+        const core::ProfileFile file(
+            core::AppFolder(app.path()).path("\\units\\" + std::string(unit.unitName) + ".fbi"));
+        EXPECT_EQ(file.value("UnitInfo", "TEDClass"), std::string(unit.finalCategory()) + ";")
+            << unit.unitName;
     }
     EXPECT_EQ(readBytes(app.path() / "palette.dat"), paletteDat());
     EXPECT_EQ(core::FileList(app.path() / "unitpics").count(), demoUnits().size() - 3);  // three have none

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
-#include "ui/frmAIPreview.h"
-#include "ui/frmAbout.h"
-#include "ui/frmColor.h"
+#include "ui/AiPreviewDialog.h"
+#include "ui/AboutDialog.h"
+#include "ui/OptionsDialog.h"
 
 #include <QFrame>
 #include <QTest>
@@ -19,24 +19,24 @@ class Dialogs : public WindowTest {};
 
 TEST_F(Dialogs, OptionsShowDefaultsAndStoreTheMaxima) {
     int highlight = -2;
-    ui::frmColor options(prompts, [&](int color) { highlight = color; });
-    EXPECT_EQ(options.Text2->text(), "50");
-    EXPECT_EQ(options.Text1->text(), "10");
+    ui::OptionsDialog options(prompts, [&](int color) { highlight = color; });
+    EXPECT_EQ(options.limitMaximumText->text(), "50");
+    EXPECT_EQ(options.weightMaximumText->text(), "10");
     EXPECT_FALSE(options.changed());  // loading stores the defaults, then clears the flag
     EXPECT_EQ(get("unitmax", "limit", "?"), "50");
     EXPECT_EQ(get("UnitMax", "Weight", "?"), "10");
-    EXPECT_EQ(options.Picture2->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(options.errorSwatch->palette().color(QPalette::Window), QColor(255, 0, 0));
 
-    options.UpDown1->setValue(11);
+    options.weightMaximum->setValue(11);
     EXPECT_TRUE(options.changed());
     EXPECT_EQ(get("UnitMax", "Weight", "?"), "11");
 
     // A colour chosen for the Normal swatch recolours the highlight at once; no choice keeps it.
     prompts.colors = {0x00FF00};
-    QTest::mouseClick(options.Picture1, Qt::LeftButton);
+    QTest::mouseClick(options.normalSwatch, Qt::LeftButton);
     EXPECT_EQ(get("COLOR", "bc", "?"), QString::number(0x00FF00));
     EXPECT_EQ(highlight, 0x00FF00);
-    QTest::mouseClick(options.Picture1, Qt::LeftButton);
+    QTest::mouseClick(options.normalSwatch, Qt::LeftButton);
     EXPECT_EQ(get("Color", "BC", "?"), QString::number(0x00FF00));
 }
 
@@ -45,14 +45,14 @@ TEST_F(Dialogs, ClosingOptionsRefreshesOnlyAfterAChangedMaximum) {
     start();
     pickSide("ARM");
     pickCategory("KBOT");
-    ui::frmColor untouched(prompts, {});
+    ui::OptionsDialog untouched(prompts, {});
     EXPECT_FALSE(untouched.changed());
 
     ui::ProgramSettings::save("UnitMax", "Weight", "5");
     ui::ProgramSettings::save("UnitMax", "Limit", "20");
     pickCategory("KBOT");
-    EXPECT_EQ(grid().cell(0).sldUnitWeight->maximum(), 50);
-    EXPECT_EQ(grid().cell(0).sldUnitLimit->maximum(), 20);
+    EXPECT_EQ(grid().cell(0).weightSlider->maximum(), 50);
+    EXPECT_EQ(grid().cell(0).limitSlider->maximum(), 20);
 }
 
 TEST_F(Dialogs, OptionsOpenedFromTheMenuRefreshAfterAChange) {
@@ -63,56 +63,56 @@ TEST_F(Dialogs, OptionsOpenedFromTheMenuRefreshAfterAChange) {
     // The dialog is modal: a queued step works it and presses "Close".
     const auto workOptions = [](bool change) {
         QTimer::singleShot(0, [change] {
-            auto* options = qobject_cast<ui::frmColor*>(QApplication::activeModalWidget());
+            auto* options = qobject_cast<ui::OptionsDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(options, nullptr);
-            if (change) options->UpDown2->setValue(options->UpDown2->value() - 1);
-            options->Command1->click();
+            if (change) options->limitMaximum->setValue(options->limitMaximum->value() - 1);
+            options->closeButton->click();
         });
     };
     workOptions(false);
-    window->Toolbar2_ButtonMenuClick("options");
+    window->commands().options->trigger();
     EXPECT_EQ(grid().visibleCellCount(), 1);  // nothing changed: no refresh
     workOptions(true);
-    window->Toolbar2_ButtonMenuClick("options");
+    window->commands().options->trigger();
     EXPECT_EQ(grid().visibleCellCount(), 0);
     EXPECT_EQ(unitCount(), "Units: 0");
     EXPECT_EQ(get("UnitMax", "Limit", "?"), "49");
 }
 
 TEST_F(Dialogs, PreviewSavesTheEditedTextWithOneMoreLineEnd) {
-    ui::frmAIPreview preview(folder.app(), prompts);
+    ui::AiPreviewDialog preview(folder.app(), prompts);
     preview.setText("//Created By Velmora 2.0 \r\n\r\nWeight TANK1 3.7\r\n");
-    preview.Text1->moveCursor(QTextCursor::End);
-    preview.Text1->insertPlainText("edited");
+    preview.textEdit->moveCursor(QTextCursor::End);
+    preview.textEdit->insertPlainText("edited");
     const auto file = folder.root() / "ai.txt";
     prompts.fileNames = {QString::fromStdString(file.string())};
-    preview.cmdSave_Click();
+    preview.onSave();
     EXPECT_EQ(prompts.fileDialogs.back().filter, "Text (*.txt)|*.txt");
     EXPECT_EQ(folder.read("ai.txt"), "//Created By Velmora 2.0 \r\n\r\nWeight TANK1 3.7\r\nedited\r\n");
 
     // A cancelled dialog writes nothing; a save that fails says so once.
-    preview.cmdSave_Click();
+    preview.onSave();
     prompts.fileNames = {QString::fromStdString((folder.root() / "missing" / "ai.txt").string())};
-    preview.cmdSave_Click();
+    preview.onSave();
     ASSERT_EQ(prompts.messages.size(), 1U);
     // Never over a file the program keeps: the store, in any spelling.
     prompts.fileNames = {QString::fromStdString((folder.root() / "UNITINFO.DAT").string())};
-    preview.cmdSave_Click();
+    preview.onSave();
     ASSERT_EQ(prompts.messages.size(), 2U);
     EXPECT_NE(prompts.messages[1].text.find("which the program keeps"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.root() / "UNITINFO.DAT"));
-    preview.cmdclose_Click();
-    EXPECT_TRUE(preview.Text1->toPlainText().isEmpty());
+    preview.onClose();
+    EXPECT_TRUE(preview.textEdit->toPlainText().isEmpty());
 }
 
 TEST_F(Dialogs, PreviewLayoutNeverGoesNegative) {
-    ui::frmAIPreview preview(folder.app(), prompts);
+    ui::AiPreviewDialog preview(folder.app(), prompts);
     preview.show();
     preview.resize(7020 / 15, 6645 / 15);
-    EXPECT_EQ(preview.Text1->width(), preview.width() - 20);
+    EXPECT_EQ(preview.textEdit->width(), preview.width() - 20);
     preview.resize(10, 10);
-    EXPECT_GE(preview.Text1->height(), 0);
-    EXPECT_GE(preview.Frame1->x(), 0);
+    EXPECT_GE(preview.textEdit->height(), 0);
+    EXPECT_GE(preview.buttons->x(), 0);
 }
 
 TEST_F(Dialogs, ExportAndImportGoThroughTheStore) {
@@ -122,16 +122,16 @@ TEST_F(Dialogs, ExportAndImportGoThroughTheStore) {
     pickCategory("KBOT");
     const auto exported = folder.root() / "mine.vel";
     prompts.fileNames = {QString::fromStdString(exported.string())};
-    window->Toolbar2_ButtonMenuClick("export");
+    window->commands().exportProfile->trigger();
     EXPECT_EQ(prompts.fileDialogs.back().title, "Export an AI Profile");
     EXPECT_EQ(prompts.fileDialogs.back().defaultExtension, "vel");
     EXPECT_EQ(folder.read("mine.vel"), folder.store());
     const std::string saved = folder.store();
 
-    grid().cell(0).sldUnitWeight->setValue(80);
+    grid().cell(0).weightSlider->setValue(80);
     prompts.answers = {core::Prompts::Answer::Yes};
     prompts.fileNames = {QString::fromStdString(exported.string())};
-    window->Toolbar2_ButtonMenuClick("import");
+    window->commands().importProfile->trigger();
     EXPECT_EQ(prompts.questions.back().text,
               "This will overwrite your current settings, are you sure you wish to continue ?");
     EXPECT_EQ(prompts.questions.back().title, "Are you sure ?");
@@ -140,7 +140,7 @@ TEST_F(Dialogs, ExportAndImportGoThroughTheStore) {
     folder.write("old.vel", "[Info]\r\nVersion=1.0\r\n");
     prompts.answers = {core::Prompts::Answer::Yes};
     prompts.fileNames = {QString::fromStdString((folder.root() / "old.vel").string())};
-    window->Toolbar2_ButtonMenuClick("import");
+    window->commands().importProfile->trigger();
     ASSERT_FALSE(prompts.messages.empty());
     EXPECT_EQ(prompts.messages.back().text, "Wrong version!");
     EXPECT_EQ(prompts.messages.back().title, "Wrong VEL version");
@@ -148,14 +148,14 @@ TEST_F(Dialogs, ExportAndImportGoThroughTheStore) {
 
     prompts.answers = {core::Prompts::Answer::No};  // "No" asks for no file
     const auto dialogs = prompts.fileDialogs.size();
-    window->Toolbar2_ButtonMenuClick("import");
+    window->commands().importProfile->trigger();
     EXPECT_EQ(prompts.fileDialogs.size(), dialogs);
 }
 
 TEST_F(Dialogs, AboutBoxAndHelp) {
-    ui::frmAbout about;
+    ui::AboutDialog about;
     EXPECT_EQ(about.windowTitle(), "About Velmora 2.0");
-    EXPECT_TRUE(about.cmdOK->isDefault());
+    EXPECT_TRUE(about.okButton->isDefault());
     EXPECT_TRUE(ui::HelpWindow::text().contains("Load Units"));
 }
 

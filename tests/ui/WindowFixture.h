@@ -5,8 +5,8 @@
 #include "support/TempFolder.h"
 #include "support/UnitFolder.h"
 #include "ui/ProgramSettings.h"
-#include "ui/frmMainVelmora.h"
-#include "ui/frmUnitScroll.h"
+#include "ui/MainWindow.h"
+#include "ui/UnitGrid.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -43,27 +43,27 @@ protected:
         folder.write("unitpics/" + name + ".pcx", pcx8(PcxLayout{}, pixels));
     }
 
-    ui::frmMainVelmora& start() {
-        window = std::make_unique<ui::frmMainVelmora>(folder.app(), prompts);
+    ui::MainWindow& start() {
+        window = std::make_unique<ui::MainWindow>(folder.app(), prompts);
         window->resize(800, 600);
         window->show();
-        window->Form_Load();
+        window->start();
         return *window;
     }
 
     void pickSide(const QString& side) {
-        window->list1->setCurrentIndex(window->list1->findText(side));
-        window->list1_Click();
+        window->sideList->setCurrentIndex(window->sideList->findText(side));
+        window->onSideChosen();
     }
 
     void pickCategory(const QString& category) {
-        const auto items = window->ListView1->findItems(category, Qt::MatchExactly);
+        const auto items = window->categoryList->findItems(category, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1) << category.toStdString();
-        window->ListView1->setCurrentItem(items.front());
-        window->ListView1_ItemClick();
+        window->categoryList->setCurrentItem(items.front());
+        window->onCategoryChosen();
     }
 
-    ui::frmUnitScroll& grid() { return window->unitScroll(); }
+    ui::UnitGrid& grid() { return window->unitGrid(); }
 
     /// Sizes the main window so that the grid gets `width` x `height`, then lays it out.
     void sizeGrid(int width, int height) {
@@ -71,13 +71,13 @@ protected:
             window->resize(window->width() + width - grid().width(), window->height() + height - grid().height());
             QCoreApplication::processEvents();
         }
-        grid().Form_Resize();
+        grid().layOutCells();
     }
-    QString unitCount() const { return window->statusPanels[1]->text(); }
+    QString unitCount() const { return window->unitCountPanel->text(); }
 
     UnitFolder folder;
     ScriptedPrompts prompts;
-    std::unique_ptr<ui::frmMainVelmora> window;
+    std::unique_ptr<ui::MainWindow> window;
 
 private:
     TempFolder settings_;

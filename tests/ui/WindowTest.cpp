@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "ui/frmUnitExtract.h"
+#include "ui/LoadUnitsDialog.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -19,11 +19,11 @@ class MainWindow : public WindowTest {};
 
 TEST_F(MainWindow, EmptyCacheDisablesBrowsing) {
     start();
-    EXPECT_FALSE(window->list1->isEnabled());
-    EXPECT_FALSE(window->ListView1->isEnabled());
-    EXPECT_FALSE(window->toolbar2Buttons[5]->isEnabled());
-    EXPECT_FALSE(window->toolbar2Buttons[3]->isEnabled());
-    EXPECT_FALSE(window->toolbar3Buttons[1]->isEnabled());
+    EXPECT_FALSE(window->sideList->isEnabled());
+    EXPECT_FALSE(window->categoryList->isEnabled());
+    EXPECT_FALSE(window->saveAiButton->isEnabled());
+    EXPECT_FALSE(window->refreshButton->isEnabled());
+    EXPECT_FALSE(window->includeButton->isEnabled());
     EXPECT_EQ(unitCount(), "Units: 0");
     EXPECT_EQ(window->windowTitle(), "Total Annihilation Velmora -  v2.0");
     EXPECT_EQ(folder.store(), "[Info]\r\nVersion=2.0\r\n");
@@ -33,27 +33,34 @@ TEST_F(MainWindow, EmptyCacheDisablesBrowsing) {
 TEST_F(MainWindow, FilesWithoutUnitsEnableBrowsingWithNoSides) {
     folder.write("units/readme.txt", "not a unit");
     start();
-    EXPECT_TRUE(window->list1->isEnabled());
-    EXPECT_TRUE(window->toolbar2Buttons[5]->isEnabled());
-    EXPECT_EQ(window->list1->count(), 0);
+    EXPECT_TRUE(window->sideList->isEnabled());
+    EXPECT_TRUE(window->saveAiButton->isEnabled());
+    EXPECT_EQ(window->sideList->count(), 0);
 }
 
 TEST_F(MainWindow, ToolbarsCarryTheirCaptionsAndTooltips) {
     start();
     struct Button { QToolButton* button; const char* caption; const char* tooltip; };
-    for (const Button& b : {Button{window->toolbar2Buttons[1], "Load Units", "Load TA unit data"},
-                            Button{window->toolbar2Buttons[3], "Refresh", "Refresh unit data"},
-                            Button{window->toolbar2Buttons[5], "Save AI", "Save the A.I. for use in TA"},
-                            Button{window->toolbar2Buttons[7], "Help", ""},
-                            Button{window->toolbar2Buttons[9], "Exit", "Exit the program"},
-                            Button{window->toolbar3Buttons[1], "Include", "Include all  or currently displayed units "},
-                            Button{window->toolbar3Buttons[3], "Exclude", "Exclude all or currently displayed units "}}) {
+    for (const Button& b : {Button{window->loadUnitsButton, "Load Units", "Load TA unit data"},
+                            Button{window->refreshButton, "Refresh", "Refresh unit data"},
+                            Button{window->saveAiButton, "Save AI", "Save the A.I. for use in TA"},
+                            Button{window->helpButton, "Help", "Help"},
+                            Button{window->exitButton, "Exit", "Exit the program"},
+                            Button{window->includeButton, "Include", "Include all  or currently displayed units "},
+                            Button{window->excludeButton, "Exclude", "Exclude all or currently displayed units "}}) {
         EXPECT_EQ(b.button->text(), b.caption);
         EXPECT_EQ(b.button->toolTip(), b.tooltip);
     }
     QStringList saveItems;
-    for (QAction* action : window->toolbar2Buttons[5]->menu()->actions()) saveItems << action->text();
+    for (QAction* action : window->saveAiButton->menu()->actions()) saveItems << action->text();
     EXPECT_EQ(saveItems, (QStringList{"Export AI Profile", "Import AI Profile", "", "Preview AI"}));
+    // The shortcuts a desktop user expects.
+    const ui::MainCommands& c = window->commands();
+    EXPECT_EQ(c.help->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(c.saveAi->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(c.exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(c.refresh->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(c.loadUnits->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
 }
 
 TEST_F(MainWindow, SideThenCategoryCreatesCellsInFileOrderWithDefaults) {
@@ -63,28 +70,28 @@ TEST_F(MainWindow, SideThenCategoryCreatesCellsInFileOrderWithDefaults) {
     addUnit("ARMHAM", "ARM", "KBOT");
     addUnit("CORAK", "CORE", "KBOT");
     start();
-    ASSERT_EQ(window->list1->count(), 2);
+    ASSERT_EQ(window->sideList->count(), 2);
     pickSide("ARM");
     EXPECT_EQ(unitCount(), "Units: 0");
-    EXPECT_TRUE(window->toolbar3Buttons[1]->isEnabled());
-    ASSERT_EQ(window->ListView1->count(), 2);
-    EXPECT_EQ(window->ListView1->item(0)->text(), "KBOT");
-    EXPECT_EQ(window->ListView1->item(1)->text(), "TANK");
+    EXPECT_TRUE(window->includeButton->isEnabled());
+    ASSERT_EQ(window->categoryList->count(), 2);
+    EXPECT_EQ(window->categoryList->item(0)->text(), "KBOT");
+    EXPECT_EQ(window->categoryList->item(1)->text(), "TANK");
 
     pickCategory("KBOT");
     EXPECT_EQ(unitCount(), "Units: 3");
     ASSERT_EQ(grid().cellCount(), 3);
-    EXPECT_EQ(grid().cell(0).Frame1->title(), "ARMHAM title");
-    EXPECT_EQ(grid().cell(1).Frame1->title(), "ARMPW title");
-    EXPECT_EQ(grid().cell(2).Frame1->title(), "ARMZEUS title");
+    EXPECT_EQ(grid().cell(0).frame->title(), "ARMHAM title");
+    EXPECT_EQ(grid().cell(1).frame->title(), "ARMPW title");
+    EXPECT_EQ(grid().cell(2).frame->title(), "ARMZEUS title");
     EXPECT_TRUE(grid().cellEnabled(0));
     EXPECT_FALSE(grid().cellEnabled(1));  // no picture
-    EXPECT_FALSE(grid().cell(1).sldUnitWeight->isEnabled());
-    EXPECT_FALSE(grid().cell(0).picUnit->pixmap().isNull());
-    EXPECT_EQ(grid().cell(0).sldUnitWeight->maximum(), 100);
-    EXPECT_EQ(grid().cell(0).sldUnitLimit->maximum(), 50);
-    EXPECT_EQ(grid().cell(0).txtunitinfo->text(), "\nWeight: 0\nLimit: 0\nARMHAM");
-    EXPECT_EQ(grid().cell(0).Frame1->toolTip(), "ARMHAM description;");
+    EXPECT_FALSE(grid().cell(1).weightSlider->isEnabled());
+    EXPECT_FALSE(grid().cell(0).picture->pixmap().isNull());
+    EXPECT_EQ(grid().cell(0).weightSlider->maximum(), 100);
+    EXPECT_EQ(grid().cell(0).limitSlider->maximum(), 50);
+    EXPECT_EQ(grid().cell(0).infoLabel->text(), "\nWeight: 0\nLimit: 0\nARMHAM");
+    EXPECT_EQ(grid().cell(0).frame->toolTip(), "ARMHAM description;");
     EXPECT_NE(folder.store().find("[ARMHAM;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n"), std::string::npos);
 }
 
@@ -94,16 +101,16 @@ TEST_F(MainWindow, SlidersAndBoxWriteThrough) {
     pickSide("ARM");
     pickCategory("TANK");
     const ui::UnitCell& cell = grid().cell(0);
-    cell.sldUnitWeight->setValue(37);
-    cell.sldUnitLimit->setValue(5);
-    EXPECT_EQ(cell.txtunitinfo->text(), "\nWeight: 3.7\nLimit: 5\nTANK1");
-    cell.chkBuildThisUnit->click();
+    cell.weightSlider->setValue(37);
+    cell.limitSlider->setValue(5);
+    EXPECT_EQ(cell.infoLabel->text(), "\nWeight: 3.7\nLimit: 5\nTANK1");
+    cell.includeButton->click();
     EXPECT_EQ(folder.store(), "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\nLimit=5\r\nBuildMe=1\r\n");
 
     // Shown again, the cell brings the stored values back and writes nothing.
     pickCategory("TANK");
-    EXPECT_EQ(grid().cell(0).sldUnitWeight->value(), 37);
-    EXPECT_TRUE(grid().cell(0).chkBuildThisUnit->isChecked());
+    EXPECT_EQ(grid().cell(0).weightSlider->value(), 37);
+    EXPECT_TRUE(grid().cell(0).includeButton->isChecked());
 }
 
 TEST_F(MainWindow, AUnitKeyTheStoreCannotHoldIsShownButNotStored) {
@@ -114,10 +121,10 @@ TEST_F(MainWindow, AUnitKeyTheStoreCannotHoldIsShownButNotStored) {
     const std::string before = folder.store();
     EXPECT_EQ(before.find("AR]M"), std::string::npos);
     ASSERT_EQ(grid().visibleCellCount(), 1);
-    EXPECT_EQ(grid().cell(0).txtunitinfo->text(), "\nWeight: 0\nLimit: 0\nAR]M");
+    EXPECT_EQ(grid().cell(0).infoLabel->text(), "\nWeight: 0\nLimit: 0\nAR]M");
     prompts.messages.clear();
-    grid().cell(0).sldUnitWeight->setValue(5);
-    grid().cell(0).chkBuildThisUnit->click();
+    grid().cell(0).weightSlider->setValue(5);
+    grid().cell(0).includeButton->click();
     ASSERT_EQ(prompts.messages.size(), 1U);  // one message for the unit, not one per control
     EXPECT_NE(prompts.messages[0].text.find("UnitName"), std::string::npos);
     EXPECT_EQ(folder.store(), before);
@@ -130,16 +137,16 @@ TEST_F(MainWindow, IncludeAndExcludeRespectDisabledCells) {
     start();
     pickSide("ARM");
     pickCategory("KBOT");
-    ASSERT_TRUE(grid().cell(1).chkBuildThisUnit->isChecked());
+    ASSERT_TRUE(grid().cell(1).includeButton->isChecked());
 
-    window->Toolbar3_ButtonMenuClick("ecurrent");  // leaves the disabled cell alone
-    EXPECT_FALSE(grid().cell(0).chkBuildThisUnit->isChecked());
-    EXPECT_TRUE(grid().cell(1).chkBuildThisUnit->isChecked());
-    window->Toolbar3_ButtonClick(1);
-    EXPECT_TRUE(grid().cell(0).chkBuildThisUnit->isChecked());
-    window->Toolbar3_ButtonClick(3);  // the face of Exclude releases every box
-    EXPECT_FALSE(grid().cell(0).chkBuildThisUnit->isChecked());
-    EXPECT_FALSE(grid().cell(1).chkBuildThisUnit->isChecked());
+    window->commands().excludeShown->trigger();  // leaves the disabled cell alone
+    EXPECT_FALSE(grid().cell(0).includeButton->isChecked());
+    EXPECT_TRUE(grid().cell(1).includeButton->isChecked());
+    window->commands().include->trigger();
+    EXPECT_TRUE(grid().cell(0).includeButton->isChecked());
+    window->commands().exclude->trigger();  // the face of Exclude releases every box
+    EXPECT_FALSE(grid().cell(0).includeButton->isChecked());
+    EXPECT_FALSE(grid().cell(1).includeButton->isChecked());
     EXPECT_NE(folder.store().find("[B1;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n"), std::string::npos);
 }
 
@@ -148,10 +155,10 @@ TEST_F(MainWindow, IncludeOnAnEmptyGridWritesNothing) {
     start();
     pickSide("ARM");
     pickCategory("KBOT");
-    window->Toolbar2_ButtonClick(3);  // "Refresh" empties the grid; its hidden first cell keeps A1
+    window->commands().refresh->trigger();  // "Refresh" empties the grid; its hidden first cell keeps A1
     const std::string before = folder.store();
-    window->Toolbar3_ButtonClick(1);
-    window->Toolbar3_ButtonMenuClick("icurrent");
+    window->commands().include->trigger();
+    window->commands().includeShown->trigger();
     EXPECT_EQ(folder.store(), before);
 }
 
@@ -162,11 +169,11 @@ TEST_F(MainWindow, AllUnitsRebuildsOnTheFirstCategory) {
     start();
     pickSide("ARM");
     pickCategory("TANK");
-    window->Toolbar3_ButtonMenuClick("iall");
-    EXPECT_EQ(window->ListView1->currentRow(), 0);
+    window->commands().includeAll->trigger();
+    EXPECT_EQ(window->categoryList->currentRow(), 0);
     EXPECT_EQ(unitCount(), "Units: 1");
-    EXPECT_EQ(grid().cell(0).Frame1->title(), "A1 title");
-    EXPECT_TRUE(grid().cell(0).chkBuildThisUnit->isChecked());
+    EXPECT_EQ(grid().cell(0).frame->title(), "A1 title");
+    EXPECT_TRUE(grid().cell(0).includeButton->isChecked());
     EXPECT_NE(folder.store().find("[C1;]\r\nBuildMe=1\r\nWeight=0\r\nLimit=0\r\n"), std::string::npos);
 }
 
@@ -177,20 +184,20 @@ TEST_F(MainWindow, RightClickRecategorisesAndShowsTheCategoryAgain) {
     pickSide("ARM");
     pickCategory("KBOT");
     prompts.inputs.push_back("hovercraft");
-    grid().Frame1_MouseDown(0, Qt::RightButton);
+    grid().onCellPressed(0, Qt::RightButton);
     ASSERT_EQ(prompts.questions.back().text, "Type in the new category name for this unit");
     EXPECT_EQ(prompts.questions.back().title, "Assign Unit a New Category");
     EXPECT_EQ(folder.read("fubar.dat"), "[FubarUnits]\r\nitems=1\r\n[Item0]\r\nUnitName=A1\r\nUnitCategory=HOVERCRAFT\r\n");
     EXPECT_NE(folder.read("units/A1.fbi").find("TEDClass=HOVERCRAFT;"), std::string::npos);
-    ASSERT_EQ(window->ListView1->count(), 2);
+    ASSERT_EQ(window->categoryList->count(), 2);
     // The remembered place is selected, whatever category stands there now.
-    EXPECT_EQ(window->ListView1->currentRow(), 0);
-    EXPECT_EQ(window->ListView1->currentItem()->text(), "HOVERCRAFT");
+    EXPECT_EQ(window->categoryList->currentRow(), 0);
+    EXPECT_EQ(window->categoryList->currentItem()->text(), "HOVERCRAFT");
     EXPECT_EQ(unitCount(), "Units: 1");
 
     // A cancelled input box changes nothing; the left button never asks.
-    grid().Frame1_MouseDown(0, Qt::RightButton);
-    grid().Frame1_MouseDown(0, Qt::LeftButton);
+    grid().onCellPressed(0, Qt::RightButton);
+    grid().onCellPressed(0, Qt::LeftButton);
     EXPECT_EQ(prompts.questions.size(), 2U);
     EXPECT_NE(folder.read("fubar.dat").find("items=1"), std::string::npos);
 }
@@ -201,17 +208,17 @@ TEST_F(MainWindow, GridFollowsItsWidthAndScrollsBackToTop) {
     pickSide("ARM");
     pickCategory("KBOT");
     sizeGrid(400, 300);
-    EXPECT_EQ(grid().cell(2).Frame1->pos(), QPoint(9, 235));
-    EXPECT_EQ(grid().cell(3).Frame1->pos(), QPoint(199, 235));
-    EXPECT_EQ(grid().picslide->size(), QSize(386, 711));
-    EXPECT_TRUE(grid().vsbSlide->isEnabled());
-    grid().vsbSlide->setValue(200);
-    EXPECT_EQ(grid().picslide->y(), -200);
+    EXPECT_EQ(grid().cell(2).frame->pos(), QPoint(9, 235));
+    EXPECT_EQ(grid().cell(3).frame->pos(), QPoint(199, 235));
+    EXPECT_EQ(grid().cellArea->size(), QSize(386, 711));
+    EXPECT_TRUE(grid().scrollBar->isEnabled());
+    grid().scrollBar->setValue(200);
+    EXPECT_EQ(grid().cellArea->y(), -200);
     sizeGrid(400, 800);
-    EXPECT_EQ(grid().picslide->y(), 0);
-    EXPECT_FALSE(grid().vsbSlide->isEnabled());
+    EXPECT_EQ(grid().cellArea->y(), 0);
+    EXPECT_FALSE(grid().scrollBar->isEnabled());
     sizeGrid(100, 300);  // narrower than one column: nothing laid out, nothing breaks
-    EXPECT_EQ(grid().picslide->width(), 0);
+    EXPECT_EQ(grid().cellArea->width(), 0);
 }
 
 TEST_F(MainWindow, ANewSelectionDuringCellCreationTakesOver) {
@@ -223,7 +230,7 @@ TEST_F(MainWindow, ANewSelectionDuringCellCreationTakesOver) {
     QTimer::singleShot(0, window.get(), [this] { pickCategory("TANK"); });
     pickCategory("KBOT");
     EXPECT_EQ(grid().cellCount(), 1);
-    EXPECT_EQ(grid().cell(0).Frame1->title(), "T1 title");
+    EXPECT_EQ(grid().cell(0).frame->title(), "T1 title");
     EXPECT_EQ(unitCount(), "Units: 1");
 }
 
@@ -237,10 +244,10 @@ TEST_F(MainWindow, AStoreThatCannotBeWrittenIsReportedOnce) {
     std::filesystem::rename(folder.root() / "UnitInfo.dat", folder.root() / "kept.dat");
     std::filesystem::create_directory(folder.root() / "UnitInfo.dat");
     prompts.messages.clear();
-    for (int value = 1; value <= 5; ++value) grid().cell(0).sldUnitWeight->setValue(value);
+    for (int value = 1; value <= 5; ++value) grid().cell(0).weightSlider->setValue(value);
     ASSERT_EQ(prompts.messages.size(), 1U);
     EXPECT_NE(prompts.messages[0].text.find("UnitInfo.dat"), std::string::npos);
-    EXPECT_EQ(grid().cell(0).sldUnitWeight->value(), 5);  // the control keeps working
+    EXPECT_EQ(grid().cell(0).weightSlider->value(), 5);  // the control keeps working
     EXPECT_EQ(folder.read("kept.dat"), before);
 }
 
@@ -248,15 +255,15 @@ TEST_F(MainWindow, LoadUnitsOpensTheExtractionDialogAndArrowShowsOnlyOptions) {
     start();
     QString title;
     QTimer::singleShot(0, [&title] {
-        auto* dialog = qobject_cast<ui::frmUnitExtract*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<ui::LoadUnitsDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
-        dialog->Toolbar1_ButtonClick(3);  // "Close"
+        dialog->closeAction->trigger();
     });
-    window->Toolbar2_ButtonClick(1);
+    window->commands().loadUnits->trigger();
     EXPECT_EQ(title, "Select Files to be Scanned");
     QStringList items;
-    for (QAction* action : window->toolbar2Buttons[1]->menu()->actions()) items << action->text();
+    for (QAction* action : window->loadUnitsButton->menu()->actions()) items << action->text();
     EXPECT_EQ(items, QStringList{"Options"});
 }
 
@@ -265,10 +272,10 @@ TEST_F(MainWindow, RefreshEmptiesTheGrid) {
     start();
     pickSide("ARM");
     pickCategory("KBOT");
-    window->Toolbar2_ButtonClick(3);
+    window->commands().refresh->trigger();
     EXPECT_EQ(grid().visibleCellCount(), 0);
     EXPECT_EQ(unitCount(), "Units: 0");
-    EXPECT_EQ(window->ListView1->count(), 1);
+    EXPECT_EQ(window->categoryList->count(), 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/frmUnitExtract.h"
+#include "ui/LoadUnitsDialog.h"
 
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
@@ -54,7 +54,7 @@ struct Dialog {
     TempFolder app;
     ScriptedPrompts prompts;
     std::vector<std::size_t> restarts;
-    frmUnitExtract dialog{core::AppFolder(app.path()), prompts,
+    LoadUnitsDialog dialog{core::AppFolder(app.path()), prompts,
                           [this] { restarts.push_back(prompts.messages.size()); }};
 
     // totala.exe, a main archive with `units` unit files and one other archive.
@@ -69,8 +69,8 @@ struct Dialog {
 
     std::vector<QString> listed() const {
         std::vector<QString> names;
-        for (int row = 0; row < dialog.List1->count(); ++row)
-            names.push_back(dialog.List1->item(row)->text());
+        for (int row = 0; row < dialog.archiveList->count(); ++row)
+            names.push_back(dialog.archiveList->item(row)->text());
         return names;
     }
 };
@@ -89,42 +89,40 @@ private:
     QString previous_;
 };
 
-TEST(frmUnitExtract, OpensAtTheCurrentFolderWithAnEmptyListAndNothingChecked) {
+TEST(LoadUnitsDialog, OpensAtTheCurrentFolderWithAnEmptyListAndNothingChecked) {
     TempFolder ta;
     ta.write("totala.exe", "game");
     ta.write("totala1.hpi", HpiWriter().build());
     const CurrentFolder current(ta.path());
     ScriptedPrompts prompts;
     TempFolder app;
-    frmUnitExtract dialog(core::AppFolder(app.path()), prompts, {});
+    LoadUnitsDialog dialog(core::AppFolder(app.path()), prompts, {});
 
     EXPECT_EQ(dialog.windowTitle(), "Select Files to be Scanned");
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
     EXPECT_EQ(dialog.size(), QSize(dialogPixels(8040), dialogPixels(5385)));
-    EXPECT_EQ(dialog.Dir1Path(), QDir::currentPath());
-    EXPECT_EQ(dialog.File1.path(), fs::path(QDir::currentPath().toStdString()));
-    EXPECT_EQ(dialog.Drive1->currentIndex() >= 0, true);
-    EXPECT_EQ(dialog.List1->count(), 0);  // until a drive or folder is picked
+    EXPECT_EQ(dialog.folder(), QDir::currentPath());
+    EXPECT_EQ(dialog.gameFiles.path(), fs::path(QDir::currentPath().toStdString()));
+    EXPECT_EQ(dialog.driveList->currentIndex() >= 0, true);
+    EXPECT_EQ(dialog.archiveList->count(), 0);  // until a drive or folder is picked
     for (QCheckBox* box :
-         {dialog.chkDelete, dialog.chkOriginal, dialog.chkCC, dialog.chk3p, dialog.chk31, dialog.Check1}) {
+         {dialog.deleteOldBox, dialog.originalBox, dialog.coreContingencyBox, dialog.othersBox, dialog.patchBox}) {
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
     }
-    EXPECT_TRUE(dialog.toolbar1Buttons[5]->isCheckable());
-    EXPECT_FALSE(dialog.toolbar1Buttons[5]->isChecked());
-    EXPECT_TRUE(dialog.Frame2->isVisibleTo(&dialog));
-    EXPECT_FALSE(dialog.Check1->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.advancedButton->isCheckable());
+    EXPECT_FALSE(dialog.advancedButton->isChecked());
+    EXPECT_TRUE(dialog.optionsBox->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.lastOpenFailed());
     EXPECT_FALSE(dialog.progress->isVisibleTo(&dialog));
-    EXPECT_TRUE(dialog.toolbar1Buttons[1]->isEnabled());
-    EXPECT_TRUE(dialog.toolbar1Buttons[3]->isEnabled());
-    for (const std::size_t index : {0U, 2U, 4U, 6U})
-        EXPECT_EQ(dialog.toolbar1Buttons[index], nullptr);
+    EXPECT_TRUE(dialog.extractButton->isEnabled());
+    EXPECT_TRUE(dialog.closeButton->isEnabled());
     EXPECT_EQ(dialog.statusText(), "");
 }
 
 struct ControlCase {
     const char* name;
-    std::function<QWidget*(const frmUnitExtract&)> control;
+    std::function<QWidget*(const LoadUnitsDialog&)> control;
     QString text;
     QString toolTip;
     QRect place;  // a check box may be wider or taller for its caption; empty: any
@@ -137,7 +135,7 @@ TEST_P(Controls, HaveTheirCaptionToolTipAndPlace) {
     const ControlCase& c = GetParam();
     ScriptedPrompts prompts;
     TempFolder app;
-    const frmUnitExtract dialog(core::AppFolder(app.path()), prompts, {});
+    const LoadUnitsDialog dialog(core::AppFolder(app.path()), prompts, {});
     QWidget* control = c.control(dialog);
     ASSERT_NE(control, nullptr);
     QString text;
@@ -160,120 +158,118 @@ INSTANTIATE_TEST_SUITE_P(
     Dialog, Controls,
     testing::Values(
         ControlCase{"Extract",
-                    [](const frmUnitExtract& d) { return d.toolbar1Buttons[1]; },
+                    [](const LoadUnitsDialog& d) { return d.extractButton; },
                     "Extract ",
                     "Extract unit information ",
                     {}},
         ControlCase{"Close",
-                    [](const frmUnitExtract& d) { return d.toolbar1Buttons[3]; },
+                    [](const LoadUnitsDialog& d) { return d.closeButton; },
                     "Close",
                     "Close the window",
                     {}},
         ControlCase{"Advanced",
-                    [](const frmUnitExtract& d) { return d.toolbar1Buttons[5]; },
+                    [](const LoadUnitsDialog& d) { return d.advancedButton; },
                     "Advanced",
                     "Allow unit file to be selected manually",
                     {}},
-        ControlCase{"chkDelete", [](const frmUnitExtract& d) { return d.chkDelete; }, "Delete old unit data ",
+        ControlCase{"deleteOldBox", [](const LoadUnitsDialog& d) { return d.deleteOldBox; }, "Delete old unit data ",
                     "Deletes any currently stored unit profiles and information before extracting",
                     dialogRect(3300, 180, 1755, 255)},
-        ControlCase{"Check1", [](const frmUnitExtract& d) { return d.Check1; }, "Check1", "",
-                    dialogRect(6780, 180, 1155, 195)},
-        ControlCase{"Frame1", [](const frmUnitExtract& d) { return d.Frame1; }, "", "",
+        ControlCase{"body", [](const LoadUnitsDialog& d) { return d.body; }, "", "",
                     dialogRect(60, 600, 7935, 4455)},
-        ControlCase{"Frame5", [](const frmUnitExtract& d) { return d.Frame5; }, "Select TA Directory", "",
+        ControlCase{"folderBox", [](const LoadUnitsDialog& d) { return d.folderBox; }, "Select TA Directory", "",
                     dialogRect(60, 180, 2535, 4155)},
-        ControlCase{"Drive1", [](const frmUnitExtract& d) { return d.Drive1; }, "", "",
+        ControlCase{"driveList", [](const LoadUnitsDialog& d) { return d.driveList; }, "", "",
                     dialogRect(120, 360, 2295, 315)},
-        ControlCase{"Dir1", [](const frmUnitExtract& d) { return d.Dir1; }, "", "",
+        ControlCase{"folderList", [](const LoadUnitsDialog& d) { return d.folderList; }, "", "",
                     dialogRect(120, 720, 2295, 3240)},
-        ControlCase{"Frame2", [](const frmUnitExtract& d) { return d.Frame2; }, "Unit Extract Options", "",
+        ControlCase{"optionsBox", [](const LoadUnitsDialog& d) { return d.optionsBox; }, "Unit Extract Options", "",
                     dialogRect(2640, 180, 5295, 4155)},
-        ControlCase{"Frame4", [](const frmUnitExtract& d) { return d.Frame4; }, "Select the units to extract",
+        ControlCase{"archivesBox", [](const LoadUnitsDialog& d) { return d.archivesBox; }, "Select the units to extract",
                     "", dialogRect(420, 720, 4335, 1515)},
-        ControlCase{"chkOriginal", [](const frmUnitExtract& d) { return d.chkOriginal; }, "Original Units",
+        ControlCase{"originalBox", [](const LoadUnitsDialog& d) { return d.originalBox; }, "Original Units",
                     "Will extract the original Cavedog units", dialogRect(180, 420, 2175, 255)},
-        ControlCase{"chkCC", [](const frmUnitExtract& d) { return d.chkCC; }, "Core Contingency Units",
+        ControlCase{"coreContingencyBox", [](const LoadUnitsDialog& d) { return d.coreContingencyBox; }, "Core Contingency Units",
                     "Will extract the units included in the Core Contingency",
                     dialogRect(180, 720, 2055, 255)},
-        ControlCase{"chk3p", [](const frmUnitExtract& d) { return d.chk3p; }, "Look for other units",
+        ControlCase{"othersBox", [](const LoadUnitsDialog& d) { return d.othersBox; }, "Look for other units",
                     "Will examine all files for unit data...the more 3rd party units you have, the longer it "
                     "takes to scan",
                     dialogRect(180, 1020, 4035, 255)},
-        ControlCase{"Frame3", [](const frmUnitExtract& d) { return d.Frame3; }, "Other Information", "",
+        ControlCase{"otherBox", [](const LoadUnitsDialog& d) { return d.otherBox; }, "Other Information", "",
                     dialogRect(420, 2280, 4335, 1035)},
-        ControlCase{"chk31", [](const frmUnitExtract& d) { return d.chk31; },
+        ControlCase{"patchBox", [](const LoadUnitsDialog& d) { return d.patchBox; },
                     "I have the 3.1 patch installed",
                     "Will incorporate the unit category updates provided in the 3.1 patch",
                     dialogRect(180, 420, 2595, 255)},
-        ControlCase{"List1", [](const frmUnitExtract& d) { return d.List1; }, "", "",
+        ControlCase{"archiveList", [](const LoadUnitsDialog& d) { return d.archiveList; }, "", "",
                     dialogRect(2640, 240, 5175, 4065)},
-        ControlCase{"progress", [](const frmUnitExtract& d) { return d.progress; }, "", "",
+        ControlCase{"progress", [](const LoadUnitsDialog& d) { return d.progress; }, "", "",
                     dialogRect(6600, 5100, 1395, 255)}),
     test::CaseName());
 
-TEST(frmUnitExtract, PickingAFolderListsItsArchivesUnchecked) {
+TEST(LoadUnitsDialog, PickingAFolderListsItsArchivesUnchecked) {
     Dialog d;
     for (const char* name : {"b.ufo", "A.HPI", "c.Ccx", "d.gp3", "E.GP3", "f.Gp3", "readme.txt"})
         d.ta.write(name, "");
     d.ta.write("games/inner.hpi", "");
-    ASSERT_TRUE(d.dialog.setDir1Path(qt(d.ta.path())));
+    ASSERT_TRUE(d.dialog.openFolder(qt(d.ta.path())));
     EXPECT_EQ(d.listed(), (std::vector<QString>{"A.HPI", "b.ufo", "c.Ccx", "d.gp3"}));
-    for (int row = 0; row < d.dialog.List1->count(); ++row) {
-        EXPECT_EQ(d.dialog.List1->item(row)->checkState(), Qt::Unchecked);
+    for (int row = 0; row < d.dialog.archiveList->count(); ++row) {
+        EXPECT_EQ(d.dialog.archiveList->item(row)->checkState(), Qt::Unchecked);
     }
-    // A double-click on a subfolder in Dir1 opens it; its archive list replaces the old one.
-    const auto found = d.dialog.Dir1->findItems("games", Qt::MatchEndsWith);
+    // A double-click on a subfolder in folderList opens it; its archive list replaces the old one.
+    const auto found = d.dialog.folderList->findItems("games", Qt::MatchEndsWith);
     ASSERT_EQ(found.size(), 1);
-    emit d.dialog.Dir1->itemActivated(found.front());
-    EXPECT_EQ(d.dialog.Dir1Path(), qt(d.ta.path() / "games"));
-    EXPECT_EQ(d.dialog.File1.path(), d.ta.path() / "games");
+    emit d.dialog.folderList->itemActivated(found.front());
+    EXPECT_EQ(d.dialog.folder(), qt(d.ta.path() / "games"));
+    EXPECT_EQ(d.dialog.gameFiles.path(), d.ta.path() / "games");
     EXPECT_EQ(d.listed(), std::vector<QString>{"inner.hpi"});
     // A folder that cannot be read changes nothing.
-    EXPECT_FALSE(d.dialog.setDir1Path(qt(d.ta.path() / "missing")));
-    EXPECT_EQ(d.dialog.Dir1Path(), qt(d.ta.path() / "games"));
+    EXPECT_FALSE(d.dialog.openFolder(qt(d.ta.path() / "missing")));
+    EXPECT_EQ(d.dialog.folder(), qt(d.ta.path() / "games"));
     EXPECT_EQ(d.listed(), std::vector<QString>{"inner.hpi"});
     EXPECT_TRUE(d.prompts.messages.empty());
 }
 
-TEST(frmUnitExtract, ADriveThatCannotBeReadLeavesTheFolder) {
+TEST(LoadUnitsDialog, ADriveThatCannotBeReadLeavesTheFolder) {
     Dialog d;
     d.ta.write("a.hpi", "");
-    ASSERT_TRUE(d.dialog.setDir1Path(qt(d.ta.path())));
-    const int before = d.dialog.Drive1->currentIndex();
-    d.dialog.Drive1->addItem("/velmora-no-such-drive", "/velmora-no-such-drive");
-    d.dialog.Drive1->setCurrentIndex(d.dialog.Drive1->count() - 1);
-    d.dialog.Drive1_Change();
+    ASSERT_TRUE(d.dialog.openFolder(qt(d.ta.path())));
+    const int before = d.dialog.driveList->currentIndex();
+    d.dialog.driveList->addItem("/velmora-no-such-drive", "/velmora-no-such-drive");
+    d.dialog.driveList->setCurrentIndex(d.dialog.driveList->count() - 1);
+    d.dialog.onDriveChosen();
     EXPECT_EQ(shown(d.prompts), std::vector<std::string>{
                                     "Select TA Directory|The drive /velmora-no-such-drive cannot be read."});
-    EXPECT_EQ(d.dialog.Dir1Path(), qt(d.ta.path()));
-    EXPECT_EQ(d.dialog.Drive1->currentIndex(), before);
+    EXPECT_EQ(d.dialog.folder(), qt(d.ta.path()));
+    EXPECT_EQ(d.dialog.driveList->currentIndex(), before);
     EXPECT_EQ(d.listed(), std::vector<QString>{"a.hpi"});
 
-    // A readable drive: Dir1 moves to its root.
-    d.dialog.Drive1_Change();
-    EXPECT_EQ(d.dialog.Dir1Path(), d.dialog.Drive1->currentData().toString());
+    // A readable drive: folderList moves to its root.
+    d.dialog.onDriveChosen();
+    EXPECT_EQ(d.dialog.folder(), d.dialog.driveList->currentData().toString());
 }
 
-TEST(frmUnitExtract, AdvancedUncoversTheArchiveList) {
+TEST(LoadUnitsDialog, AdvancedUncoversTheArchiveList) {
     Dialog d;
-    QToolButton* advanced = d.dialog.toolbar1Buttons[5];
+    QToolButton* advanced = d.dialog.advancedButton;
     advanced->click();
     EXPECT_TRUE(advanced->isChecked());
-    EXPECT_FALSE(d.dialog.Frame2->isVisibleTo(&d.dialog));
-    EXPECT_TRUE(d.dialog.List1->isVisibleTo(&d.dialog));
+    EXPECT_FALSE(d.dialog.optionsBox->isVisibleTo(&d.dialog));
+    EXPECT_TRUE(d.dialog.archiveList->isVisibleTo(&d.dialog));
     advanced->click();
     EXPECT_FALSE(advanced->isChecked());
-    EXPECT_TRUE(d.dialog.Frame2->isVisibleTo(&d.dialog));
+    EXPECT_TRUE(d.dialog.optionsBox->isVisibleTo(&d.dialog));
 }
 
-TEST(frmUnitExtract, ExtractOutsideTheTaDirectoryOnlyTellsSo) {
+TEST(LoadUnitsDialog, ExtractOutsideTheTaDirectoryOnlyTellsSo) {
     Dialog d;
     d.ta.write("totala.exe.bak", "");
     d.ta.write("totala1.hpi", HpiWriter().addFile("units\\A.FBI", "a").build());
-    d.dialog.setDir1Path(qt(d.ta.path()));
-    d.dialog.chkOriginal->setChecked(true);
-    d.dialog.toolbar1Buttons[1]->click();
+    d.dialog.openFolder(qt(d.ta.path()));
+    d.dialog.originalBox->setChecked(true);
+    d.dialog.extractButton->click();
     EXPECT_EQ(shown(d.prompts),
               std::vector<std::string>{
                   "TA Directory not found |Please choose the TA directory before extracting!"});
@@ -281,22 +277,22 @@ TEST(frmUnitExtract, ExtractOutsideTheTaDirectoryOnlyTellsSo) {
     EXPECT_FALSE(fs::exists(d.app.path() / "units"));
 }
 
-TEST(frmUnitExtract, EscapeAndTheWindowCloseDoNothingButCloseDoes) {
+TEST(LoadUnitsDialog, EscapeAndTheWindowCloseDoNothingButCloseDoes) {
     Dialog d;
     d.dialog.show();
     QTest::keyClick(&d.dialog, Qt::Key_Escape);
     EXPECT_TRUE(d.dialog.isVisible());
     d.dialog.close();
     EXPECT_TRUE(d.dialog.isVisible());
-    d.dialog.toolbar1Buttons[3]->click();
+    d.dialog.closeButton->click();
     EXPECT_FALSE(d.dialog.isVisible());
 }
 
-TEST(frmUnitExtract, DuringARunNeitherCloseNorExtractCanBeUsed) {
+TEST(LoadUnitsDialog, DuringARunNeitherCloseNorExtractCanBeUsed) {
     Dialog d;
     d.gameFolder(5);
-    d.dialog.setDir1Path(qt(d.ta.path()));
-    d.dialog.chkOriginal->setChecked(true);
+    d.dialog.openFolder(qt(d.ta.path()));
+    d.dialog.originalBox->setChecked(true);
     d.dialog.show();
 
     struct Seen {
@@ -314,25 +310,25 @@ TEST(frmUnitExtract, DuringARunNeitherCloseNorExtractCanBeUsed) {
     QObject::connect(&clicks, &QTimer::timeout, [&] {
         if (!d.dialog.running()) return;
         clicks.stop();
-        Seen now{d.dialog.toolbar1Buttons[1]->isEnabled(),
-                 d.dialog.toolbar1Buttons[3]->isEnabled(),
+        Seen now{d.dialog.extractButton->isEnabled(),
+                 d.dialog.closeButton->isEnabled(),
                  d.dialog.statusText(),
                  false,
                  false,
                  false};
-        d.dialog.toolbar1Buttons[3]->click();
-        d.dialog.Toolbar1_ButtonClick(3);
+        d.dialog.closeButton->click();
+        d.dialog.onClose();
         d.dialog.close();
         QTest::keyClick(&d.dialog, Qt::Key_Escape);
-        d.dialog.Toolbar1_ButtonClick(1);
+        d.dialog.onExtract();
         now.visibleAfterCloseAttempts = d.dialog.isVisible();
-        d.dialog.toolbar1Buttons[5]->click();
-        now.closeEnabledAfterAdvanced = d.dialog.toolbar1Buttons[3]->isEnabled();
-        now.optionsShownAfterAdvanced = d.dialog.Frame2->isVisible();
+        d.dialog.advancedButton->click();
+        now.closeEnabledAfterAdvanced = d.dialog.closeButton->isEnabled();
+        now.optionsShownAfterAdvanced = d.dialog.optionsBox->isVisible();
         seen = now;
     });
     clicks.start();
-    d.dialog.toolbar1Buttons[1]->click();
+    d.dialog.extractButton->click();
 
     ASSERT_TRUE(seen.has_value());
     EXPECT_FALSE(seen->extractEnabled);
@@ -348,14 +344,14 @@ TEST(frmUnitExtract, DuringARunNeitherCloseNorExtractCanBeUsed) {
     EXPECT_FALSE(fs::exists(d.app.path() / "units" / "X.FBI"));
 }
 
-TEST(frmUnitExtract, ASuccessfulRunEndsWithTheRestart) {
+TEST(LoadUnitsDialog, ASuccessfulRunEndsWithTheRestart) {
     Dialog d;
     d.gameFolder();
-    d.dialog.setDir1Path(qt(d.ta.path()));
-    d.dialog.toolbar1Buttons[5]->click();
-    d.dialog.List1->item(1)->setCheckState(Qt::Checked);  // x.ufo, of TOTALA.EXE, totala1.hpi, x.ufo
+    d.dialog.openFolder(qt(d.ta.path()));
+    d.dialog.advancedButton->click();
+    d.dialog.archiveList->item(1)->setCheckState(Qt::Checked);  // x.ufo, of TOTALA.EXE, totala1.hpi, x.ufo
     d.dialog.show();
-    d.dialog.toolbar1Buttons[1]->click();
+    d.dialog.extractButton->click();
     EXPECT_EQ(shown(d.prompts), std::vector<std::string>{kRestartMessage});
     EXPECT_EQ(d.restarts, std::vector<std::size_t>{1});  // after the message
     EXPECT_EQ(d.dialog.statusText(), "");
@@ -365,45 +361,45 @@ TEST(frmUnitExtract, ASuccessfulRunEndsWithTheRestart) {
     EXPECT_FALSE(fs::exists(d.app.path() / "units" / "U0.FBI"));
 }
 
-TEST(frmUnitExtract, ARunTheApplicationFolderRefusesSaysSoAndKeepsTheDialogOpen) {
+TEST(LoadUnitsDialog, ARunTheApplicationFolderRefusesSaysSoAndKeepsTheDialogOpen) {
     Dialog d;
     d.gameFolder();
     d.app.write("units", "a file where the folder must be");
-    d.dialog.setDir1Path(qt(d.ta.path()));
-    d.dialog.chkOriginal->setChecked(true);
-    d.dialog.chk3p->setChecked(true);
+    d.dialog.openFolder(qt(d.ta.path()));
+    d.dialog.originalBox->setChecked(true);
+    d.dialog.othersBox->setChecked(true);
     d.dialog.show();
-    d.dialog.toolbar1Buttons[1]->click();
+    d.dialog.extractButton->click();
     EXPECT_EQ(shown(d.prompts), std::vector<std::string>{
                                     "Error|Velmora cannot write into " + (d.app.path() / "units").string() +
                                     ": Not a directory.\r\nThe extraction stopped there; extract again "
                                     "once the folder can take the files."});
     EXPECT_TRUE(d.restarts.empty());
     EXPECT_TRUE(d.dialog.isVisible());
-    EXPECT_TRUE(d.dialog.toolbar1Buttons[1]->isEnabled());
-    EXPECT_TRUE(d.dialog.toolbar1Buttons[3]->isEnabled());
+    EXPECT_TRUE(d.dialog.extractButton->isEnabled());
+    EXPECT_TRUE(d.dialog.closeButton->isEnabled());
     EXPECT_EQ(readBytes(d.app.path() / "units"), "a file where the folder must be");
 }
 
-TEST(frmUnitExtract, ARunWhoseLastArchiveFailsKeepsTheDialogOpen) {
+TEST(LoadUnitsDialog, ARunWhoseLastArchiveFailsKeepsTheDialogOpen) {
     Dialog d;
     d.ta.write("totala.exe", "game");
     d.ta.write("ccdata.ccx", HpiWriter().addFile("units\\C.FBI", "c").build());
-    d.dialog.setDir1Path(qt(d.ta.path()));
-    d.dialog.chkCC->setChecked(true);
-    d.dialog.chk31->setChecked(true);
+    d.dialog.openFolder(qt(d.ta.path()));
+    d.dialog.coreContingencyBox->setChecked(true);
+    d.dialog.patchBox->setChecked(true);
     d.dialog.show();
-    d.dialog.toolbar1Buttons[1]->click();
+    d.dialog.extractButton->click();
     EXPECT_EQ(shown(d.prompts),
               std::vector<std::string>{"Error|Error opening " + (d.ta.path() / "rev31.gp3").string()});
     EXPECT_TRUE(d.restarts.empty());
     EXPECT_TRUE(d.dialog.isVisible());
-    EXPECT_TRUE(d.dialog.Check1->isChecked());
-    EXPECT_TRUE(d.dialog.toolbar1Buttons[1]->isEnabled());
-    EXPECT_TRUE(d.dialog.toolbar1Buttons[3]->isEnabled());
+    EXPECT_TRUE(d.dialog.lastOpenFailed());
+    EXPECT_TRUE(d.dialog.extractButton->isEnabled());
+    EXPECT_TRUE(d.dialog.closeButton->isEnabled());
     EXPECT_EQ(d.dialog.statusText(), "           ");
     EXPECT_EQ(readBytes(d.app.path() / "units" / "C.FBI"), "c");
-    EXPECT_TRUE(d.dialog.chkCC->isChecked());  // the settings stay as they are
+    EXPECT_TRUE(d.dialog.coreContingencyBox->isChecked());  // the settings stay as they are
 }
 
 }  // namespace

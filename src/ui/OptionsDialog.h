@@ -15,11 +15,11 @@ namespace velmora::ui {
 class UiPrompts;
 
 /// Up and down arrows counting from 0 to 100, showing their value in a read-only companion box.
-class UpDown : public QWidget {
+class CounterArrows : public QWidget {
     Q_OBJECT
 
 public:
-    UpDown(QLineEdit* buddy, QWidget* parent);
+    CounterArrows(QLineEdit* buddy, QWidget* parent);
     [[nodiscard]] int value() const { return value_; }
     /// Sets the value (clamped to 0..100); emits changed() when it differs.
     void setValue(int value);
@@ -37,24 +37,24 @@ private:
 };
 
 /// The Options dialog: the two highlight colours and the two slider maxima.
-class frmColor : public QDialog {
+class OptionsDialog : public QDialog {
     Q_OBJECT
 
 public:
     /// `setHighlightColor` recolours the unit grid's highlight when the Normal colour changes.
-    frmColor(UiPrompts& prompts, std::function<void(int)> setHighlightColor, QWidget* parent = nullptr);
+    OptionsDialog(UiPrompts& prompts, std::function<void(int)> setHighlightColor, QWidget* parent = nullptr);
 
     /// True when a maximum changed while the dialog was open; the owner refreshes then.
     [[nodiscard]] bool changed() const { return changed_; }
 
-    QFrame* Picture1 = nullptr;
-    QFrame* Picture2 = nullptr;
-    QFrame* shpPreview[2] = {nullptr, nullptr};
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    UpDown* UpDown1 = nullptr;
-    UpDown* UpDown2 = nullptr;
-    QPushButton* Command1 = nullptr;
+    QFrame* normalSwatch = nullptr;
+    QFrame* errorSwatch = nullptr;
+    QFrame* colourPreviews[2] = {nullptr, nullptr};
+    QLineEdit* weightMaximumText = nullptr;
+    QLineEdit* limitMaximumText = nullptr;
+    CounterArrows* weightMaximum = nullptr;
+    CounterArrows* limitMaximum = nullptr;
+    QPushButton* closeButton = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

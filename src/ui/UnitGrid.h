@@ -21,48 +21,49 @@ class QSlider;
 namespace velmora::ui {
 
 class UiPrompts;
-class frmMainVelmora;
+class MainWindow;
 class UnitPictures;
 
-/// One unit cell: element i of the grid's control arrays.
+/// One unit cell: the widgets that show one unit and the unit they show.
 struct UnitCell {
-    QGroupBox* Frame1 = nullptr;
-    QSlider* sldUnitWeight = nullptr;
-    QLabel* picUnit = nullptr;
-    QLabel* txtunitinfo = nullptr;
-    QSlider* sldUnitLimit = nullptr;
-    QPushButton* chkBuildThisUnit = nullptr;
-    std::string unitKey;      ///< the Tag of txtunitinfo: the unit's "unitname", ";" included
+    QGroupBox* frame = nullptr;
+    QSlider* weightSlider = nullptr;
+    QLabel* picture = nullptr;
+    QLabel* infoLabel = nullptr;
+    QSlider* limitSlider = nullptr;
+    QPushButton* includeButton = nullptr;
+    std::string unitKey;      ///< the unit's "unitname", ";" included
     std::string description;  ///< the frame's tool tip as read, ";" included
 };
 
 /// The unit grid: the units of the chosen side and category as cells in columns, scrolled
 /// vertically. Every change of a cell is written to the unit profile store at once.
-class frmUnitScroll : public QWidget {
+class UnitGrid : public QWidget {
     Q_OBJECT
 
 public:
-    frmUnitScroll(frmMainVelmora& main, const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent);
-    ~frmUnitScroll() override;
+    UnitGrid(MainWindow& main, const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent);
+    ~UnitGrid() override;
 
-    /// Creates (or, for 0, refills) cell `Index` for a selected unit: its picture, title,
+    /// Creates (or, for 0, refills) cell `index` for a selected unit: its picture, title,
     /// description and the profile step. False, touching nothing, when the grid was emptied
     /// while pending window events ran (a newer selection owns the grid then).
-    bool CreateThumbs(const core::SelectedUnit& unit, int Index);
+    bool addUnitCell(const core::SelectedUnit& unit, int index);
     /// Removes every cell but cell 0 and hides cell 0.
-    void UnloadFrames();
-    /// Rebuilds the info text of cell `Index` from its sliders.
-    void UpdateAiValues(int Index);
+    void removeCells();
+    /// Rebuilds the info text of cell `index` from its sliders.
+    void updateInfoText(int index);
     /// Lays the cells out for the current size and scrolls back to the top.
-    void Form_Resize();
+    void layOutCells();
     /// Empties cell 0's caption and picture before a new selection.
     void clearFirstCell();
 
-    void sldUnitWeight_Change(int Index);
-    void sldUnitLimit_Change(int Index);
-    void chkBuildThisUnit_Click(int Index);
+    /// Cell `index`'s weight slider, limit slider or box changed: the value is stored at once.
+    void onWeightChanged(int index);
+    void onLimitChanged(int index);
+    void onIncludeToggled(int index);
     /// A mouse button pressed on a cell's frame or picture: the right one re-categorises.
-    void Frame1_MouseDown(int Index, Qt::MouseButton Button);
+    void onCellPressed(int index, Qt::MouseButton button);
 
     /// Presses or releases cell `index`'s box, writing it through when its state changes.
     void setBox(int index, bool pressed);
@@ -73,10 +74,10 @@ public:
     /// True when the cell's picture could be drawn (an enabled cell).
     [[nodiscard]] bool cellEnabled(int index) const;
 
-    QFrame* picframe = nullptr;
-    QScrollBar* vsbSlide = nullptr;
-    QWidget* picslide = nullptr;
-    QFrame* Shape1 = nullptr;
+    QFrame* viewport = nullptr;
+    QScrollBar* scrollBar = nullptr;
+    QWidget* cellArea = nullptr;
+    QFrame* highlightFrame = nullptr;
 
     /// Frees the drawing surface at the program's end.
     void releaseSurface();
@@ -97,7 +98,7 @@ private:
     void writeThrough(int index, const char* key, int value);
     void reportStoreError(const Error& error);
 
-    frmMainVelmora& main_;
+    MainWindow& main_;
     const core::AppFolder& appFolder_;
     UiPrompts& prompts_;
     std::unique_ptr<UnitPictures> pictures_;

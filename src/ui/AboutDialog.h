@@ -7,12 +7,12 @@ class QPushButton;
 namespace velmora::ui {
 
 /// The About box: icon, title, version line, a text with credits, and "OK".
-class frmAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit frmAbout(QWidget* parent = nullptr);
-    QPushButton* cmdOK = nullptr;
+    explicit AboutDialog(QWidget* parent = nullptr);
+    QPushButton* okButton = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
-#include "ui/frmColor.h"
+#include "ui/OptionsDialog.h"
 
 #include "ui/ProgramSettings.h"
 #include "ui/Twips.h"
@@ -28,7 +28,7 @@ Widget* place(Widget* widget, int left, int top, int width, int height) {
 
 QColor colorFromStored(int stored) { return QColor(stored & 0xFF, (stored >> 8) & 0xFF, (stored >> 16) & 0xFF); }
 
-UpDown::UpDown(QLineEdit* buddy, QWidget* parent) : QWidget(parent), buddy_(buddy) {
+CounterArrows::CounterArrows(QLineEdit* buddy, QWidget* parent) : QWidget(parent), buddy_(buddy) {
     up_ = new QToolButton(this);
     down_ = new QToolButton(this);
     up_->setArrowType(Qt::UpArrow);
@@ -40,7 +40,7 @@ UpDown::UpDown(QLineEdit* buddy, QWidget* parent) : QWidget(parent), buddy_(budd
     buddy_->setText(QString::number(value_));
 }
 
-void UpDown::setValue(int value) {
+void CounterArrows::setValue(int value) {
     value = std::clamp(value, 0, 100);
     if (value == value_) return;
     value_ = value;
@@ -48,78 +48,78 @@ void UpDown::setValue(int value) {
     emit changed(value_);
 }
 
-frmColor::frmColor(UiPrompts& prompts, std::function<void(int)> setHighlightColor, QWidget* parent)
+OptionsDialog::OptionsDialog(UiPrompts& prompts, std::function<void(int)> setHighlightColor, QWidget* parent)
     : QDialog(parent), prompts_(prompts), setHighlightColor_(std::move(setHighlightColor)) {
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(dialogPixels(2250), dialogPixels(3225 - 30));  // the outer size less the title bar
 
-    auto* frame1 = place(new QGroupBox(QStringLiteral("Colors"), this), 60, 60, 2115, 1395);
+    auto* coloursBox = place(new QGroupBox(QStringLiteral("Colors"), this), 60, 60, 2115, 1395);
     for (int i = 0; i < 2; ++i) {
-        shpPreview[i] = place(new QFrame(frame1), i == 0 ? 240 : 1320, 360, 555, 555);
+        colourPreviews[i] = place(new QFrame(coloursBox), i == 0 ? 240 : 1320, 360, 555, 555);
     }
-    Picture1 = place(new QFrame(frame1), 300, 420, 435, 435);
-    Picture2 = place(new QFrame(frame1), 1380, 420, 435, 435);
-    for (QFrame* swatch : {Picture1, Picture2}) {
+    normalSwatch = place(new QFrame(coloursBox), 300, 420, 435, 435);
+    errorSwatch = place(new QFrame(coloursBox), 1380, 420, 435, 435);
+    for (QFrame* swatch : {normalSwatch, errorSwatch}) {
         swatch->setAutoFillBackground(true);
         swatch->setCursor(Qt::PointingHandCursor);
         swatch->installEventFilter(this);
     }
-    Picture1->setToolTip(QStringLiteral("Click to choose the highlight colour of units with a picture"));
-    Picture2->setToolTip(QStringLiteral("Click to choose the highlight colour of units without a picture"));
-    place(new QLabel(QStringLiteral("Normal"), frame1), 240, 960, 555, 255);
-    auto* label2 = place(new QLabel(QStringLiteral("Error"), frame1), 1320, 1020, 555, 255);
-    label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    normalSwatch->setToolTip(QStringLiteral("Click to choose the highlight colour of units with a picture"));
+    errorSwatch->setToolTip(QStringLiteral("Click to choose the highlight colour of units without a picture"));
+    place(new QLabel(QStringLiteral("Normal"), coloursBox), 240, 960, 555, 255);
+    auto* errorLabel = place(new QLabel(QStringLiteral("Error"), coloursBox), 1320, 1020, 555, 255);
+    errorLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    auto* frame2 = place(new QGroupBox(QStringLiteral("Unit Slider Settings"), this), 60, 1500, 2115, 1155);
-    place(new QLabel(QStringLiteral("Unit Limit Max"), frame2), 60, 360, 1155, 255);
-    Text2 = place(new QLineEdit(frame2), 1380, 300, 420, 315);
-    UpDown2 = place(new UpDown(Text2, frame2), 1800, 300, 195, 315);
-    place(new QLabel(QStringLiteral("Unit Weight Limit"), frame2), 60, 780, 1275, 255);
-    Text1 = place(new QLineEdit(frame2), 1380, 720, 390, 315);
-    UpDown1 = place(new UpDown(Text1, frame2), 1800, 720, 195, 315);
-    for (QLineEdit* text : {Text1, Text2}) {
+    auto* slidersBox = place(new QGroupBox(QStringLiteral("Unit Slider Settings"), this), 60, 1500, 2115, 1155);
+    place(new QLabel(QStringLiteral("Unit Limit Max"), slidersBox), 60, 360, 1155, 255);
+    limitMaximumText = place(new QLineEdit(slidersBox), 1380, 300, 420, 315);
+    limitMaximum = place(new CounterArrows(limitMaximumText, slidersBox), 1800, 300, 195, 315);
+    place(new QLabel(QStringLiteral("Unit Weight Limit"), slidersBox), 60, 780, 1275, 255);
+    weightMaximumText = place(new QLineEdit(slidersBox), 1380, 720, 390, 315);
+    weightMaximum = place(new CounterArrows(weightMaximumText, slidersBox), 1800, 720, 195, 315);
+    for (QLineEdit* text : {weightMaximumText, limitMaximumText}) {
         text->setReadOnly(true);
         text->setAlignment(Qt::AlignRight);
     }
-    for (UpDown* upDown : {UpDown1, UpDown2}) {
+    for (CounterArrows* upDown : {weightMaximum, limitMaximum}) {
         const int half = upDown->height() / 2;
         upDown->upButton()->setGeometry(0, 0, upDown->width(), half);
         upDown->downButton()->setGeometry(0, half, upDown->width(), upDown->height() - half);
     }
     // Every change of a maximum is stored at once; the flag is set even when storing failed.
-    connect(UpDown1, &UpDown::changed, this, [this](int value) {
+    connect(weightMaximum, &CounterArrows::changed, this, [this](int value) {
         ProgramSettings::save(ProgramSettings::kUnitMaxSection, ProgramSettings::kWeightKey, QString::number(value));
         changed_ = true;
     });
-    connect(UpDown2, &UpDown::changed, this, [this](int value) {
+    connect(limitMaximum, &CounterArrows::changed, this, [this](int value) {
         ProgramSettings::save(ProgramSettings::kUnitMaxSection, ProgramSettings::kLimitKey, QString::number(value));
         changed_ = true;
     });
 
-    Command1 = place(new QPushButton(QStringLiteral("Close"), this), 60, 2760, 2115, 375);
-    connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
+    closeButton = place(new QPushButton(QStringLiteral("Close"), this), 60, 2760, 2115, 375);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // Loading: colours first, then the maxima; a stored maximum that differs from the arrows'
     // starting value is stored back like a user change, then the flag starts cleared.
     using namespace ProgramSettings;
     showColor(0, getInt(kColorSection, kNormalColorKey, kDefaultNormalColor));
     showColor(1, getInt(kColorSection, kErrorColorKey, kDefaultErrorColor));
-    UpDown2->setValue(getInt(kUnitMaxSection, kLimitKey, kDefaultLimitMax));
-    UpDown1->setValue(getInt(kUnitMaxSection, kWeightKey, kDefaultWeightMax));
+    limitMaximum->setValue(getInt(kUnitMaxSection, kLimitKey, kDefaultLimitMax));
+    weightMaximum->setValue(getInt(kUnitMaxSection, kWeightKey, kDefaultWeightMax));
     changed_ = false;
 }
 
-void frmColor::showColor(int which, int color) {
+void OptionsDialog::showColor(int which, int color) {
     const QColor qcolor = colorFromStored(color);
-    shpPreview[which]->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(qcolor.name()));
-    QFrame* swatch = which == 0 ? Picture1 : Picture2;
+    colourPreviews[which]->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(qcolor.name()));
+    QFrame* swatch = which == 0 ? normalSwatch : errorSwatch;
     QPalette palette = swatch->palette();
     palette.setColor(QPalette::Window, qcolor);
     swatch->setPalette(palette);
 }
 
-void frmColor::chooseSwatch(int which) {
+void OptionsDialog::chooseSwatch(int which) {
     using namespace ProgramSettings;
     const QString& key = which == 0 ? kNormalColorKey : kErrorColorKey;
     const int fallback = which == 0 ? kDefaultNormalColor : kDefaultErrorColor;
@@ -132,15 +132,15 @@ void frmColor::chooseSwatch(int which) {
     if (which == 0 && setHighlightColor_) setHighlightColor_(stored);
 }
 
-bool frmColor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease && (watched == Picture1 || watched == Picture2)) {
-        chooseSwatch(watched == Picture1 ? 0 : 1);
+bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == normalSwatch || watched == errorSwatch)) {
+        chooseSwatch(watched == normalSwatch ? 0 : 1);
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void frmColor::keyPressEvent(QKeyEvent* event) {
+void OptionsDialog::keyPressEvent(QKeyEvent* event) {
     // "Close" is the only way out: Escape does not close the dialog behind the owner's back.
     if (event->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(event);

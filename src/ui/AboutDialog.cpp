@@ -1,4 +1,4 @@
-#include "ui/frmAbout.h"
+#include "ui/AboutDialog.h"
 
 #include "ui/Icons.h"
 #include "ui/Twips.h"
@@ -13,7 +13,7 @@
 
 namespace velmora::ui {
 
-frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Velmora 2.0"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(dialogPixels(5730), dialogPixels(3075));
@@ -48,13 +48,13 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     text->setPalette(palette);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setGeometry(dialogRect(4245, 2625, 1260, 345));
-    cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);  // Escape rejects: same end
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setGeometry(dialogRect(4245, 2625, 1260, 345));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);  // Escape rejects: same end
 }
 
-void frmAbout::paintEvent(QPaintEvent* event) {
+void AboutDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     // The etched rule above the button: a grey line with a white one just below.
     QPainter painter(this);

@@ -14,26 +14,26 @@ namespace velmora::ui {
 class UiPrompts;
 
 /// Shows the AI text, lets the user edit it, and saves it as a text file for the game.
-class frmAIPreview : public QDialog {
+class AiPreviewDialog : public QDialog {
     Q_OBJECT
 
 public:
     /// "Save" never writes over a file the program keeps in `appFolder`.
-    frmAIPreview(const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent = nullptr);
+    AiPreviewDialog(const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent = nullptr);
 
     /// The text shown; line ends may be CR LF or LF.
     void setText(const QString& text);
     /// The text as it would be saved, without the extra CR LF that saving adds: CR LF line ends.
     [[nodiscard]] QString text() const;
 
-    void cmdSave_Click();
-    void cmdclose_Click();
+    void onSave();
+    void onClose();
 
-    QPlainTextEdit* Text1 = nullptr;
-    QWidget* Frame1 = nullptr;
-    QPushButton* cmdSave = nullptr;
-    QPushButton* cmdclose = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
+    QPlainTextEdit* textEdit = nullptr;
+    QWidget* buttons = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QStatusBar* statusLine = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/AppFolder.h"
+#include "core/FileList.h"
+#include "core/Prompts.h"
+#include "extract/ExtractionRun.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QCloseEvent;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QStatusBar;
+class QToolButton;
+
+namespace velmora::ui {
+
+/// "Select Files to be Scanned", the dialog of "Load Units": the user picks the TA directory
+/// and the archives, and a run copies their unit files and unit pictures into the unit cache.
+///
+/// The main window opens it modally, created afresh each time:
+///
+///     LoadUnitsDialog dialog(appFolder, prompts, [this] { /* removeCells, end the program */ }, this);
+///     dialog.exec();
+///
+/// A run that ends with "The program must be restarted to load the new units" then calls
+/// `restart`, which empties the unit grid and ends the program; should it return, the dialog
+/// closes itself. "Close" is the only way out: the dialog has no close box, Escape does nothing,
+/// and while a run is under way neither "Close" nor "Extract " can be used.
+class LoadUnitsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    /// `appFolder` receives the unit cache; `prompts` shows the messages and asks the deletion
+    /// question; `restart` runs after the restart message of a successful run.
+    LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& prompts, std::function<void()> restart,
+                   QWidget* parent = nullptr);
+    ~LoadUnitsDialog() override;
+
+    /// "Extract ": runs the extraction once pending window events ran; nothing while a run is
+    /// under way.
+    void onExtract();
+    /// "Close": closes the dialog once pending window events ran; not while a run is under way.
+    void onClose();
+    /// "Advanced" changed its state: the options give way to the archive list, or come back.
+    void onAdvancedToggled();
+
+    /// Opens `folder` as a double-click in folderList does: folderList shows it, gameFiles lists it and the
+    /// archive list is rebuilt. Returns false, leaving everything as it was, when the folder
+    /// cannot be read.
+    bool openFolder(const QString& folder);
+    /// The folder folderList shows, which is the TA directory.
+    [[nodiscard]] const QString& folder() const { return folder_; }
+
+    /// Moves folderList to the drive chosen in driveList. A drive that cannot be read is reported, driveList
+    /// goes back to the drive of the folder, and the folder stays as it was.
+    void onDriveChosen();
+
+    /// Rebuilds archiveList from gameFiles: every archive name in its order, unchecked.
+    void fillArchiveList();
+
+    /// True when the most recent archive open failed.
+    [[nodiscard]] bool lastOpenFailed() const { return run_.openError() != 0; }
+    /// True while a run is under way.
+    [[nodiscard]] bool running() const { return run_.running(); }
+    /// Panel 1 of statusLine.
+    [[nodiscard]] QString statusText() const;
+
+    QFrame* toolBar = nullptr;
+    /// The dialog's commands and the tool buttons that show them; "Advanced" is checkable.
+    QAction* extractAction = nullptr;
+    QAction* closeAction = nullptr;
+    QAction* advancedAction = nullptr;
+    QToolButton* extractButton = nullptr;
+    QToolButton* closeButton = nullptr;
+    QToolButton* advancedButton = nullptr;
+    QCheckBox* deleteOldBox = nullptr;
+    QStatusBar* statusLine = nullptr;
+    QProgressBar* progress = nullptr;
+    /// The files of the TA directory.
+    core::FileList gameFiles;
+    QFrame* body = nullptr;
+    QGroupBox* folderBox = nullptr;
+    QComboBox* driveList = nullptr;
+    QListWidget* folderList = nullptr;
+    QGroupBox* optionsBox = nullptr;
+    QGroupBox* archivesBox = nullptr;
+    QCheckBox* originalBox = nullptr;
+    QCheckBox* coreContingencyBox = nullptr;
+    QCheckBox* othersBox = nullptr;
+    QGroupBox* otherBox = nullptr;
+    QCheckBox* patchBox = nullptr;
+    /// The archive list, beneath optionsBox.
+    QListWidget* archiveList = nullptr;
+
+protected:
+    /// Escape and the window's own close do nothing: "Close" closes the dialog.
+    void reject() override;
+
+private:
+    void buildToolbar();
+    void fillDriveList();
+    void selectDriveOf(const QString& folder);
+    void fillFolderList();
+    void onFolderActivated(QListWidgetItem* item);
+    void onFolderChanged();
+    /// Lets pending window events run; false when the dialog was closed meanwhile.
+    bool letPendingEventsRun();
+    void runExtraction();
+    void setStatusText(const std::string& text);
+
+    core::Prompts& prompts_;
+    std::function<void()> restart_;
+    extract::ExtractionRun run_;
+    QLabel* statusText_ = nullptr;
+    QString folder_;
+    bool unloaded_ = false;
+};
+
+}  // namespace velmora::ui

@@ -1,0 +1,429 @@
+#include "ui/MainWindow.h"
+
+#include "core/Catalogue.h"
+#include "core/ProfileFile.h"
+#include "core/UnitDefinition.h"
+#include "profile/AiText.h"
+#include "profile/CategoryOverrides.h"
+#include "profile/ProfileTransfer.h"
+#include "profile/Startup.h"
+#include "profile/UnitProfile.h"
+#include "ui/Icons.h"
+#include "ui/Text8.h"
+#include "ui/UiPrompts.h"
+#include "ui/AiPreviewDialog.h"
+#include "ui/AboutDialog.h"
+#include "ui/OptionsDialog.h"
+#include "ui/LoadUnitsDialog.h"
+#include "ui/UnitGrid.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
+
+namespace velmora::ui {
+namespace {
+
+// A tool button showing `face`; with `menu` the face runs the command and the arrow beside it
+// shows the other commands.
+QToolButton* addButton(QToolBar* bar, QAction* face, const QList<QAction*>& menu = {}) {
+    auto* button = new QToolButton(bar);
+    button->setDefaultAction(face);
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    if (!menu.isEmpty()) {
+        auto* items = new QMenu(button);
+        for (QAction* action : menu) {
+            if (action == nullptr) {
+                items->addSeparator();
+            } else {
+                items->addAction(action);
+            }
+        }
+        button->setMenu(items);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    bar->addWidget(button);
+    return button;
+}
+
+// The hourglass for as long as it lives.
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+}  // namespace
+
+MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* parent)
+    : QMainWindow(parent), appFolder_(std::move(appFolder)), prompts_(prompts) {
+    setWindowTitle(QStringLiteral("Total Annihilation Velmora -  v2.0"));
+    setWindowIcon(programIcon());
+    resize(9390 / 15, 7245 / 15);
+    createCommands();
+    buildToolbars();
+
+    auto* client = new QWidget(this);
+    auto* clientLayout = new QHBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+
+    auto* categoryPane = new QWidget(client);
+    categoryPane->setFixedWidth(3045 / 15);
+    auto* pane = new QVBoxLayout(categoryPane);
+    pane->setContentsMargins(8, 8, 8, 8);
+    auto* categoriesLabel = new QLabel(QStringLiteral("Unit Categories"), categoryPane);
+    categoriesLabel->setAlignment(Qt::AlignCenter);
+    categoryList = new QListWidget(categoryPane);
+    selectionProgress_ = new QProgressBar(categoryPane);
+    selectionProgress_->setFixedHeight(13);
+    selectionProgress_->setTextVisible(false);
+    selectionProgress_->hide();
+    pane->addWidget(categoriesLabel);
+    pane->addWidget(categoryList, 1);
+    pane->addWidget(selectionProgress_);
+    clientLayout->addWidget(categoryPane);
+
+    unitGrid_ = new UnitGrid(*this, appFolder_, prompts_, client);
+    clientLayout->addWidget(unitGrid_, 1);
+    setCentralWidget(client);
+
+    selectedUnitPanel = new QLabel(QStringLiteral("Selected Unit"), this);
+    selectedUnitPanel->setMinimumWidth(1440 / 15);
+    unitCountPanel = new QLabel(this);
+    unitCountPanel->setMinimumWidth(1440 / 15);
+    statusBar()->addWidget(selectedUnitPanel, 0);
+    statusBar()->addWidget(unitCountPanel, 1);
+
+    connect(sideList, &QComboBox::activated, this, [this] { onSideChosen(); });
+    connect(categoryList, &QListWidget::itemClicked, this, [this] { onCategoryChosen(); });
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::command(const QString& text, const QString& toolTip, const QIcon& icon,
+                             const QKeySequence& shortcut, void (MainWindow::*run)()) {
+    auto* action = new QAction(icon, text, this);
+    if (!toolTip.isEmpty()) action->setToolTip(toolTip);
+    action->setShortcut(shortcut);
+    if (run != nullptr) connect(action, &QAction::triggered, this, run);
+    addAction(action);  // its shortcut works wherever the focus is in the window
+    return action;
+}
+
+void MainWindow::createCommands() {
+    MainCommands& c = commands_;
+    c.loadUnits = command(QStringLiteral("Load Units"), QStringLiteral("Load TA unit data"),
+                          toolIcon(ToolIcon::LoadUnits), QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::openLoadUnits);
+    c.options = command(QStringLiteral("Options"), {}, {}, {}, &MainWindow::openOptions);
+    c.refresh = command(QStringLiteral("Refresh"), QStringLiteral("Refresh unit data"), toolIcon(ToolIcon::Refresh),
+                        QKeySequence(Qt::Key_F5), &MainWindow::onSideChosen);
+    c.saveAi = command(QStringLiteral("Save AI"), QStringLiteral("Save the A.I. for use in TA"),
+                       toolIcon(ToolIcon::SaveAI), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::previewAiText);
+    c.exportProfile = command(QStringLiteral("Export AI Profile"), {}, {}, {}, &MainWindow::exportProfile);
+    c.importProfile = command(QStringLiteral("Import AI Profile"), {}, {}, {}, &MainWindow::importProfile);
+    c.previewAi = command(QStringLiteral("Preview AI"), {}, {}, {}, &MainWindow::previewAiText);
+    c.help = command(QStringLiteral("Help"), {}, toolIcon(ToolIcon::Help), QKeySequence(Qt::Key_F1), &MainWindow::showHelp);
+    c.exit = command(QStringLiteral("Exit"), QStringLiteral("Exit the program"), toolIcon(ToolIcon::Exit),
+                     QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::endProgram);
+    c.about = command(QStringLiteral("About Velmora"), {}, {}, {}, &MainWindow::showAbout);
+    c.include = command(QStringLiteral("Include"), QStringLiteral("Include all  or currently displayed units "),
+                        toolIcon(ToolIcon::Include, false), {}, nullptr);
+    c.includeAll = command(QStringLiteral("All Units"), {}, {}, {}, nullptr);
+    c.includeShown = command(QStringLiteral("Currently Displayed"), {}, {}, {}, nullptr);
+    c.exclude = command(QStringLiteral("Exclude"), QStringLiteral("Exclude all or currently displayed units "),
+                        toolIcon(ToolIcon::Exclude, false), {}, nullptr);
+    c.excludeAll = command(QStringLiteral("All Units"), {}, {}, {}, nullptr);
+    c.excludeShown = command(QStringLiteral("Currently Displayed"), {}, {}, {}, nullptr);
+    connect(c.include, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::IncludeFace); });
+    connect(c.includeAll, &QAction::triggered, this, [this] { setEveryUnitIncluded(true); });
+    connect(c.includeShown, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::IncludeCurrent); });
+    connect(c.exclude, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::ExcludeFace); });
+    connect(c.excludeAll, &QAction::triggered, this, [this] { setEveryUnitIncluded(false); });
+    connect(c.excludeShown, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::ExcludeCurrent); });
+}
+
+void MainWindow::buildToolbars() {
+    const MainCommands& c = commands_;
+    QToolBar* commandBar = addToolBar(QStringLiteral("Commands"));
+    commandBar->setMovable(false);
+    loadUnitsButton = addButton(commandBar, c.loadUnits, {c.options});
+    commandBar->addSeparator();
+    refreshButton = addButton(commandBar, c.refresh);
+    commandBar->addSeparator();
+    saveAiButton = addButton(commandBar, c.saveAi, {c.exportProfile, c.importProfile, nullptr, c.previewAi});
+    commandBar->addSeparator();
+    helpButton = addButton(commandBar, c.help);
+    commandBar->addSeparator();
+    exitButton = addButton(commandBar, c.exit, {c.about});
+    auto* gap = new QWidget(commandBar);
+    gap->setFixedWidth(16);
+    commandBar->addWidget(gap);
+
+    addToolBarBreak();
+    QToolBar* sideBar = addToolBar(QStringLiteral("Side"));
+    sideBar->setMovable(false);
+    auto* sideBox = new QGroupBox(QStringLiteral("Select Side"), sideBar);
+    sideBox->setFixedSize(2895 / 15, 675 / 15);
+    sideList = new QComboBox(sideBox);
+    sideList->setGeometry(120 / 15, 240 / 15, 2655 / 15, 315 / 15 + 2);
+    sideList->setEditable(false);
+    sideBar->addWidget(sideBox);
+
+    QToolBar* boxBar = addToolBar(QStringLiteral("Include and exclude"));
+    boxBar->setMovable(false);
+    includeButton = addButton(boxBar, c.include, {c.includeAll, c.includeShown});
+    boxBar->addSeparator();
+    excludeButton = addButton(boxBar, c.exclude, {c.excludeAll, c.excludeShown});
+    boxBar->addSeparator();
+}
+
+std::string MainWindow::chosenSide() const { return to8bit(sideList->currentText()); }
+
+void MainWindow::setSelectedUnitText(const QString& text) { selectedUnitPanel->setText(text); }
+
+void MainWindow::setUnitCount(int count) {
+    unitCountPanel->setText(QStringLiteral("Units: ") + QString::number(count));
+}
+
+void MainWindow::reportError(const std::string& text) { prompts_.message(text, "Velmora"); }
+
+void MainWindow::start() {
+    // The grid made its drawing surface when it was created; without one no picture can show.
+    if (!unitGrid_->surfaceReady()) {
+        prompts_.message("The memory for the graphics window could not be initialized.", "");
+        endProgram();
+        return;
+    }
+    reload();
+}
+
+void MainWindow::setBrowsingEnabled(bool enabled) {
+    sideList->setEnabled(enabled);
+    categoryList->setEnabled(enabled);
+    // Without a usable store there is no AI text and no profile to export or import.
+    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile, commands_.previewAi})
+        action->setEnabled(enabled);
+}
+
+void MainWindow::reload() {
+    sideList->clear();
+    categoryList->clear();
+    // The version stamp, the units folder, the overrides and the side scan.
+    const profile::StartupState state = profile::startUp(appFolder_, unitFiles_);
+    setBrowsingEnabled(state.usable);
+    for (const std::string& side : state.sides) sideList->addItem(toQt(side));
+    sideList->setCurrentIndex(-1);
+    unitGrid_->show();
+    onSideChosen();
+    if (!state.problems.empty()) reportError(state.problems.front().describe());
+}
+
+void MainWindow::onSideChosen() {
+    categoryList->clear();
+    Hourglass hourglass;
+    unitGrid_->removeCells();
+    fillCategoryList(chosenSide());
+    setUnitCount(unitGrid_->visibleCellCount());
+    unitGrid_->highlightFrame->hide();
+    const bool sideChosen = !chosenSide().empty();
+    for (QAction* action : {commands_.refresh, commands_.include, commands_.includeAll, commands_.includeShown,
+                            commands_.exclude, commands_.excludeAll, commands_.excludeShown}) {
+        action->setEnabled(sideChosen);
+    }
+}
+
+void MainWindow::fillCategoryList(const std::string& side) {
+    categoryList->clear();
+    for (const std::string& category : core::categoriesOf(unitFiles_, side)) {
+        categoryList->addItem(toQt(category));
+    }
+}
+
+void MainWindow::onCategoryChosen() {
+    QListWidgetItem* item = categoryList->currentItem();
+    if (item == nullptr) return;
+    unitGrid_->removeCells();
+    unitGrid_->highlightFrame->hide();
+    const int created = showUnits(chosenSide(), to8bit(item->text()));
+    if (created >= 0) setUnitCount(created);
+}
+
+void MainWindow::showFirstCategory() {
+    if (categoryList->count() > 0) categoryList->setCurrentRow(0);
+    unitGrid_->removeCells();
+    unitGrid_->highlightFrame->hide();
+    int created = 0;
+    if (QListWidgetItem* item = categoryList->currentItem()) created = showUnits(chosenSide(), to8bit(item->text()));
+    if (created >= 0) setUnitCount(created);
+}
+
+int MainWindow::showUnits(const std::string& side, const std::string& category) {
+    selectionProgress_->setValue(0);
+    unitGrid_->hide();
+    unitGrid_->clearFirstCell();
+    unitGrid_->removeCells();
+    selectionProgress_->setRange(0, static_cast<int>(unitFiles_.count()));
+    selectionProgress_->show();
+    const auto selection = core::selectUnits(appFolder_, unitFiles_, side, category);
+    int index = 0;
+    for (const core::SelectedUnit& unit : selection) {
+        // A click on another side or category while cells are created runs its own selection,
+        // which empties the grid: that one owns it from then on.
+        if (!unitGrid_->addUnitCell(unit, index)) return -1;
+        ++index;
+        selectionProgress_->setValue(index);
+    }
+    selectionProgress_->setValue(selectionProgress_->maximum());
+    unitGrid_->show();
+    unitGrid_->layOutCells();
+    selectionProgress_->setValue(0);
+    selectionProgress_->hide();
+    return index;
+}
+
+void MainWindow::openOptions() {
+    OptionsDialog dialog(prompts_, [this](int color) { unitGrid_->setHighlightColor(color); }, this);
+    dialog.exec();
+    if (dialog.changed()) onSideChosen();
+}
+
+void MainWindow::showAbout() {
+    AboutDialog about(this);
+    about.exec();
+}
+
+void MainWindow::applyBoxCommand(profile::BoxCommand command) {
+    // An empty grid still has its hidden first cell, holding the last unit it showed: the
+    // commands act on the units shown, so they leave that one alone.
+    if (unitGrid_->visibleCellCount() == 0) return;
+    std::vector<profile::CellBox> boxes;
+    for (int i = 0; i < unitGrid_->cellCount(); ++i) {
+        boxes.push_back({unitGrid_->cellEnabled(i), unitGrid_->cell(i).includeButton->isChecked() ? 1 : 0});
+    }
+    core::ProfileBatch batch;
+    for (const profile::BoxChange& change : profile::boxChanges(command, boxes)) {
+        unitGrid_->setBox(static_cast<int>(change.cell), change.value == 1);
+    }
+    if (auto written = batch.commit(); !written) reportError(written.error().describe());
+}
+
+void MainWindow::setEveryUnitIncluded(bool included) {
+    {
+        Hourglass hourglass;
+        const auto done = profile::setAllUnitsIncluded(appFolder_, included);
+        unitFiles_.setPath(appFolder_.path(core::kUnitsFolder));
+        if (!done) reportError(done.error().describe());
+    }
+    showFirstCategory();
+}
+
+void MainWindow::recategoriseUnit(const std::string& unitKey) {
+    const int remembered = categoryList->currentRow() + 1;
+    const std::string answer =
+        prompts_.input("Type in the new category name for this unit", "Assign Unit a New Category", "");
+    if (answer.empty()) return;
+    if (auto recorded = profile::appendOverride(appFolder_, unitKey, answer); !recorded) {
+        reportError(recorded.error().describe());
+        return;
+    }
+    if (auto applied = profile::applyCategoryOverrides(appFolder_); !applied) reportError(applied.error().describe());
+
+    const std::string side = chosenSide();
+    fillCategoryList(side);
+    unitGrid_->removeCells();
+    unitGrid_->highlightFrame->hide();
+    int created = 0;
+    if (const auto row = profile::categoryAfterRecategorise(static_cast<std::size_t>(std::max(remembered, 1) - 1),
+                                                            static_cast<std::size_t>(categoryList->count()))) {
+        categoryList->setCurrentRow(static_cast<int>(*row));
+        created = showUnits(side, to8bit(categoryList->currentItem()->text()));
+    }
+    if (created >= 0) setUnitCount(created);
+}
+
+void MainWindow::previewAiText() {
+    profile::AiText ai;
+    {
+        Hourglass hourglass;
+        ai = profile::generateAiText(appFolder_, localeDecimalSeparator());
+    }
+    if (ai.storeError) reportError(ai.storeError->describe());
+    AiPreviewDialog preview(appFolder_, prompts_, this);
+    preview.setText(toQt(ai.text));
+    preview.exec();
+}
+
+void MainWindow::exportProfile() {
+    const FileDialogSetup setup{QStringLiteral("Export an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
+                                QStringLiteral("vel"), QString::fromStdString(appFolder_.root().string())};
+    const QString file = prompts_.saveFileName(setup);
+    if (file.isEmpty()) return;
+    if (auto copied = profile::exportProfile(appFolder_, file.toStdString()); !copied) {
+        reportError("The profile could not be exported.\r\n" + copied.error().describe());
+    }
+}
+
+void MainWindow::importProfile() {
+    if (prompts_.question("This will overwrite your current settings, are you sure you wish to continue ?",
+                          "Are you sure ?") != core::Prompts::Answer::Yes) {
+        return;
+    }
+    const FileDialogSetup setup{QStringLiteral("Import an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
+                                QStringLiteral("vel"), QString::fromStdString(appFolder_.root().string())};
+    const QString file = prompts_.openFileName(setup);
+    if (file.isEmpty()) return;
+    const auto imported = profile::importProfile(appFolder_, file.toStdString());
+    if (!imported) {
+        reportError("The profile could not be imported.\r\n" + imported.error().describe());
+    } else if (*imported == profile::ImportOutcome::WrongVersion) {
+        prompts_.message("Wrong version!", "Wrong VEL version");
+    }
+}
+
+void MainWindow::openLoadUnits() {
+    // After a run that asks for the restart, the grid is emptied and the program ends at once:
+    // the new units reach the catalogue at the next start.
+    LoadUnitsDialog dialog(appFolder_, prompts_, [this] {
+        unitGrid_->removeCells();
+        endProgram();
+    }, this);
+    dialog.exec();
+}
+
+void MainWindow::showHelp() {
+    auto* help = findChild<HelpWindow*>();
+    if (help == nullptr) help = new HelpWindow(this);
+    help->show();
+    help->raise();
+}
+
+void MainWindow::endProgram() {
+    unitGrid_->releaseSurface();
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    endProgram();
+}
+
+}  // namespace velmora::ui
