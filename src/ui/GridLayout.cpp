@@ -17,11 +17,13 @@ GridLayout computeGridLayout(int clientWidth, int clientHeight, int cellCount, i
     const int c = layout.columns;
     layout.positions.reserve(static_cast<std::size_t>(cellCount));
     for (int i = 0; i < cellCount; ++i) {
-        layout.positions.push_back({9 + (i % c) * (cellWidth + 9), 9 + (i / c) * (cellHeight + 9)});
+        layout.positions.push_back(cellPosition(i, c, cellWidth, cellHeight));
     }
     layout.slideWidth = c * (cellWidth + 12);
     const int rows = cellCount / c + (cellCount % c != 0 ? 1 : 0);
-    layout.slideHeight = rows * (cellHeight + 20);
+    // Each row takes its pitch, and the last one 11 pixels more below it: one row's area is
+    // H + 20 high, and a thousand rows still end right below the last one.
+    layout.slideHeight = rows * (cellHeight + 9) + 11;
     const int maximum = layout.slideHeight - clientHeight;
     if (maximum < 0) return layout;
     layout.scrollEnabled = true;

@@ -25,9 +25,16 @@ inline constexpr int kCellWidth = 181;
 inline constexpr int kCellHeight = 217;
 inline constexpr int kScrollBarWidth = 17;
 
+/// Where cell `index` lies in a grid of `columns` columns: 9 + column·(W + 9), 9 + row·(H + 9).
+inline GridLayout::Position cellPosition(int index, int columns, int cellWidth = kCellWidth,
+                                         int cellHeight = kCellHeight) {
+    return {9 + (index % columns) * (cellWidth + 9), 9 + (index / columns) * (cellHeight + 9)};
+}
+
 /// The grid's arithmetic: columns of W + 9 pixels after the scroll bar is taken off the client
 /// width, cells at 9 + column·(W + 9), 9 + row·(H + 9), a scrolling area c·(W + 12) wide and
-/// (H + 20) high per row begun, and a scroll range of the area's height less the client height.
+/// (H + 9) high per row begun plus 11 pixels below the last, and a scroll range of the area's
+/// height less the client height.
 /// A column count below 1 lays nothing out. The scroll range has no 16-bit limit: a category of
 /// thousands of units scrolls to its last row.
 GridLayout computeGridLayout(int clientWidth, int clientHeight, int cellCount, int cellWidth = kCellWidth,

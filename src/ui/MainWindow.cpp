@@ -6,6 +6,7 @@
 #include "profile/AiText.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
+#include "profile/ShownUnits.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
 #include "ui/Icons.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -95,6 +97,10 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     categoryList = new QListWidget(categoryPane);
     selectionProgress_ = new QProgressBar(categoryPane);
     selectionProgress_->setFixedHeight(13);
+    // Its room stays while it is hidden, so the list does not move when a selection is read.
+    QSizePolicy keepRoom = selectionProgress_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    selectionProgress_->setSizePolicy(keepRoom);
     selectionProgress_->setTextVisible(false);
     selectionProgress_->hide();
     pane->addWidget(categoriesLabel);
@@ -114,7 +120,8 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     statusBar()->addWidget(unitCountPanel, 1);
 
     connect(sideList, &QComboBox::activated, this, [this] { onSideChosen(); });
-    connect(categoryList, &QListWidget::itemClicked, this, [this] { onCategoryChosen(); });
+    // The grid follows the current category, chosen by mouse or keys alike.
+    connect(categoryList, &QListWidget::currentRowChanged, this, [this] { onCategoryChosen(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -232,18 +239,16 @@ void MainWindow::reload() {
     setBrowsingEnabled(state.usable);
     for (const std::string& side : state.sides) sideList->addItem(toQt(side));
     sideList->setCurrentIndex(-1);
-    unitGrid_->show();
     onSideChosen();
     if (!state.problems.empty()) reportError(state.problems.front().describe());
 }
 
 void MainWindow::onSideChosen() {
-    categoryList->clear();
     Hourglass hourglass;
-    unitGrid_->removeCells();
+    unitGrid_->clear();
+    selectedUnitPanel->clear();
     fillCategoryList(chosenSide());
-    setUnitCount(unitGrid_->visibleCellCount());
-    unitGrid_->highlightFrame->hide();
+    setUnitCount(unitGrid_->unitCount());
     const bool sideChosen = !chosenSide().empty();
     for (QAction* action : {commands_.refresh, commands_.include, commands_.includeAll, commands_.includeShown,
                             commands_.exclude, commands_.excludeAll, commands_.excludeShown}) {
@@ -252,6 +257,8 @@ void MainWindow::onSideChosen() {
 }
 
 void MainWindow::fillCategoryList(const std::string& side) {
+    // Filling the list is no choice of the user's.
+    const QSignalBlocker block(categoryList);
     categoryList->clear();
     for (const std::string& category : core::categoriesOf(unitFiles_, side)) {
         categoryList->addItem(toQt(category));
@@ -261,43 +268,46 @@ void MainWindow::fillCategoryList(const std::string& side) {
 void MainWindow::onCategoryChosen() {
     QListWidgetItem* item = categoryList->currentItem();
     if (item == nullptr) return;
-    unitGrid_->removeCells();
-    unitGrid_->highlightFrame->hide();
     const int created = showUnits(chosenSide(), to8bit(item->text()));
     if (created >= 0) setUnitCount(created);
 }
 
 void MainWindow::showFirstCategory() {
-    if (categoryList->count() > 0) categoryList->setCurrentRow(0);
-    unitGrid_->removeCells();
-    unitGrid_->highlightFrame->hide();
+    if (categoryList->count() > 0) {
+        const QSignalBlocker block(categoryList);
+        categoryList->setCurrentRow(0);
+    }
+    unitGrid_->clear();
     int created = 0;
     if (QListWidgetItem* item = categoryList->currentItem()) created = showUnits(chosenSide(), to8bit(item->text()));
     if (created >= 0) setUnitCount(created);
 }
 
 int MainWindow::showUnits(const std::string& side, const std::string& category) {
-    selectionProgress_->setValue(0);
-    unitGrid_->hide();
-    unitGrid_->clearFirstCell();
-    unitGrid_->removeCells();
+    unitGrid_->clear();
+    selectedUnitPanel->clear();
+    const int generation = unitGrid_->generation();
     selectionProgress_->setRange(0, static_cast<int>(unitFiles_.count()));
+    selectionProgress_->setValue(0);
     selectionProgress_->show();
     const auto selection = core::selectUnits(appFolder_, unitFiles_, side, category);
-    int index = 0;
-    for (const core::SelectedUnit& unit : selection) {
-        // A click on another side or category while cells are created runs its own selection,
-        // which empties the grid: that one owns it from then on.
-        if (!unitGrid_->addUnitCell(unit, index)) return -1;
-        ++index;
-        selectionProgress_->setValue(index);
-    }
-    selectionProgress_->setValue(selectionProgress_->maximum());
-    unitGrid_->show();
-    unitGrid_->layOutCells();
+    profile::ShownUnits shown;
+    std::optional<Error> storeError;
+    const bool read = shown.read(appFolder_, selection, [&](std::size_t done) {
+        if (done % 32 != 0) return true;
+        selectionProgress_->setValue(static_cast<int>(done));
+        // A click on another side or category meanwhile runs its own selection, which empties
+        // the grid: that one owns it from then on.
+        QCoreApplication::processEvents();
+        return unitGrid_->generation() == generation;
+    }, storeError);
+    if (!read) return -1;
+    if (storeError) unitGrid_->reportStoreError(*storeError);
+    const int count = static_cast<int>(shown.size());
+    unitGrid_->setUnits(std::move(shown));
     selectionProgress_->setValue(0);
     selectionProgress_->hide();
-    return index;
+    return count;
 }
 
 void MainWindow::openOptions() {
@@ -312,16 +322,14 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::applyBoxCommand(profile::BoxCommand command) {
-    // An empty grid still has its hidden first cell, holding the last unit it showed: the
-    // commands act on the units shown, so they leave that one alone.
-    if (unitGrid_->visibleCellCount() == 0) return;
+    // The commands act on every unit shown, in view or not.
     std::vector<profile::CellBox> boxes;
-    for (int i = 0; i < unitGrid_->cellCount(); ++i) {
-        boxes.push_back({unitGrid_->cellEnabled(i), unitGrid_->cell(i).includeButton->isChecked() ? 1 : 0});
+    for (int i = 0; i < unitGrid_->unitCount(); ++i) {
+        boxes.push_back({unitGrid_->cellEnabled(i), unitGrid_->isIncluded(i) ? 1 : 0});
     }
     core::ProfileBatch batch;
     for (const profile::BoxChange& change : profile::boxChanges(command, boxes)) {
-        unitGrid_->setBox(static_cast<int>(change.cell), change.value == 1);
+        unitGrid_->setIncluded(static_cast<int>(change.cell), change.value == 1);
     }
     if (auto written = batch.commit(); !written) reportError(written.error().describe());
 }
@@ -349,12 +357,14 @@ void MainWindow::recategoriseUnit(const std::string& unitKey) {
 
     const std::string side = chosenSide();
     fillCategoryList(side);
-    unitGrid_->removeCells();
-    unitGrid_->highlightFrame->hide();
+    unitGrid_->clear();
     int created = 0;
     if (const auto row = profile::categoryAfterRecategorise(static_cast<std::size_t>(std::max(remembered, 1) - 1),
                                                             static_cast<std::size_t>(categoryList->count()))) {
-        categoryList->setCurrentRow(static_cast<int>(*row));
+        {
+            const QSignalBlocker block(categoryList);
+            categoryList->setCurrentRow(static_cast<int>(*row));
+        }
         created = showUnits(side, to8bit(categoryList->currentItem()->text()));
     }
     if (created >= 0) setUnitCount(created);
@@ -403,7 +413,7 @@ void MainWindow::openLoadUnits() {
     // After a run that asks for the restart, the grid is emptied and the program ends at once:
     // the new units reach the catalogue at the next start.
     LoadUnitsDialog dialog(appFolder_, prompts_, [this] {
-        unitGrid_->removeCells();
+        unitGrid_->clear();
         endProgram();
     }, this);
     dialog.exec();

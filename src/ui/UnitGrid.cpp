@@ -1,15 +1,15 @@
 #include "ui/UnitGrid.h"
 
 #include "core/Text.h"
-#include "core/UnitDefinition.h"
 #include "profile/UnitProfile.h"
 #include "ui/GridLayout.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
 #include "ui/ProgramSettings.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
+#include "ui/UnitListModel.h"
 #include "ui/UnitPictures.h"
-#include "ui/OptionsDialog.h"
-#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,11 +22,19 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace velmora::ui {
 namespace {
 
-constexpr const char* kCellIndexProperty = "velmoraCellIndex";
+// Each widget of a cell carries the cell's place in the grid's list of cells.
+constexpr const char* kSlotProperty = "velmoraCellSlot";
+constexpr int kRowHeight = kCellHeight + 9;
+constexpr int kColumnWidth = kCellWidth + 9;
+// The room a cell's frame leaves for its title.
+constexpr int kTitleWidth = kCellWidth - 16;
 
 QString displayText(std::string_view text8) {
     QString text = toQt(text8);
@@ -36,10 +44,9 @@ QString displayText(std::string_view text8) {
 
 }  // namespace
 
-UnitGrid::UnitGrid(MainWindow& main, const core::AppFolder& appFolder, UiPrompts& prompts,
-                             QWidget* parent)
+UnitGrid::UnitGrid(MainWindow& main, const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent)
     : QWidget(parent), main_(main), appFolder_(appFolder), prompts_(prompts),
-      pictures_(std::make_unique<UnitPictures>(appFolder)) {
+      pictures_(std::make_unique<UnitPictures>(appFolder)), model_(new UnitListModel(appFolder, this)) {
     setWindowTitle(QStringLiteral(" Units"));
     resize(237, 253);
     viewport = new QFrame(this);
@@ -48,24 +55,26 @@ UnitGrid::UnitGrid(MainWindow& main, const core::AppFolder& appFolder, UiPrompts
     cellArea->move(4, 0);
     scrollBar = new QScrollBar(Qt::Vertical, viewport);
     scrollBar->setFixedWidth(kScrollBarWidth);
-    // The area follows the thumb while it is dragged, not only when it is let go.
-    connect(scrollBar, &QScrollBar::valueChanged, this, [this](int position) {
-        cellArea->move(cellArea->x(), -position);
+    sideBar = new QScrollBar(Qt::Horizontal, viewport);
+    sideBar->setFixedHeight(kScrollBarWidth);
+    sideBar->hide();
+    // The cells follow the thumb while it is dragged, not only when it is let go.
+    connect(scrollBar, &QScrollBar::valueChanged, this, [this] {
+        bindCellsInView();
         viewport->setFocus();
     });
+    connect(sideBar, &QScrollBar::valueChanged, this, [this](int position) { cellArea->move(4 - position, 0); });
+    connect(model_, &UnitListModel::storeFailed, this, [this](const Error& error) { reportStoreError(error); });
 
     highlightFrame = new QFrame(cellArea);
     highlightFrame->setGeometry(8, 4, 189, 229);
     setHighlightColor(128 * 65536 + 255 * 256 + 255);  // the colour it has until the first highlight
     highlightFrame->hide();
-
-    cells_.push_back(makeCell(0));
-    cells_[0].frame->hide();
 }
 
 UnitGrid::~UnitGrid() = default;
 
-UnitCell UnitGrid::makeCell(int index) {
+UnitCell UnitGrid::makeCell(int slot) {
     UnitCell cell;
     cell.frame = new QGroupBox(cellArea);
     cell.frame->setGeometry(12, 8, kCellWidth, kCellHeight);
@@ -99,146 +108,215 @@ UnitCell UnitGrid::makeCell(int index) {
         "QPushButton:checked { background: #2e8b3e; color: white; font-weight: bold; border-color: #1f6b2c; }"
         "QPushButton:disabled { color: #a0a0a0; background: #ececec; }"));
 
-    for (QWidget* widget : {static_cast<QWidget*>(cell.frame), static_cast<QWidget*>(cell.picture),
-                            static_cast<QWidget*>(cell.infoLabel)}) {
-        widget->installEventFilter(this);
-    }
-    // Cells are only added and removed at the end, so a cell's index never changes: each of its
-    // widgets carries it, and every handler finds its cell at once.
     for (QWidget* widget : {static_cast<QWidget*>(cell.frame), static_cast<QWidget*>(cell.weightSlider),
                             static_cast<QWidget*>(cell.picture), static_cast<QWidget*>(cell.infoLabel),
                             static_cast<QWidget*>(cell.limitSlider), static_cast<QWidget*>(cell.includeButton)}) {
-        widget->setProperty(kCellIndexProperty, index);
+        widget->setProperty(kSlotProperty, slot);
+        widget->installEventFilter(this);
     }
-    // Handlers find their cell by the widget, so removing cells never leaves a stale index.
-    connect(cell.weightSlider, &QSlider::valueChanged, this, [this, slider = cell.weightSlider] {
-        if (const int i = indexOf(slider); i >= 0) onWeightChanged(i);
+    connect(cell.weightSlider, &QSlider::valueChanged, this, [this, control = cell.weightSlider](int value) {
+        onControlChanged(control, UnitListModel::WeightRole, value);
     });
-    connect(cell.limitSlider, &QSlider::valueChanged, this, [this, slider = cell.limitSlider] {
-        if (const int i = indexOf(slider); i >= 0) onLimitChanged(i);
+    connect(cell.limitSlider, &QSlider::valueChanged, this, [this, control = cell.limitSlider](int value) {
+        onControlChanged(control, UnitListModel::LimitRole, value);
     });
-    connect(cell.includeButton, &QPushButton::clicked, this, [this, box = cell.includeButton] {
-        if (const int i = indexOf(box); i >= 0) onIncludeToggled(i);
+    connect(cell.includeButton, &QPushButton::clicked, this, [this, control = cell.includeButton](bool pressed) {
+        onControlChanged(control, UnitListModel::IncludedRole, pressed ? 1 : 0);
     });
     return cell;
 }
 
-int UnitGrid::indexOf(QObject* widget) const {
+int UnitGrid::slotOf(QObject* widget) const {
     bool ok = false;
-    const int i = widget->property(kCellIndexProperty).toInt(&ok);
-    if (!ok || i < 0 || i >= cellCount()) return -1;
-    // A removed cell's widgets may still carry their old index until they are deleted.
-    const UnitCell& c = cells_[static_cast<std::size_t>(i)];
+    const int slot = widget->property(kSlotProperty).toInt(&ok);
+    if (!ok || slot < 0 || slot >= cellWidgetCount()) return -1;
+    // A cell let go when the grid got smaller keeps its place number until it is deleted.
+    const UnitCell& c = cells_[static_cast<std::size_t>(slot)];
     const bool ours = widget == c.frame || widget == c.weightSlider || widget == c.picture ||
                       widget == c.infoLabel || widget == c.limitSlider || widget == c.includeButton;
-    return ours ? i : -1;
+    return ours ? slot : -1;
 }
 
-void UnitGrid::clearFirstCell() {
-    cells_[0].frame->setTitle(QString());
-    cells_[0].picture->clear();
+int UnitGrid::unitCount() const { return model_->rowCount(); }
+
+void UnitGrid::clear() {
+    ++generation_;
+    model_->reset({});
+    pictureUsable_.clear();
+    pictures_->forgetCached();
+    highlighted_ = -1;
+    highlightFrame->hide();
+    bindCellsInView();
 }
 
-bool UnitGrid::addUnitCell(const core::SelectedUnit& unit, int index) {
-    const int emptied = emptied_;
-    QCoreApplication::processEvents();
-    if (emptied != emptied_ || index < 0 || index > cellCount()) return false;
-    if (index == cellCount()) cells_.push_back(makeCell(index));
-    UnitCell& cell = cells_[static_cast<std::size_t>(index)];
+void UnitGrid::setUnits(profile::ShownUnits units) {
+    model_->reset(std::move(units));
+    pictureUsable_.assign(static_cast<std::size_t>(unitCount()), std::nullopt);
+    for (UnitCell& cell : cells_) cell.unit = -1;  // every cell is bound afresh
+    layOutCells();
+}
 
-    using namespace ProgramSettings;
-    const int weightMax = getInt(kUnitMaxSection, kWeightKey, kDefaultWeightMax);
-    const int limitMax = getInt(kUnitMaxSection, kLimitKey, kDefaultLimitMax);
-    cell.weightSlider->setRange(0, std::max(0, weightMax) * 10);
-    cell.limitSlider->setRange(0, std::max(0, limitMax));
+QPixmap UnitGrid::pictureOf(int unit) {
+    QPixmap picture = pictures_->cached(model_->units()[static_cast<std::size_t>(unit)].unit.picturePath);
+    pictureUsable_[static_cast<std::size_t>(unit)] = !picture.isNull();
+    return picture;
+}
 
-    if (!unit.title.empty()) cell.frame->setTitle(toQt(unit.title));
-    cell.frame->show();
-    cell.weightSlider->show();
+bool UnitGrid::cellEnabled(int unit) {
+    if (unit < 0 || unit >= unitCount()) return false;
+    const auto& known = pictureUsable_[static_cast<std::size_t>(unit)];
+    if (known) return *known;
+    return !pictureOf(unit).isNull();
+}
 
-    cell.picture->clear();
-    const QPixmap picture = pictures_->load(unit.picturePath);
-    if (!picture.isNull()) cell.picture->setPixmap(picture);
+bool UnitGrid::isIncluded(int unit) const {
+    if (unit < 0 || unit >= unitCount()) return false;
+    if (const UnitCell* cell = cellOf(unit)) return cell->includeButton->isChecked();
+    return model_->units()[static_cast<std::size_t>(unit)].buildMe == 1;
+}
 
-    const bool enabled = !picture.isNull();
-    for (QWidget* widget : {static_cast<QWidget*>(cell.picture), static_cast<QWidget*>(cell.limitSlider),
-                            static_cast<QWidget*>(cell.includeButton), static_cast<QWidget*>(cell.infoLabel)}) {
-        widget->show();
+void UnitGrid::setIncluded(int unit, bool pressed) {
+    if (unit < 0 || unit >= unitCount() || isIncluded(unit) == pressed) return;
+    if (const UnitCell* cell = cellOf(unit)) {
+        const QSignalBlocker block(cell->includeButton);
+        cell->includeButton->setChecked(pressed);
     }
+    model_->setData(model_->index(unit), pressed ? 1 : 0, UnitListModel::IncludedRole);
+}
+
+const UnitCell* UnitGrid::cellOf(int unit) const {
+    for (const UnitCell& cell : cells_) {
+        if (cell.unit == unit && unit >= 0) return &cell;
+    }
+    return nullptr;
+}
+
+void UnitGrid::bind(UnitCell& cell, int unit) {
+    cell.unit = unit;
+    if (unit < 0) {
+        cell.frame->hide();
+        return;
+    }
+    const QModelIndex index = model_->index(unit);
+    const QString title = model_->data(index, UnitListModel::TitleRole).toString();
+    const QString description = model_->data(index, UnitListModel::DescriptionRole).toString();
+    // A title too long for the frame ends in "…"; the whole title shows in the tool tip.
+    const QString shownTitle = cell.frame->fontMetrics().elidedText(title, Qt::ElideRight, kTitleWidth);
+    cell.frame->setTitle(shownTitle);
+    cell.frame->setToolTip(shownTitle == title ? description : title + QLatin1Char('\n') + description);
+
+    const QPixmap picture = pictureOf(unit);
+    cell.picture->setPixmap(picture);
+    const bool enabled = !picture.isNull();
     for (QWidget* widget : {static_cast<QWidget*>(cell.picture), static_cast<QWidget*>(cell.infoLabel),
                             static_cast<QWidget*>(cell.limitSlider), static_cast<QWidget*>(cell.weightSlider),
                             static_cast<QWidget*>(cell.includeButton)}) {
         widget->setEnabled(enabled);
     }
 
-    // The profile step: the store's values, 0 written first for any that is missing. The
-    // controls are set without running their write-through: it would store the same values.
-    const profile::ProfileStep step = profile::profileStep(appFolder_, unit);
-    cell.description = step.description;
-    cell.frame->setToolTip(toQt(step.description));
-    cell.unitKey = step.unitKey;
-    if (step.writeError) reportStoreError(*step.writeError);
-    {
-        fillingCell_ = true;
-        const QSignalBlocker weightBlock(cell.weightSlider);
-        const QSignalBlocker limitBlock(cell.limitSlider);
-        if (step.weight) cell.weightSlider->setValue(*step.weight);
-        if (step.limit) cell.limitSlider->setValue(*step.limit);
-        if (step.buildMe && (*step.buildMe == 0 || *step.buildMe == 1)) cell.includeButton->setChecked(*step.buildMe == 1);
-        fillingCell_ = false;
-    }
-    updateInfoText(index);
-    return true;
+    // The controls show the stored values without storing them again.
+    binding_ = true;
+    using namespace ProgramSettings;
+    const int weightMax = getInt(kUnitMaxSection, kWeightKey, kDefaultWeightMax);
+    const int limitMax = getInt(kUnitMaxSection, kLimitKey, kDefaultLimitMax);
+    cell.weightSlider->setRange(0, std::max(0, weightMax) * 10);
+    cell.limitSlider->setRange(0, std::max(0, limitMax));
+    const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(unit)];
+    cell.weightSlider->setValue(shown.weight.value_or(0));
+    cell.limitSlider->setValue(shown.limit.value_or(0));
+    cell.includeButton->setChecked(shown.buildMe == 1);
+    binding_ = false;
+    updateInfoText(cell);
+    cell.frame->show();
 }
 
-void UnitGrid::removeCells() {
-    ++emptied_;
-    while (cells_.size() > 1) {
-        UnitCell& cell = cells_.back();
-        cell.picture->clear();
-        // Deleted once control is back in the event loop: the frame may be the very widget
-        // whose event started this. Its sliders, picture, text and box go with it.
-        cell.frame->hide();
-        cell.frame->deleteLater();
+void UnitGrid::bindCellsInView() {
+    const int units = unitCount();
+    const int viewHeight = viewport->height() - (sideBar->isVisible() ? kScrollBarWidth : 0);
+    const int top = scrollBar->value();
+    const int firstRow = top / kRowHeight;
+    // The rows in view and one more, so a step of the scroll bar finds its cells ready.
+    const int rows = viewHeight / kRowHeight + 2;
+    const int needed = std::min(units, rows * columns_);
+    while (cellWidgetCount() < needed) cells_.push_back(makeCell(cellWidgetCount()));
+    // Cells no longer needed (the grid got smaller) go once control is back in the event loop:
+    // one of their widgets may be the very one whose event led here.
+    while (cellWidgetCount() > needed) {
+        cells_.back().frame->hide();
+        cells_.back().frame->deleteLater();
         cells_.pop_back();
     }
-    cells_[0].frame->hide();
+
+    const int first = std::min(units, firstRow * columns_);
+    const int end = std::min(units, first + needed);
+    // Unit u keeps cell u modulo the number of cells: a step of one row binds one row of cells.
+    const int count = cellWidgetCount();
+    for (int slot = 0; slot < count; ++slot) {
+        UnitCell& cell = cells_[static_cast<std::size_t>(slot)];
+        int unit = -1;
+        if (count > 0) {
+            const int candidate = first + ((slot - first % count) + count) % count;
+            if (candidate < end) unit = candidate;
+        }
+        if (cell.unit != unit || (unit >= 0 && cell.frame->isHidden())) bind(cell, unit);
+        if (unit >= 0) {
+            const GridLayout::Position at = cellPosition(unit, columns_);
+            cell.frame->move(at.left, at.top - top);
+        }
+    }
+    if (const UnitCell* cell = cellOf(highlighted_)) {
+        highlightFrame->move(cell->frame->x() - 4, cell->frame->y() - 4);
+    } else {
+        highlightFrame->hide();
+    }
 }
 
-void UnitGrid::updateInfoText(int index) {
-    if (index < 0 || index >= cellCount()) return;
-    UnitCell& cell = cells_[static_cast<std::size_t>(index)];
-    cell.infoLabel->setText(displayText(profile::formatInfoText(
-        cell.weightSlider->value(), cell.limitSlider->value(), cell.unitKey, localeDecimalSeparator())));
+void UnitGrid::updateInfoText(const UnitCell& cell) {
+    const std::string& unitKey = model_->units()[static_cast<std::size_t>(cell.unit)].unit.unitKey;
+    cell.infoLabel->setText(displayText(profile::formatInfoText(cell.weightSlider->value(), cell.limitSlider->value(),
+                                                                unitKey, localeDecimalSeparator())));
 }
 
-int UnitGrid::visibleCellCount() const {
-    int visible = 0;
-    for (const UnitCell& cell : cells_) visible += cell.frame->isVisibleTo(cellArea) ? 1 : 0;
-    return visible;
-}
-
-bool UnitGrid::cellEnabled(int index) const {
-    return index >= 0 && index < cellCount() && cells_[static_cast<std::size_t>(index)].picture->isEnabled();
+void UnitGrid::onControlChanged(QObject* control, int role, int value) {
+    const int slot = slotOf(control);
+    if (binding_ || slot < 0) return;
+    const UnitCell& cell = cells_[static_cast<std::size_t>(slot)];
+    if (cell.unit < 0) return;
+    if (model_->setData(model_->index(cell.unit), value, role)) lastStoreError_.clear();
+    if (role != UnitListModel::IncludedRole) updateInfoText(cell);
 }
 
 void UnitGrid::layOutCells() {
     QCoreApplication::processEvents();
     viewport->setGeometry(0, 0, width(), height());
-    scrollBar->setGeometry(viewport->width() - kScrollBarWidth, 0, kScrollBarWidth, height());
-    const GridLayout layout = computeGridLayout(viewport->width(), viewport->height(), cellCount());
-    for (std::size_t i = 0; i < layout.positions.size() && i < cells_.size(); ++i) {
-        cells_[i].frame->move(layout.positions[i].left, layout.positions[i].top);
+    // Not even one column fits: one column shows all the same, and the grid scrolls sideways.
+    const int room = viewport->width() - kScrollBarWidth;
+    const bool sideways = unitCount() > 0 && room < kColumnWidth;
+    const int viewHeight = viewport->height() - (sideways ? kScrollBarWidth : 0);
+    const GridLayout layout =
+        computeGridLayout(std::max(viewport->width(), kColumnWidth + kScrollBarWidth), viewHeight, unitCount());
+    columns_ = layout.columns;
+    sideBar->setVisible(sideways);
+    scrollBar->setGeometry(viewport->width() - kScrollBarWidth, 0, kScrollBarWidth, viewHeight);
+    sideBar->setGeometry(0, viewHeight, std::max(room, 0), kScrollBarWidth);
+    const int cellsWidth = 9 + kColumnWidth;  // one column and the margins around it
+    sideBar->setRange(0, sideways ? 4 + cellsWidth - room : 0);
+    sideBar->setPageStep(std::max(room, 1));
+    sideBar->setValue(0);
+    cellArea->setGeometry(4, 0, std::max(room - 4, cellsWidth), viewHeight);
+    highlightFrame->lower();
+
+    {
+        const QSignalBlocker block(scrollBar);
+        scrollBar->setValue(0);
+        scrollBar->setMaximum(layout.scrollMaximum);
     }
-    cellArea->resize(layout.slideWidth, layout.slideHeight);
-    scrollBar->setValue(0);
-    cellArea->move(cellArea->x(), 0);
-    scrollBar->setMaximum(layout.scrollMaximum);
-    scrollBar->setEnabled(layout.scrollEnabled);
+    scrollBar->setEnabled(layout.scrollEnabled && unitCount() > 0);
     if (layout.scrollEnabled) {
         scrollBar->setSingleStep(layout.smallStep);
         scrollBar->setPageStep(layout.pageStep);
     }
+    bindCellsInView();
 }
 
 void UnitGrid::resizeEvent(QResizeEvent* event) {
@@ -246,43 +324,16 @@ void UnitGrid::resizeEvent(QResizeEvent* event) {
     layOutCells();
 }
 
-void UnitGrid::writeThrough(int index, const char* key, int value) {
-    if (fillingCell_) return;
-    const auto written = profile::writeThrough(appFolder_, cells_[static_cast<std::size_t>(index)].unitKey, key, value);
-    if (!written) {
-        reportStoreError(written.error());
-    } else {
-        lastStoreError_.clear();
-    }
+void UnitGrid::wheelEvent(QWheelEvent* event) {
+    // The wheel anywhere over the grid scrolls it.
+    QCoreApplication::sendEvent(scrollBar, event);
 }
 
 void UnitGrid::reportStoreError(const Error& error) {
-    // One message per failure, not one per step of a dragged slider.
     const std::string text = "Your change could not be stored.\r\n" + error.describe();
     if (text == lastStoreError_) return;
     lastStoreError_ = text;
     prompts_.message(text, "Velmora");
-}
-
-void UnitGrid::onWeightChanged(int index) {
-    writeThrough(index, "Weight", cells_[static_cast<std::size_t>(index)].weightSlider->value());
-    updateInfoText(index);
-}
-
-void UnitGrid::onLimitChanged(int index) {
-    writeThrough(index, "Limit", cells_[static_cast<std::size_t>(index)].limitSlider->value());
-    updateInfoText(index);
-}
-
-void UnitGrid::onIncludeToggled(int index) {
-    writeThrough(index, "BuildMe", cells_[static_cast<std::size_t>(index)].includeButton->isChecked() ? 1 : 0);
-}
-
-void UnitGrid::setBox(int index, bool pressed) {
-    QPushButton* box = cells_[static_cast<std::size_t>(index)].includeButton;
-    if (box->isChecked() == pressed) return;
-    box->setChecked(pressed);
-    onIncludeToggled(index);
 }
 
 void UnitGrid::releaseSurface() { pictures_->release(); }
@@ -293,11 +344,12 @@ void UnitGrid::setHighlightColor(int stored) {
     highlightFrame->setStyleSheet(QStringLiteral("QFrame { border: 2px solid %1; }").arg(colorFromStored(stored).name()));
 }
 
-void UnitGrid::highlight(int index) {
-    const UnitCell& cell = cells_[static_cast<std::size_t>(index)];
+void UnitGrid::highlight(const UnitCell& cell) {
+    highlighted_ = cell.unit;
     highlightFrame->show();
     highlightFrame->lower();
-    if (const auto bare = core::bareValue(cell.description)) main_.setSelectedUnitText(toQt(*bare));
+    const std::string& description = model_->units()[static_cast<std::size_t>(cell.unit)].unit.description;
+    if (const auto bare = core::bareValue(description)) main_.setSelectedUnitText(toQt(*bare));
     highlightFrame->move(cell.frame->x() - 4, cell.frame->y() - 4);
     using namespace ProgramSettings;
     setHighlightColor(cell.picture->isEnabled() ? getInt(kColorSection, kNormalColorKey, kDefaultNormalColor)
@@ -305,31 +357,46 @@ void UnitGrid::highlight(int index) {
 }
 
 bool UnitGrid::eventFilter(QObject* watched, QEvent* event) {
-    const int index = indexOf(watched);
-    if (index < 0) return QWidget::eventFilter(watched, event);
-    const UnitCell& cell = cells_[static_cast<std::size_t>(index)];
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (watched == cell.infoLabel) {
-            cell.picture->setFocus();
-        } else {
-            // Run after this event: re-categorising rebuilds the grid, removing this very cell.
-            const Qt::MouseButton button = mouse->button();
-            QMetaObject::invokeMethod(this, [this, target = QPointer<QObject>(watched), button] {
-                if (target == nullptr) return;
-                if (const int i = indexOf(target); i >= 0) onCellPressed(i, button);
-            }, Qt::QueuedConnection);
+    const int slot = slotOf(watched);
+    if (slot < 0) return QWidget::eventFilter(watched, event);
+    const UnitCell& cell = cells_[static_cast<std::size_t>(slot)];
+    if (cell.unit < 0) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::Wheel:
+            // A slider takes the wheel only when it has the focus; elsewhere the wheel scrolls.
+            if (watched == cell.weightSlider || watched == cell.limitSlider) {
+                if (static_cast<QWidget*>(watched)->hasFocus()) break;
+                QCoreApplication::sendEvent(scrollBar, event);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress: {
+            if (watched == cell.infoLabel) {
+                cell.picture->setFocus();
+                break;
+            }
+            if (watched != cell.frame && watched != cell.picture) break;
+            // Run after this event: re-categorising rebuilds the grid, rebinding this very cell.
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            QMetaObject::invokeMethod(
+                this, [this, unit = cell.unit, button, generation = generation_] {
+                    if (generation == generation_) onCellPressed(unit, button);
+                },
+                Qt::QueuedConnection);
             return true;
         }
-    } else if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) && watched == cell.frame) {
-        highlight(index);
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+            if (watched == cell.frame) highlight(cell);
+            break;
+        default: break;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void UnitGrid::onCellPressed(int index, Qt::MouseButton button) {
-    if (button != Qt::RightButton) return;
-    main_.recategoriseUnit(cells_[static_cast<std::size_t>(index)].unitKey);
+void UnitGrid::onCellPressed(int unit, Qt::MouseButton button) {
+    if (button != Qt::RightButton || unit < 0 || unit >= unitCount()) return;
+    main_.recategoriseUnit(model_->units()[static_cast<std::size_t>(unit)].unit.unitKey);
 }
 
 }  // namespace velmora::ui

@@ -2,12 +2,12 @@
 
 #include "base/Result.h"
 #include "core/AppFolder.h"
-#include "core/Catalogue.h"
+#include "profile/ShownUnits.h"
 
 #include <QWidget>
 
-#include <filesystem>
-#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +22,10 @@ namespace velmora::ui {
 
 class UiPrompts;
 class MainWindow;
+class UnitListModel;
 class UnitPictures;
 
-/// One unit cell: the widgets that show one unit and the unit they show.
+/// The widgets of one cell; the grid binds them to whichever unit is in their place.
 struct UnitCell {
     QGroupBox* frame = nullptr;
     QSlider* weightSlider = nullptr;
@@ -32,12 +33,14 @@ struct UnitCell {
     QLabel* infoLabel = nullptr;
     QSlider* limitSlider = nullptr;
     QPushButton* includeButton = nullptr;
-    std::string unitKey;      ///< the unit's "unitname", ";" included
-    std::string description;  ///< the frame's tool tip as read, ";" included
+    int unit = -1;  ///< the unit shown, -1 for none
 };
 
 /// The unit grid: the units of the chosen side and category as cells in columns, scrolled
-/// vertically. Every change of a cell is written to the unit profile store at once.
+/// vertically (and sideways when not even one column fits). The units live in a model; only
+/// the cells in view (and one row more) have widgets, bound again as the grid scrolls, and a
+/// picture is read when its cell first comes into view. Every change of a cell is written to
+/// the unit profile store at once.
 class UnitGrid : public QWidget {
     Q_OBJECT
 
@@ -45,37 +48,39 @@ public:
     UnitGrid(MainWindow& main, const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent);
     ~UnitGrid() override;
 
-    /// Creates (or, for 0, refills) cell `index` for a selected unit: its picture, title,
-    /// description and the profile step. False, touching nothing, when the grid was emptied
-    /// while pending window events ran (a newer selection owns the grid then).
-    bool addUnitCell(const core::SelectedUnit& unit, int index);
-    /// Removes every cell but cell 0 and hides cell 0.
-    void removeCells();
-    /// Rebuilds the info text of cell `index` from its sliders.
-    void updateInfoText(int index);
+    /// Shows no unit. A selection being read meanwhile notices it through generation().
+    void clear();
+    /// How often the grid was emptied.
+    [[nodiscard]] int generation() const { return generation_; }
+    /// Shows `units` from the top, instead of what was shown.
+    void setUnits(profile::ShownUnits units);
+
+    [[nodiscard]] int unitCount() const;
+    [[nodiscard]] UnitListModel& model() const { return *model_; }
+    /// True when unit `unit`'s picture can be read (an enabled cell); reads it when that is not
+    /// known yet.
+    [[nodiscard]] bool cellEnabled(int unit);
+    /// True when unit `unit`'s box is pressed.
+    [[nodiscard]] bool isIncluded(int unit) const;
+    /// Presses or releases unit `unit`'s box, storing it when its state changes.
+    void setIncluded(int unit, bool pressed);
+
+    /// The cell widgets showing unit `unit`, or nullptr when it is out of view.
+    [[nodiscard]] const UnitCell* cellOf(int unit) const;
+    /// How many cells have widgets (those in view and one row more).
+    [[nodiscard]] int cellWidgetCount() const { return static_cast<int>(cells_.size()); }
+
     /// Lays the cells out for the current size and scrolls back to the top.
     void layOutCells();
-    /// Empties cell 0's caption and picture before a new selection.
-    void clearFirstCell();
 
-    /// Cell `index`'s weight slider, limit slider or box changed: the value is stored at once.
-    void onWeightChanged(int index);
-    void onLimitChanged(int index);
-    void onIncludeToggled(int index);
     /// A mouse button pressed on a cell's frame or picture: the right one re-categorises.
-    void onCellPressed(int index, Qt::MouseButton button);
-
-    /// Presses or releases cell `index`'s box, writing it through when its state changes.
-    void setBox(int index, bool pressed);
-
-    [[nodiscard]] int cellCount() const { return static_cast<int>(cells_.size()); }
-    [[nodiscard]] int visibleCellCount() const;
-    [[nodiscard]] const UnitCell& cell(int index) const { return cells_[static_cast<std::size_t>(index)]; }
-    /// True when the cell's picture could be drawn (an enabled cell).
-    [[nodiscard]] bool cellEnabled(int index) const;
+    void onCellPressed(int unit, Qt::MouseButton button);
+    /// One message per failure to store a change, not one per step of a dragged slider.
+    void reportStoreError(const Error& error);
 
     QFrame* viewport = nullptr;
     QScrollBar* scrollBar = nullptr;
+    QScrollBar* sideBar = nullptr;  ///< sideways, shown when one column does not fit
     QWidget* cellArea = nullptr;
     QFrame* highlightFrame = nullptr;
 
@@ -89,23 +94,33 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    UnitCell makeCell(int index);
-    int indexOf(QObject* widget) const;
-    void highlight(int index);
-    void writeThrough(int index, const char* key, int value);
-    void reportStoreError(const Error& error);
+    UnitCell makeCell(int slot);
+    /// Gives every unit in view (and one row more) a cell, placed where the unit's cell lies.
+    void bindCellsInView();
+    void bind(UnitCell& cell, int unit);
+    void updateInfoText(const UnitCell& cell);
+    int slotOf(QObject* widget) const;
+    void highlight(const UnitCell& cell);
+    void onControlChanged(QObject* control, int role, int value);
+    QPixmap pictureOf(int unit);
 
     MainWindow& main_;
     const core::AppFolder& appFolder_;
     UiPrompts& prompts_;
     std::unique_ptr<UnitPictures> pictures_;
+    UnitListModel* model_ = nullptr;
     std::vector<UnitCell> cells_;
+    /// Whether each unit's picture could be read; nullopt until it was tried.
+    std::vector<std::optional<bool>> pictureUsable_;
+    int columns_ = 1;
+    int highlighted_ = -1;  ///< the unit under the highlight, -1 for none
     std::string lastStoreError_;
-    bool fillingCell_ = false;
-    int emptied_ = 0;  ///< how often the grid was emptied: tells a cell creation it was overtaken
+    bool binding_ = false;
+    int generation_ = 0;
 };
 
 }  // namespace velmora::ui

@@ -2,7 +2,6 @@
 
 #include "pictures/GamePalette.h"
 
-#include <QApplication>
 #include <QPainter>
 
 namespace velmora::ui {
@@ -25,13 +24,20 @@ QPixmap UnitPictures::load(const std::filesystem::path& pcx) {
     return kept_;
 }
 
-void UnitPictures::setBusy(bool busy) {
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
+QPixmap UnitPictures::cached(const std::filesystem::path& pcx) {
+    const QString key = QString::fromStdString(pcx.string());
+    if (const QPixmap* known = cache_.object(key)) return *known;
+    auto* picture = new QPixmap(load(pcx));
+    const QPixmap result = *picture;
+    // A picture that cannot be read costs a little too, so a grid of them does not read each again.
+    const qsizetype bytes = picture->isNull() ? 64 : qsizetype{picture->width()} * picture->height() * 4;
+    cache_.insert(key, picture, bytes);
+    return result;
 }
+
+// Pictures are read as their cells come into view while the grid scrolls: a pointer that
+// flickers into an hourglass for each of them would only distract.
+void UnitPictures::setBusy(bool) {}
 
 void UnitPictures::clearPicture(std::int32_t) {
     box_.image = QImage(kBoxWidth, kBoxHeight, QImage::Format_ARGB32);

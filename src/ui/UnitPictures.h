@@ -4,6 +4,7 @@
 #include "pictures/UnitPictureLoader.h"
 #include "pictures/IndexedSurface.h"
 
+#include <QCache>
 #include <QImage>
 #include <QPixmap>
 
@@ -24,6 +25,12 @@ public:
     /// The unit picture at `pcx` as drawn into a picture box (top left, unscaled, at most
     /// 96 x 96), or a null pixmap when it cannot be read.
     QPixmap load(const std::filesystem::path& pcx);
+    /// load, through a cache of the pictures read last (at most kCachedBytes of pixmaps).
+    QPixmap cached(const std::filesystem::path& pcx);
+    /// Empties the cache: the next request reads the file again.
+    void forgetCached() { cache_.clear(); }
+
+    static constexpr int kCachedBytes = 24 << 20;
 
     /// Frees the drawing surface; nothing is drawn afterwards.
     void release() { surface.release(); }
@@ -44,6 +51,7 @@ private:
     };
 
     pictures::UnitPictureLoader loader_;
+    QCache<QString, QPixmap> cache_{kCachedBytes};
     BoxImage box_;
     QPixmap kept_;
 };

@@ -51,8 +51,8 @@ TEST_F(Dialogs, ClosingOptionsRefreshesOnlyAfterAChangedMaximum) {
     ui::ProgramSettings::save("UnitMax", "Weight", "5");
     ui::ProgramSettings::save("UnitMax", "Limit", "20");
     pickCategory("KBOT");
-    EXPECT_EQ(grid().cell(0).weightSlider->maximum(), 50);
-    EXPECT_EQ(grid().cell(0).limitSlider->maximum(), 20);
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->maximum(), 50);
+    EXPECT_EQ(grid().cellOf(0)->limitSlider->maximum(), 20);
 }
 
 TEST_F(Dialogs, OptionsOpenedFromTheMenuRefreshAfterAChange) {
@@ -71,10 +71,10 @@ TEST_F(Dialogs, OptionsOpenedFromTheMenuRefreshAfterAChange) {
     };
     workOptions(false);
     window->commands().options->trigger();
-    EXPECT_EQ(grid().visibleCellCount(), 1);  // nothing changed: no refresh
+    EXPECT_EQ(grid().unitCount(), 1);  // nothing changed: no refresh
     workOptions(true);
     window->commands().options->trigger();
-    EXPECT_EQ(grid().visibleCellCount(), 0);
+    EXPECT_EQ(grid().unitCount(), 0);
     EXPECT_EQ(unitCount(), "Units: 0");
     EXPECT_EQ(get("UnitMax", "Limit", "?"), "49");
 }
@@ -128,7 +128,7 @@ TEST_F(Dialogs, ExportAndImportGoThroughTheStore) {
     EXPECT_EQ(folder.read("mine.vel"), folder.store());
     const std::string saved = folder.store();
 
-    grid().cell(0).weightSlider->setValue(80);
+    grid().cellOf(0)->weightSlider->setValue(80);
     prompts.answers = {core::Prompts::Answer::Yes};
     prompts.fileNames = {QString::fromStdString(exported.string())};
     window->commands().importProfile->trigger();

@@ -14,9 +14,9 @@ TEST(GridLayout, ClientWidth400GivesTwoColumns) {
     EXPECT_EQ(layout.positions[2], (GridLayout::Position{9, 235}));
     EXPECT_EQ(layout.positions[3], (GridLayout::Position{199, 235}));
     EXPECT_EQ(layout.slideWidth, 386);
-    EXPECT_EQ(layout.slideHeight, 711);
+    EXPECT_EQ(layout.slideHeight, 3 * 226 + 11);
     EXPECT_TRUE(layout.scrollEnabled);
-    EXPECT_EQ(layout.scrollMaximum, 711 - 300);
+    EXPECT_EQ(layout.scrollMaximum, 3 * 226 + 11 - 300);
     EXPECT_EQ(layout.smallStep, 226);
     EXPECT_EQ(layout.pageStep, 300);
 }
@@ -39,8 +39,10 @@ TEST(GridLayout, NarrowWindowLaysNothingOut) {
 
 TEST(GridLayout, HugeCategoriesScrollToTheirLastRow) {
     const GridLayout layout = computeGridLayout(400, 300, 1000);
-    EXPECT_EQ(layout.slideHeight, 500 * 237);
-    EXPECT_EQ(layout.scrollMaximum, 500 * 237 - 300);  // beyond 16 bits
+    // The area ends right below the last row, however many rows there are.
+    EXPECT_EQ(layout.slideHeight, 500 * 226 + 11);
+    EXPECT_EQ(layout.scrollMaximum, 500 * 226 + 11 - 300);  // beyond 16 bits
+    EXPECT_EQ(computeGridLayout(400, 300, 1).slideHeight, 237);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
+#include "core/ProfileFile.h"
 #include "ui/LoadUnitsDialog.h"
+#include "ui/UnitListModel.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -9,8 +11,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace velmora::test {
 namespace {
@@ -80,18 +84,18 @@ TEST_F(MainWindow, SideThenCategoryCreatesCellsInFileOrderWithDefaults) {
 
     pickCategory("KBOT");
     EXPECT_EQ(unitCount(), "Units: 3");
-    ASSERT_EQ(grid().cellCount(), 3);
-    EXPECT_EQ(grid().cell(0).frame->title(), "ARMHAM title");
-    EXPECT_EQ(grid().cell(1).frame->title(), "ARMPW title");
-    EXPECT_EQ(grid().cell(2).frame->title(), "ARMZEUS title");
+    ASSERT_EQ(grid().unitCount(), 3);
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "ARMHAM title");
+    EXPECT_EQ(grid().cellOf(1)->frame->title(), "ARMPW title");
+    EXPECT_EQ(grid().cellOf(2)->frame->title(), "ARMZEUS title");
     EXPECT_TRUE(grid().cellEnabled(0));
     EXPECT_FALSE(grid().cellEnabled(1));  // no picture
-    EXPECT_FALSE(grid().cell(1).weightSlider->isEnabled());
-    EXPECT_FALSE(grid().cell(0).picture->pixmap().isNull());
-    EXPECT_EQ(grid().cell(0).weightSlider->maximum(), 100);
-    EXPECT_EQ(grid().cell(0).limitSlider->maximum(), 50);
-    EXPECT_EQ(grid().cell(0).infoLabel->text(), "\nWeight: 0\nLimit: 0\nARMHAM");
-    EXPECT_EQ(grid().cell(0).frame->toolTip(), "ARMHAM description;");
+    EXPECT_FALSE(grid().cellOf(1)->weightSlider->isEnabled());
+    EXPECT_FALSE(grid().cellOf(0)->picture->pixmap().isNull());
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->maximum(), 100);
+    EXPECT_EQ(grid().cellOf(0)->limitSlider->maximum(), 50);
+    EXPECT_EQ(grid().cellOf(0)->infoLabel->text(), "\nWeight: 0\nLimit: 0\nARMHAM");
+    EXPECT_EQ(grid().cellOf(0)->frame->toolTip(), "ARMHAM description;");
     EXPECT_NE(folder.store().find("[ARMHAM;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n"), std::string::npos);
 }
 
@@ -100,7 +104,7 @@ TEST_F(MainWindow, SlidersAndBoxWriteThrough) {
     start();
     pickSide("ARM");
     pickCategory("TANK");
-    const ui::UnitCell& cell = grid().cell(0);
+    const ui::UnitCell& cell = *grid().cellOf(0);
     cell.weightSlider->setValue(37);
     cell.limitSlider->setValue(5);
     EXPECT_EQ(cell.infoLabel->text(), "\nWeight: 3.7\nLimit: 5\nTANK1");
@@ -109,8 +113,8 @@ TEST_F(MainWindow, SlidersAndBoxWriteThrough) {
 
     // Shown again, the cell brings the stored values back and writes nothing.
     pickCategory("TANK");
-    EXPECT_EQ(grid().cell(0).weightSlider->value(), 37);
-    EXPECT_TRUE(grid().cell(0).includeButton->isChecked());
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 37);
+    EXPECT_TRUE(grid().cellOf(0)->includeButton->isChecked());
 }
 
 TEST_F(MainWindow, AUnitKeyTheStoreCannotHoldIsShownButNotStored) {
@@ -120,11 +124,11 @@ TEST_F(MainWindow, AUnitKeyTheStoreCannotHoldIsShownButNotStored) {
     pickCategory("KBOT");
     const std::string before = folder.store();
     EXPECT_EQ(before.find("AR]M"), std::string::npos);
-    ASSERT_EQ(grid().visibleCellCount(), 1);
-    EXPECT_EQ(grid().cell(0).infoLabel->text(), "\nWeight: 0\nLimit: 0\nAR]M");
+    ASSERT_EQ(grid().unitCount(), 1);
+    EXPECT_EQ(grid().cellOf(0)->infoLabel->text(), "\nWeight: 0\nLimit: 0\nAR]M");
     prompts.messages.clear();
-    grid().cell(0).weightSlider->setValue(5);
-    grid().cell(0).includeButton->click();
+    grid().cellOf(0)->weightSlider->setValue(5);
+    grid().cellOf(0)->includeButton->click();
     ASSERT_EQ(prompts.messages.size(), 1U);  // one message for the unit, not one per control
     EXPECT_NE(prompts.messages[0].text.find("UnitName"), std::string::npos);
     EXPECT_EQ(folder.store(), before);
@@ -137,16 +141,16 @@ TEST_F(MainWindow, IncludeAndExcludeRespectDisabledCells) {
     start();
     pickSide("ARM");
     pickCategory("KBOT");
-    ASSERT_TRUE(grid().cell(1).includeButton->isChecked());
+    ASSERT_TRUE(grid().cellOf(1)->includeButton->isChecked());
 
     window->commands().excludeShown->trigger();  // leaves the disabled cell alone
-    EXPECT_FALSE(grid().cell(0).includeButton->isChecked());
-    EXPECT_TRUE(grid().cell(1).includeButton->isChecked());
+    EXPECT_FALSE(grid().cellOf(0)->includeButton->isChecked());
+    EXPECT_TRUE(grid().cellOf(1)->includeButton->isChecked());
     window->commands().include->trigger();
-    EXPECT_TRUE(grid().cell(0).includeButton->isChecked());
+    EXPECT_TRUE(grid().cellOf(0)->includeButton->isChecked());
     window->commands().exclude->trigger();  // the face of Exclude releases every box
-    EXPECT_FALSE(grid().cell(0).includeButton->isChecked());
-    EXPECT_FALSE(grid().cell(1).includeButton->isChecked());
+    EXPECT_FALSE(grid().cellOf(0)->includeButton->isChecked());
+    EXPECT_FALSE(grid().cellOf(1)->includeButton->isChecked());
     EXPECT_NE(folder.store().find("[B1;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n"), std::string::npos);
 }
 
@@ -172,8 +176,8 @@ TEST_F(MainWindow, AllUnitsRebuildsOnTheFirstCategory) {
     window->commands().includeAll->trigger();
     EXPECT_EQ(window->categoryList->currentRow(), 0);
     EXPECT_EQ(unitCount(), "Units: 1");
-    EXPECT_EQ(grid().cell(0).frame->title(), "A1 title");
-    EXPECT_TRUE(grid().cell(0).includeButton->isChecked());
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "A1 title");
+    EXPECT_TRUE(grid().cellOf(0)->includeButton->isChecked());
     EXPECT_NE(folder.store().find("[C1;]\r\nBuildMe=1\r\nWeight=0\r\nLimit=0\r\n"), std::string::npos);
 }
 
@@ -208,17 +212,23 @@ TEST_F(MainWindow, GridFollowsItsWidthAndScrollsBackToTop) {
     pickSide("ARM");
     pickCategory("KBOT");
     sizeGrid(400, 300);
-    EXPECT_EQ(grid().cell(2).frame->pos(), QPoint(9, 235));
-    EXPECT_EQ(grid().cell(3).frame->pos(), QPoint(199, 235));
-    EXPECT_EQ(grid().cellArea->size(), QSize(386, 711));
+    EXPECT_EQ(grid().cellOf(2)->frame->pos(), QPoint(9, 235));
+    EXPECT_EQ(grid().cellOf(3)->frame->pos(), QPoint(199, 235));
+    // Three rows of 217 + 9 pixels and 11 below them, in a view of 300.
+    EXPECT_EQ(grid().scrollBar->maximum(), 3 * 226 + 11 - 300);
     EXPECT_TRUE(grid().scrollBar->isEnabled());
     grid().scrollBar->setValue(200);
-    EXPECT_EQ(grid().cellArea->y(), -200);
+    EXPECT_EQ(grid().cellOf(2)->frame->pos(), QPoint(9, 235 - 200));
     sizeGrid(400, 800);
-    EXPECT_EQ(grid().cellArea->y(), 0);
+    EXPECT_EQ(grid().cellOf(2)->frame->pos(), QPoint(9, 235));
     EXPECT_FALSE(grid().scrollBar->isEnabled());
-    sizeGrid(100, 300);  // narrower than one column: nothing laid out, nothing breaks
-    EXPECT_EQ(grid().cellArea->width(), 0);
+    // Narrower than one column: one column still shows, and the grid scrolls sideways.
+    sizeGrid(100, 300);
+    EXPECT_TRUE(grid().sideBar->isVisibleTo(&grid()));
+    ASSERT_NE(grid().cellOf(0), nullptr);
+    EXPECT_EQ(grid().cellOf(1)->frame->pos(), QPoint(9, 235));
+    grid().sideBar->setValue(grid().sideBar->maximum());
+    EXPECT_LT(grid().cellArea->x(), 0);
 }
 
 TEST_F(MainWindow, ANewSelectionDuringCellCreationTakesOver) {
@@ -229,8 +239,8 @@ TEST_F(MainWindow, ANewSelectionDuringCellCreationTakesOver) {
     // While the KBOT cells are being created, a click on TANK runs its own selection.
     QTimer::singleShot(0, window.get(), [this] { pickCategory("TANK"); });
     pickCategory("KBOT");
-    EXPECT_EQ(grid().cellCount(), 1);
-    EXPECT_EQ(grid().cell(0).frame->title(), "T1 title");
+    EXPECT_EQ(grid().unitCount(), 1);
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "T1 title");
     EXPECT_EQ(unitCount(), "Units: 1");
 }
 
@@ -244,10 +254,10 @@ TEST_F(MainWindow, AStoreThatCannotBeWrittenIsReportedOnce) {
     std::filesystem::rename(folder.root() / "UnitInfo.dat", folder.root() / "kept.dat");
     std::filesystem::create_directory(folder.root() / "UnitInfo.dat");
     prompts.messages.clear();
-    for (int value = 1; value <= 5; ++value) grid().cell(0).weightSlider->setValue(value);
+    for (int value = 1; value <= 5; ++value) grid().cellOf(0)->weightSlider->setValue(value);
     ASSERT_EQ(prompts.messages.size(), 1U);
     EXPECT_NE(prompts.messages[0].text.find("UnitInfo.dat"), std::string::npos);
-    EXPECT_EQ(grid().cell(0).weightSlider->value(), 5);  // the control keeps working
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 5);  // the control keeps working
     EXPECT_EQ(folder.read("kept.dat"), before);
 }
 
@@ -273,9 +283,123 @@ TEST_F(MainWindow, RefreshEmptiesTheGrid) {
     pickSide("ARM");
     pickCategory("KBOT");
     window->commands().refresh->trigger();
-    EXPECT_EQ(grid().visibleCellCount(), 0);
+    EXPECT_EQ(grid().unitCount(), 0);
     EXPECT_EQ(unitCount(), "Units: 0");
     EXPECT_EQ(window->categoryList->count(), 1);
+}
+
+// Unit names that sort in the order they are made.
+std::string numbered(const char* prefix, int i) {
+    return prefix + std::string(i < 10 ? "0" : "") + std::to_string(i);
+}
+
+std::string stored(const UnitFolder& folder, const std::string& unitKey, const char* key) {
+    return core::ProfileFile(folder.root() / "UnitInfo.dat").value(unitKey, key);
+}
+
+TEST_F(MainWindow, AHugeCategoryHasWidgetsOnlyForTheCellsInView) {
+    for (int i = 0; i < 5000; ++i) addUnit(numbered("U", i), "ARM", "KBOT", false);
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    sizeGrid(400, 300);
+    EXPECT_EQ(unitCount(), "Units: 5000");
+    ASSERT_EQ(grid().unitCount(), 5000);
+    // Two columns; the one row in view and the next two.
+    EXPECT_LE(grid().cellWidgetCount(), 6);
+    grid().scrollBar->setValue(grid().scrollBar->maximum());
+    EXPECT_LE(grid().cellWidgetCount(), 6);
+    EXPECT_EQ(grid().cellOf(0), nullptr);
+    const ui::UnitCell* last = grid().cellOf(4999);
+    ASSERT_NE(last, nullptr);
+    const std::string& key = grid().model().units()[4999].unit.unitKey;
+    EXPECT_EQ(last->infoLabel->text().toStdString(), "\nWeight: 0\nLimit: 0\n" + key.substr(0, key.size() - 1));
+    EXPECT_TRUE(last->frame->isVisibleTo(&grid()));
+}
+
+TEST_F(MainWindow, ControlsOfACellScrolledIntoViewStoreTheirOwnUnit) {
+    for (int i = 0; i < 40; ++i) addUnit(numbered("K", i), "ARM", "KBOT");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    sizeGrid(400, 300);
+    grid().scrollBar->setValue(grid().scrollBar->maximum() / 2);
+    const int unit = 21;
+    const ui::UnitCell* cell = grid().cellOf(unit);
+    ASSERT_NE(cell, nullptr);
+    cell->weightSlider->setValue(7);
+    cell->includeButton->click();
+    EXPECT_EQ(stored(folder, "K21;", "Weight"), "7");
+    EXPECT_EQ(stored(folder, "K21;", "BuildMe"), "1");
+    // The cell that showed K21 before, or any other, kept its own values.
+    for (int other : {0, 1, 20, 22, 39}) EXPECT_EQ(stored(folder, numbered("K", other) + ";", "Weight"), "0");
+    // Scrolled away and back, the cell shows what was stored.
+    grid().scrollBar->setValue(0);
+    grid().scrollBar->setValue(grid().scrollBar->maximum() / 2);
+    EXPECT_EQ(grid().cellOf(unit)->weightSlider->value(), 7);
+    EXPECT_TRUE(grid().cellOf(unit)->includeButton->isChecked());
+}
+
+TEST_F(MainWindow, IncludeAndExcludeReachUnitsOutOfView) {
+    for (int i = 0; i < 30; ++i) addUnit(numbered("K", i), "ARM", "KBOT", i != 29);
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    sizeGrid(400, 300);
+    grid().scrollBar->setValue(grid().scrollBar->maximum() / 2);
+    window->commands().includeShown->trigger();
+    for (int i = 0; i < 29; ++i) EXPECT_EQ(stored(folder, numbered("K", i) + ";", "BuildMe"), "1") << i;
+    EXPECT_EQ(stored(folder, "K29;", "BuildMe"), "0");  // no picture: a disabled cell
+    window->commands().exclude->trigger();
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(stored(folder, numbered("K", i) + ";", "BuildMe"), "0") << i;
+}
+
+TEST_F(MainWindow, TheKeysOfTheCategoryListChooseTheCategoryShown) {
+    addUnit("K1", "ARM", "KBOT");
+    addUnit("T1", "ARM", "TANK");
+    addUnit("T2", "ARM", "TANK");
+    start();
+    pickSide("ARM");
+    window->categoryList->setFocus();
+    window->categoryList->setCurrentRow(0);
+    const QString first = window->categoryList->currentItem()->text();
+    QTest::keyClick(window->categoryList, Qt::Key_Down);
+    const QString second = window->categoryList->currentItem()->text();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(unitCount(), second == "TANK" ? "Units: 2" : "Units: 1");
+    QTest::keyClick(window->categoryList, Qt::Key_Home);
+    EXPECT_EQ(unitCount(), first == "TANK" ? "Units: 2" : "Units: 1");
+}
+
+TEST_F(MainWindow, TheWheelScrollsTheGridAndLeavesSlidersWithoutFocusAlone) {
+    for (int i = 0; i < 20; ++i) addUnit(numbered("K", i), "ARM", "KBOT");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    sizeGrid(400, 300);
+    const std::string before = folder.store();
+    QSlider* slider = grid().cellOf(0)->weightSlider;
+    ASSERT_FALSE(slider->hasFocus());
+    const QPoint at = slider->rect().center();
+    QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    EXPECT_EQ(folder.store(), before);
+    EXPECT_GT(grid().scrollBar->value(), 0);
+}
+
+TEST_F(MainWindow, LongTitlesEndInAnEllipsisAndANewSelectionClearsTheDescription) {
+    addUnit("DEPLOYABLEBRIDGEOFTHEFARNORTH", "ARM", "KBOT");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    const QGroupBox* frame = grid().cellOf(0)->frame;
+    EXPECT_TRUE(frame->title().endsWith(QChar(0x2026))) << frame->title().toStdString();
+    EXPECT_TRUE(frame->title().startsWith(QStringLiteral("DEPLOY")));
+    EXPECT_TRUE(frame->toolTip().startsWith(QStringLiteral("DEPLOYABLEBRIDGEOFTHEFARNORTH title\n")));
+    window->setSelectedUnitText(QStringLiteral("A unit"));
+    pickCategory("KBOT");
+    EXPECT_EQ(window->selectedUnitPanel->text(), QString());
 }
 
 }  // namespace
