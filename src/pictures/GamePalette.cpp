@@ -19,7 +19,7 @@ PaletteTable paletteFromDat(std::string_view bytes) {
     return table;
 }
 
-void loadGamePalette(const core::AppFolder& appFolder) {
+bool loadGamePalette(const core::AppFolder& appFolder) {
     std::string bytes(kPaletteDatSize, '\0');
     std::ifstream in(appFolder.path("\\palette.dat"), std::ios::binary);
     if (in) {
@@ -30,6 +30,7 @@ void loadGamePalette(const core::AppFolder& appFolder) {
         bytes.clear();
     }
     gamePalette = paletteFromDat(bytes);
+    return bytes.size() == kPaletteDatSize;
 }
 
 Result<std::string> paletteDatFromGamePal(std::string_view palBytes) {

@@ -39,9 +39,9 @@ extern PaletteTable gamePalette;
 PaletteTable paletteFromDat(std::string_view bytes);
 
 /// Fills gamePalette from application folder + "\palette.dat". A missing, unreadable or short
-/// file leaves the entries it does not hold black; nothing is reported. A longer file is read to
-/// byte 767 only.
-void loadGamePalette(const core::AppFolder& appFolder);
+/// file leaves the entries it does not hold black. A longer file is read to byte 767 only. True
+/// when the file held a whole palette.
+bool loadGamePalette(const core::AppFolder& appFolder);
 
 /// The 768 bytes of palette.dat for the game's 1024-byte palette file (256 × red, green, blue, 0).
 /// A Format error when `palBytes` is not exactly 1024 bytes long.

@@ -146,6 +146,11 @@ Result<PcxPicture> decodePcx(std::string_view bytes, NearestColour& nearest) {
     picture.width = width;
     picture.height = height;
     picture.pixels.resize(pixelWidth * static_cast<std::size_t>(height));
+    if (indexed) {
+        picture.palette = paletteFromDat(bytes.substr(dataEnd + 1, kPaletteBlockSize - 1));
+    } else {
+        picture.rgb.resize(3 * picture.pixels.size());
+    }
     RunReader reader(bytes, kHeaderSize, dataEnd);
     for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
         if (!reader.fill(line.data(), bytesPerLine * planes)) {
@@ -161,7 +166,11 @@ Result<PcxPicture> decodePcx(std::string_view bytes, NearestColour& nearest) {
             // Neighbouring pixels often share their colour: look each colour up once.
             std::uint32_t lastColour = 0xFFFFFFFF;
             std::uint8_t lastIndex = 0;
+            std::uint8_t* own = picture.rgb.data() + 3 * row * pixelWidth;
             for (std::size_t x = 0; x < pixelWidth; ++x) {
+                own[3 * x] = red[x];
+                own[3 * x + 1] = green[x];
+                own[3 * x + 2] = blue[x];
                 const std::uint32_t colour = std::uint32_t{red[x]} << 16 | std::uint32_t{green[x]} << 8 | blue[x];
                 if (colour != lastColour) {
                     lastColour = colour;

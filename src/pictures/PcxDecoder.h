@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,11 +30,15 @@ inline constexpr std::uint8_t kRequiredVersion = 5;
 inline constexpr std::int64_t kMaxPixels = 32767;
 }  // namespace pcx
 
-/// A decoded picture: `width` × `height` palette indices, row after row from the top.
+/// A decoded picture: `width` × `height` palette indices, row after row from the top; for a
+/// picture of three planes also its own colours (red, green, blue per pixel, in the same order),
+/// for one of palette indices also the palette it carries.
 struct PcxPicture {
     std::vector<std::uint8_t> pixels;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::optional<PaletteTable> palette;
 };
 
 /// Decodes the bytes of a unit picture into game-palette indices.
@@ -42,10 +47,11 @@ struct PcxPicture {
 /// long per plane (bytes past the picture's width are padding and skipped; a smaller value counts
 /// as the width), runs going on across row ends:
 /// - one plane of 8 bits: palette indices, taken as indices of the game palette (the file's own
-///   palette is not used); the byte 769 before the end must be 12, and the encoded rows lie between
-///   the header and it;
+///   palette is kept beside them, for when there is no game palette); the byte 769 before the
+///   end must be 12, and the encoded rows lie between the header and it;
 /// - three planes of 8 bits (red, green, blue rows): each pixel becomes the index of the nearest
-///   colour of `nearest`'s palette; the encoded rows run to the end of the file.
+///   colour of `nearest`'s palette, and its own colour is kept too; the encoded rows run to the
+///   end of the file.
 ///
 /// Errors: Format for a file shorter than its header or its palette block, a last column or row
 /// before the first, a marker other than 12, pixel data that ends before the last pixel, and a

@@ -49,6 +49,8 @@ bool PcxFile::decode(const std::filesystem::path& file) {
     pixels.clear();
     width = 0;
     height = 0;
+    rgb.clear();
+    palette.reset();
     const auto bytes = readFile(file);
     if (!bytes) {
         lastError_ = bytes.error();
@@ -63,6 +65,8 @@ bool PcxFile::decode(const std::filesystem::path& file) {
     pixels = std::move(picture->pixels);
     width = picture->width;
     height = picture->height;
+    rgb = std::move(picture->rgb);
+    palette = picture->palette;
     return true;
 }
 

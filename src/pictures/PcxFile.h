@@ -28,6 +28,10 @@ public:
     std::vector<std::uint8_t> pixels;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    /// A picture of three planes: its own colours, red, green, blue per pixel; empty otherwise.
+    std::vector<std::uint8_t> rgb;
+    /// A picture of palette indices: the palette it carries.
+    std::optional<PaletteTable> palette;
 
     /// Files larger than this are not read as pictures.
     static constexpr std::uintmax_t kMaxFileSize = core::kLargestUnitPicture;

@@ -1,15 +1,19 @@
 #include "ui/AiPreviewDialog.h"
 
 #include "profile/AiText.h"
+#include "ui/ProgramSettings.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace velmora::ui {
 
@@ -24,7 +28,7 @@ AiPreviewDialog::AiPreviewDialog(const core::AppFolder& appFolder, UiPrompts& pr
     textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     buttons = new QWidget(this);
-    buttons->resize(121, 45);
+    buttons->resize(121, 33);
     saveButton = new QPushButton(QStringLiteral("Save"), buttons);
     saveButton->setGeometry(4, 4, 53, 25);
     closeButton = new QPushButton(QStringLiteral("Close"), buttons);
@@ -49,12 +53,27 @@ QString AiPreviewDialog::text() const {
     return text;
 }
 
+QString AiPreviewDialog::saveFolder() const {
+    // The game reads its AI texts from its "ai" folder.
+    const QString game = ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, {});
+    std::error_code ec;
+    if (!game.isEmpty() && std::filesystem::is_directory(game.toStdString(), ec)) {
+        const auto ai = core::resolveNoCase(game.toStdString(), "ai");
+        return QString::fromStdString((std::filesystem::is_directory(ai, ec) ? ai : std::filesystem::path(game.toStdString())).string());
+    }
+    return QString::fromStdString(appFolder_.root().string());
+}
+
 void AiPreviewDialog::onSave() {
-    const QString file = prompts_.saveFileName({QString(), QStringLiteral("Text (*.txt)|*.txt"), QString(), QString()});
+    // The game reads only .txt AI files: a name typed without an ending gets ".txt".
+    const QString file = prompts_.saveFileName(
+        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), saveFolder()});
     if (file.isEmpty()) return;
     if (auto saved = profile::saveAiText(appFolder_, file.toStdString(), to8bit(text())); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");
+        return;
     }
+    statusLine->showMessage(QStringLiteral("Saved as ") + QDir::toNativeSeparators(file));
 }
 
 void AiPreviewDialog::onClose() {
@@ -64,13 +83,14 @@ void AiPreviewDialog::onClose() {
 
 void AiPreviewDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    // The text fills the window but for a 20-pixel margin and three button heights below it; the
-    // buttons sit under its right edge. Below the smallest sensible size nothing goes negative.
+    // The text takes the whole window but for the margins, the row of buttons under its right
+    // edge and the status bar. Below the smallest sensible size nothing goes negative.
+    constexpr int kStatusHeight = 21;
     const int textWidth = std::max(0, width() - 20);
-    const int textHeight = std::max(0, height() - 3 * buttons->height());
-    textEdit->resize(textWidth, textHeight);
-    buttons->move(std::max(0, textWidth - buttons->width() + 10), textEdit->y() + textHeight + 4);
-    statusLine->setGeometry(0, height() - 21, width(), 21);
+    const int buttonsTop = std::max(textEdit->y(), height() - kStatusHeight - buttons->height());
+    textEdit->resize(textWidth, std::max(0, buttonsTop - textEdit->y()));
+    buttons->move(std::max(0, textWidth - buttons->width() + 10), buttonsTop);
+    statusLine->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
 }
 
 void AiPreviewDialog::keyPressEvent(QKeyEvent* event) {

@@ -40,6 +40,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// Where "Save" opens: the game's "ai" folder once a Load Units run named the game folder,
+    /// otherwise the application folder.
+    QString saveFolder() const;
+
     core::AppFolder appFolder_;
     UiPrompts& prompts_;
 };

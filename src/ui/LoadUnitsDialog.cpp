@@ -1,6 +1,7 @@
 #include "ui/LoadUnitsDialog.h"
 
 #include "ui/Icons.h"
+#include "ui/ProgramSettings.h"
 #include "ui/Text8.h"
 #include "ui/Twips.h"
 
@@ -138,8 +139,8 @@ LoadUnitsDialog::LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& promp
     connect(driveList, &QComboBox::activated, this, [this] { onDriveChosen(); });
     connect(folderList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { onFolderActivated(item); });
 
-    // Drive, folder and file list start at the process's current folder; the archive list
-    // stays empty until the user picks a drive or a folder.
+    // Drive, folder, file list and archive list start at the process's current folder (the game
+    // folder when the program was started from it).
     fillDriveList();
     const QString current = QDir::currentPath();
     if (isReadableFolder(current)) {
@@ -148,6 +149,7 @@ LoadUnitsDialog::LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& promp
     }
     selectDriveOf(folder_);
     fillFolderList();
+    fillArchiveList();
 }
 
 LoadUnitsDialog::~LoadUnitsDialog() = default;
@@ -353,6 +355,15 @@ void LoadUnitsDialog::runExtraction() {
     closeAction->setEnabled(true);
     QApplication::restoreOverrideCursor();
 
+    if (!outcome.started) return;
+    // "Save AI" opens in this game's "ai" folder from now on.
+    ProgramSettings::save(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, folder_);
+    if (!outcome.processed && !outcome.writeFailure) {
+        prompts_.message("No archive was extracted: with the options chosen, none was found in " + to8bit(folder_) +
+                             ".",
+                         extract::kRestartTitle);
+        return;
+    }
     if (!outcome.restartRequired()) return;
     prompts_.message(extract::kRestartText, extract::kRestartTitle);
     const QPointer<LoadUnitsDialog> self(this);

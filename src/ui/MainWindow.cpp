@@ -116,8 +116,10 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     selectedUnitPanel->setMinimumWidth(1440 / 15);
     unitCountPanel = new QLabel(this);
     unitCountPanel->setMinimumWidth(1440 / 15);
+    noticePanel = new QLabel(this);
     statusBar()->addWidget(selectedUnitPanel, 0);
     statusBar()->addWidget(unitCountPanel, 1);
+    statusBar()->addPermanentWidget(noticePanel);
 
     connect(sideList, &QComboBox::activated, this, [this] { onSideChosen(); });
     // The grid follows the current category, chosen by mouse or keys alike.
@@ -240,6 +242,14 @@ void MainWindow::reload() {
     for (const std::string& side : state.sides) sideList->addItem(toQt(side));
     sideList->setCurrentIndex(-1);
     onSideChosen();
+    // A new user's first sight: what to do while there is no unit to show.
+    unitGrid_->setHint(state.sides.empty() ? QStringLiteral("No units yet: press Load Units to extract the units "
+                                                            "from the game folder.")
+                                           : QString());
+    noticePanel->setText(!state.sides.empty() && !unitGrid_->hasGamePalette()
+                             ? QStringLiteral("No game palette (palette.dat): pictures show their own colours. "
+                                              "Extract once with \"Original Units\" to get it.")
+                             : QString());
     if (!state.problems.empty()) reportError(state.problems.front().describe());
 }
 
@@ -335,6 +345,10 @@ void MainWindow::applyBoxCommand(profile::BoxCommand command) {
 }
 
 void MainWindow::setEveryUnitIncluded(bool included) {
+    if (prompts_.question("This resets the weight and limit of every unit. Continue?", "All Units") !=
+        core::Prompts::Answer::Yes) {
+        return;
+    }
     {
         Hourglass hourglass;
         const auto done = profile::setAllUnitsIncluded(appFolder_, included);
@@ -346,8 +360,9 @@ void MainWindow::setEveryUnitIncluded(bool included) {
 
 void MainWindow::recategoriseUnit(const std::string& unitKey) {
     const int remembered = categoryList->currentRow() + 1;
-    const std::string answer =
-        prompts_.input("Type in the new category name for this unit", "Assign Unit a New Category", "");
+    const std::string answer = prompts_.inputWithChoices("Type in the new category name for this unit",
+                                                         "Assign Unit a New Category",
+                                                         core::categoriesOf(unitFiles_, chosenSide()));
     if (answer.empty()) return;
     if (auto recorded = profile::appendOverride(appFolder_, unitKey, answer); !recorded) {
         reportError(recorded.error().describe());
@@ -406,6 +421,10 @@ void MainWindow::importProfile() {
         reportError("The profile could not be imported.\r\n" + imported.error().describe());
     } else if (*imported == profile::ImportOutcome::WrongVersion) {
         prompts_.message("Wrong version!", "Wrong VEL version");
+    } else if (unitGrid_->unitCount() > 0 && categoryList->currentItem() != nullptr) {
+        // The cells shown read the imported values, as when their category is chosen again.
+        const int created = showUnits(chosenSide(), to8bit(categoryList->currentItem()->text()));
+        if (created >= 0) setUnitCount(created);
     }
 }
 

@@ -76,6 +76,7 @@ public:
     QListWidget* categoryList = nullptr;
     QLabel* selectedUnitPanel = nullptr;
     QLabel* unitCountPanel = nullptr;
+    QLabel* noticePanel = nullptr;  ///< what the user should know about the pictures, or empty
     /// The tool buttons of the toolbars, for their look; their commands are commands().
     QToolButton* loadUnitsButton = nullptr;
     QToolButton* refreshButton = nullptr;

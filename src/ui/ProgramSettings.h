@@ -4,7 +4,7 @@
 
 namespace velmora::ui {
 
-/// The four per-user settings of the program, kept under the application name
+/// The per-user settings of the program, kept under the application name
 /// "TA Velmora 2.0". Sections and keys match without regard to case; a missing entry reads as
 /// the caller's default. Nothing caches them: every reader reads afresh.
 namespace ProgramSettings {
@@ -16,6 +16,8 @@ inline const QString kErrorColorKey = QStringLiteral("EC");   ///< highlight of 
 inline const QString kUnitMaxSection = QStringLiteral("UnitMax");
 inline const QString kLimitKey = QStringLiteral("Limit");     ///< the limit slider's maximum
 inline const QString kWeightKey = QStringLiteral("Weight");   ///< a tenth of the weight slider's maximum
+inline const QString kPathsSection = QStringLiteral("Paths");
+inline const QString kGameFolderKey = QStringLiteral("GameFolder");  ///< the folder of the last Load Units run
 
 inline constexpr int kDefaultNormalColor = 0;
 inline constexpr int kDefaultErrorColor = 255;

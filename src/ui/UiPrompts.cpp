@@ -9,6 +9,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace velmora::ui {
 namespace {
 
@@ -29,7 +31,9 @@ QString qtNameFilter(const QString& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        filters << parts[i] + " (" + patterns + ")";
+        // "Text (*.txt)|*.txt" names its patterns already: they are not shown twice.
+        const QString shown = " (" + patterns + ")";
+        filters << (parts[i].endsWith(shown) ? parts[i] : parts[i] + shown);
     }
     return filters.join(";;");
 }
@@ -59,6 +63,22 @@ QString QtPrompts::saveFileName(const FileDialogSetup& setup) {
 
 QString QtPrompts::openFileName(const FileDialogSetup& setup) {
     return QFileDialog::getOpenFileName(parent_, setup.title, setup.initialFolder, qtNameFilter(setup.filter));
+}
+
+std::string QtPrompts::inputWithChoices(std::string_view prompt, std::string_view title,
+                                        const std::vector<std::string>& choices) {
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(titleOrName(title));
+    dialog.setLabelText(toQt(prompt));
+    QStringList items;
+    for (const std::string& choice : choices) items << toQt(choice);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(true);
+    dialog.setTextValue(QString());
+    // Wide enough for its title and prompt.
+    dialog.setMinimumWidth(std::max(360, dialog.fontMetrics().horizontalAdvance(toQt(prompt)) + 60));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return to8bit(dialog.textValue());
 }
 
 int QtPrompts::chooseColor(int initial) {

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -29,6 +31,10 @@ public:
     virtual QString openFileName(const FileDialogSetup& setup) = 0;
     /// The chosen colour as red + 256·green + 65536·blue, or -1 when none was chosen.
     virtual int chooseColor(int initial) = 0;
+    /// The input box offering `choices` in an editable list: a choice or a new text, or "" when
+    /// cancelled.
+    virtual std::string inputWithChoices(std::string_view prompt, std::string_view title,
+                                         const std::vector<std::string>& choices) = 0;
 };
 
 /// The real dialogs, owned by `parent`'s window.
@@ -43,6 +49,8 @@ public:
     QString saveFileName(const FileDialogSetup& setup) override;
     QString openFileName(const FileDialogSetup& setup) override;
     int chooseColor(int initial) override;
+    std::string inputWithChoices(std::string_view prompt, std::string_view title,
+                                 const std::vector<std::string>& choices) override;
 
 private:
     QWidget* parent_;

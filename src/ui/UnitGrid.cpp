@@ -66,6 +66,11 @@ UnitGrid::UnitGrid(MainWindow& main, const core::AppFolder& appFolder, UiPrompts
     connect(sideBar, &QScrollBar::valueChanged, this, [this](int position) { cellArea->move(4 - position, 0); });
     connect(model_, &UnitListModel::storeFailed, this, [this](const Error& error) { reportStoreError(error); });
 
+    hint = new QLabel(viewport);
+    hint->setWordWrap(true);
+    hint->setMargin(12);
+    hint->hide();
+
     highlightFrame = new QFrame(cellArea);
     highlightFrame->setGeometry(8, 4, 189, 229);
     setHighlightColor(128 * 65536 + 255 * 256 + 255);  // the colour it has until the first highlight
@@ -199,7 +204,10 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     }
     const QModelIndex index = model_->index(unit);
     const QString title = model_->data(index, UnitListModel::TitleRole).toString();
-    const QString description = model_->data(index, UnitListModel::DescriptionRole).toString();
+    // The description as the game shows it, without the ";" that ends it in the file.
+    std::string_view described = model_->units()[static_cast<std::size_t>(unit)].unit.description;
+    if (described.ends_with(';')) described.remove_suffix(1);
+    const QString description = toQt(described);
     // A title too long for the frame ends in "…"; the whole title shows in the tool tip.
     const QString shownTitle = cell.frame->fontMetrics().elidedText(title, Qt::ElideRight, kTitleWidth);
     cell.frame->setTitle(shownTitle);
@@ -304,6 +312,7 @@ void UnitGrid::layOutCells() {
     sideBar->setPageStep(std::max(room, 1));
     sideBar->setValue(0);
     cellArea->setGeometry(4, 0, std::max(room - 4, cellsWidth), viewHeight);
+    hint->setGeometry(0, 0, std::max(room, 0), std::min(viewHeight, 80));
     highlightFrame->lower();
 
     {
@@ -317,6 +326,13 @@ void UnitGrid::layOutCells() {
         scrollBar->setPageStep(layout.pageStep);
     }
     bindCellsInView();
+}
+
+void UnitGrid::setHint(const QString& text) {
+    hint->setText(text);
+    hint->setVisible(!text.isEmpty());
+    hint->raise();
+    layOutCells();
 }
 
 void UnitGrid::resizeEvent(QResizeEvent* event) {
@@ -339,6 +355,8 @@ void UnitGrid::reportStoreError(const Error& error) {
 void UnitGrid::releaseSurface() { pictures_->release(); }
 
 bool UnitGrid::surfaceReady() const { return pictures_->initialized(); }
+
+bool UnitGrid::hasGamePalette() const { return pictures_->hasGamePalette(); }
 
 void UnitGrid::setHighlightColor(int stored) {
     highlightFrame->setStyleSheet(QStringLiteral("QFrame { border: 2px solid %1; }").arg(colorFromStored(stored).name()));

@@ -72,6 +72,8 @@ public:
 
     /// Lays the cells out for the current size and scrolls back to the top.
     void layOutCells();
+    /// One line shown across the empty grid (what to do first); empty for none.
+    void setHint(const QString& text);
 
     /// A mouse button pressed on a cell's frame or picture: the right one re-categorises.
     void onCellPressed(int unit, Qt::MouseButton button);
@@ -83,11 +85,14 @@ public:
     QScrollBar* sideBar = nullptr;  ///< sideways, shown when one column does not fit
     QWidget* cellArea = nullptr;
     QFrame* highlightFrame = nullptr;
+    QLabel* hint = nullptr;
 
     /// Frees the drawing surface at the program's end.
     void releaseSurface();
     /// False when the drawing surface could not be made at load.
     [[nodiscard]] bool surfaceReady() const;
+    /// False when there was no game palette at load: pictures show their own colours.
+    [[nodiscard]] bool hasGamePalette() const;
 
     /// Sets the highlight's border colour (a stored colour: red + 256·green + 65536·blue).
     void setHighlightColor(int stored);

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace velmora::ui {
 namespace {
 
@@ -13,15 +15,32 @@ constexpr int kBoxHeight = 97;
 
 }  // namespace
 
-UnitPictures::UnitPictures(const core::AppFolder& appFolder) : loader_(surface, *this) {
-    pictures::loadGamePalette(appFolder);
+UnitPictures::UnitPictures(const core::AppFolder& appFolder)
+    : hasGamePalette_(pictures::loadGamePalette(appFolder)), loader_(surface, *this) {
     surface.create(96, 96, 1);
 }
 
 QPixmap UnitPictures::load(const std::filesystem::path& pcx) {
     kept_ = QPixmap();
     if (!loader_.loadPicture(0, pcx)) return QPixmap();
-    return kept_;
+    const pictures::PcxFile& picture = loader_.pcx();
+    QImage own;
+    if (!picture.rgb.empty()) {
+        own = QImage(picture.rgb.data(), picture.width, picture.height, picture.width * 3, QImage::Format_RGB888);
+    } else if (!hasGamePalette_ && picture.palette) {
+        own = QImage(picture.pixels.data(), picture.width, picture.height, picture.width, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (const pictures::PaletteEntry& entry : *picture.palette) table.push_back(qRgb(entry.red, entry.green, entry.blue));
+        own.setColorTable(table);
+    }
+    if (own.isNull()) return kept_;
+    // Drawn as the surface draws it: the top left 96 x 96 at most, unscaled, into the box.
+    QImage box(kBoxWidth, kBoxHeight, QImage::Format_ARGB32);
+    box.fill(Qt::transparent);
+    QPainter painter(&box);
+    painter.drawImage(QPoint(0, 0), own, QRect(0, 0, std::min(picture.width, 96), std::min(picture.height, 96)));
+    painter.end();
+    return QPixmap::fromImage(box);
 }
 
 QPixmap UnitPictures::cached(const std::filesystem::path& pcx) {

@@ -19,11 +19,15 @@ public:
     /// Loads the game palette from the application folder and makes the drawing surface.
     explicit UnitPictures(const core::AppFolder& appFolder);
 
+    /// False when palette.dat held no whole game palette: pictures then show their own colours.
+    [[nodiscard]] bool hasGamePalette() const { return hasGamePalette_; }
     /// False when the drawing surface could not be made.
     [[nodiscard]] bool initialized() const { return surface.pixels() != nullptr; }
 
     /// The unit picture at `pcx` as drawn into a picture box (top left, unscaled, at most
-    /// 96 x 96), or a null pixmap when it cannot be read.
+    /// 96 x 96), or a null pixmap when it cannot be read. A picture of three planes keeps its own
+    /// colours; one of palette indices takes the game's colours, or its own without a game
+    /// palette.
     QPixmap load(const std::filesystem::path& pcx);
     /// load, through a cache of the pictures read last (at most kCachedBytes of pixmaps).
     QPixmap cached(const std::filesystem::path& pcx);
@@ -50,6 +54,7 @@ private:
         QImage image;
     };
 
+    bool hasGamePalette_ = false;
     pictures::UnitPictureLoader loader_;
     QCache<QString, QPixmap> cache_{kCachedBytes};
     BoxImage box_;

@@ -46,6 +46,13 @@ public:
         return take(fileNames, QString());
     }
     int chooseColor(int) override { return take(colors, -1); }
+    std::string inputWithChoices(std::string_view prompt, std::string_view title,
+                                 const std::vector<std::string>& offered) override {
+        choices = offered;
+        return input(prompt, title, {});
+    }
+    /// The choices the last inputWithChoices offered.
+    std::vector<std::string> choices;
 
 private:
     template <class T>

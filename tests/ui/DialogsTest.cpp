@@ -1,15 +1,18 @@
 #include "WindowFixture.h"
-#include "ui/AiPreviewDialog.h"
 #include "ui/AboutDialog.h"
+#include "ui/AiPreviewDialog.h"
 #include "ui/OptionsDialog.h"
+#include "ui/ProgramSettings.h"
+#include "ui/UiPrompts.h"
 
-#include <QFrame>
-#include <QTest>
-#include <QTimer>
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 
 namespace velmora::test {
 namespace {
@@ -88,7 +91,12 @@ TEST_F(Dialogs, PreviewSavesTheEditedTextWithOneMoreLineEnd) {
     prompts.fileNames = {QString::fromStdString(file.string())};
     preview.onSave();
     EXPECT_EQ(prompts.fileDialogs.back().filter, "Text (*.txt)|*.txt");
+    EXPECT_EQ(ui::qtNameFilter(prompts.fileDialogs.back().filter), "Text (*.txt)");  // the patterns once
+    EXPECT_EQ(prompts.fileDialogs.back().defaultExtension, "txt");
+    // No Load Units run yet: the dialog opens in the application folder.
+    EXPECT_EQ(prompts.fileDialogs.back().initialFolder, QString::fromStdString(folder.root().string()));
     EXPECT_EQ(folder.read("ai.txt"), "//Created By Velmora 2.0 \r\n\r\nWeight TANK1 3.7\r\nedited\r\n");
+    EXPECT_TRUE(preview.statusLine->currentMessage().endsWith(QStringLiteral("ai.txt")));
 
     // A cancelled dialog writes nothing; a save that fails says so once.
     preview.onSave();
@@ -103,6 +111,25 @@ TEST_F(Dialogs, PreviewSavesTheEditedTextWithOneMoreLineEnd) {
     EXPECT_FALSE(std::filesystem::exists(folder.root() / "UNITINFO.DAT"));
     preview.onClose();
     EXPECT_TRUE(preview.textEdit->toPlainText().isEmpty());
+}
+
+TEST_F(Dialogs, PreviewSavesInTheGameAiFolderOnceTheGameFolderIsKnown) {
+    const TempFolder game;
+    game.write("AI/readme.txt", "the game's AI texts");
+    ui::ProgramSettings::save(ui::ProgramSettings::kPathsSection, ui::ProgramSettings::kGameFolderKey,
+                              QString::fromStdString(game.path().string()));
+    ui::AiPreviewDialog preview(folder.app(), prompts);
+    preview.onSave();  // cancelled
+    EXPECT_EQ(prompts.fileDialogs.back().initialFolder, QString::fromStdString((game.path() / "AI").string()));
+}
+
+TEST_F(Dialogs, PreviewLayoutUsesTheWholeWindow) {
+    ui::AiPreviewDialog preview(folder.app(), prompts);
+    preview.show();
+    preview.resize(600, 500);
+    // Text, then the buttons, then the status bar: no band left empty.
+    EXPECT_EQ(preview.buttons->y() + preview.buttons->height(), preview.statusLine->y());
+    EXPECT_EQ(preview.textEdit->y() + preview.textEdit->height(), preview.buttons->y());
 }
 
 TEST_F(Dialogs, PreviewLayoutNeverGoesNegative) {
@@ -136,6 +163,8 @@ TEST_F(Dialogs, ExportAndImportGoThroughTheStore) {
               "This will overwrite your current settings, are you sure you wish to continue ?");
     EXPECT_EQ(prompts.questions.back().title, "Are you sure ?");
     EXPECT_EQ(folder.store(), saved);
+    // The cell on screen shows the imported weight, not the one it had before.
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 0);
 
     folder.write("old.vel", "[Info]\r\nVersion=1.0\r\n");
     prompts.answers = {core::Prompts::Answer::Yes};

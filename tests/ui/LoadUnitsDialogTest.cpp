@@ -4,6 +4,7 @@
 #include "support/NamedCases.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempFolder.h"
+#include "ui/ProgramSettings.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
@@ -89,7 +90,7 @@ private:
     QString previous_;
 };
 
-TEST(LoadUnitsDialog, OpensAtTheCurrentFolderWithAnEmptyListAndNothingChecked) {
+TEST(LoadUnitsDialog, OpensAtTheCurrentFolderWithItsArchivesListedAndNothingChecked) {
     TempFolder ta;
     ta.write("totala.exe", "game");
     ta.write("totala1.hpi", HpiWriter().build());
@@ -105,7 +106,8 @@ TEST(LoadUnitsDialog, OpensAtTheCurrentFolderWithAnEmptyListAndNothingChecked) {
     EXPECT_EQ(dialog.folder(), QDir::currentPath());
     EXPECT_EQ(dialog.gameFiles.path(), fs::path(QDir::currentPath().toStdString()));
     EXPECT_EQ(dialog.driveList->currentIndex() >= 0, true);
-    EXPECT_EQ(dialog.archiveList->count(), 0);  // until a drive or folder is picked
+    ASSERT_EQ(dialog.archiveList->count(), 1);  // listed at once, as after a change of folder
+    EXPECT_EQ(dialog.archiveList->item(0)->text(), "totala1.hpi");
     for (QCheckBox* box :
          {dialog.deleteOldBox, dialog.originalBox, dialog.coreContingencyBox, dialog.othersBox, dialog.patchBox}) {
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
@@ -359,6 +361,26 @@ TEST(LoadUnitsDialog, ASuccessfulRunEndsWithTheRestart) {
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(readBytes(d.app.path() / "units" / "X.FBI"), "x");
     EXPECT_FALSE(fs::exists(d.app.path() / "units" / "U0.FBI"));
+}
+
+TEST(LoadUnitsDialog, ARunThatFindsNoArchiveSaysSoAndRemembersTheGameFolder) {
+    const TempFolder settings;
+    ProgramSettings::useFileForTests(qt(settings.path() / "settings.ini"));
+    Dialog d;
+    d.ta.write("TOTALA.EXE", "game");
+    d.ta.write("totala1.hpi", HpiWriter().addFile("units\\A.FBI", "a").build());
+    d.dialog.openFolder(qt(d.ta.path()));
+    d.dialog.othersBox->setChecked(true);  // there is no third-party archive
+    d.dialog.show();
+    d.dialog.extractButton->click();
+    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{"TA Velmora|No archive was extracted: with the options "
+                                                         "chosen, none was found in " +
+                                                         d.ta.path().string() + "."});
+    EXPECT_TRUE(d.restarts.empty());
+    EXPECT_TRUE(d.dialog.isVisible());
+    EXPECT_EQ(ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, {}),
+              qt(d.ta.path()));
+    ProgramSettings::useFileForTests({});
 }
 
 TEST(LoadUnitsDialog, ARunTheApplicationFolderRefusesSaysSoAndKeepsTheDialogOpen) {

@@ -95,7 +95,7 @@ TEST_F(MainWindow, SideThenCategoryCreatesCellsInFileOrderWithDefaults) {
     EXPECT_EQ(grid().cellOf(0)->weightSlider->maximum(), 100);
     EXPECT_EQ(grid().cellOf(0)->limitSlider->maximum(), 50);
     EXPECT_EQ(grid().cellOf(0)->infoLabel->text(), "\nWeight: 0\nLimit: 0\nARMHAM");
-    EXPECT_EQ(grid().cellOf(0)->frame->toolTip(), "ARMHAM description;");
+    EXPECT_EQ(grid().cellOf(0)->frame->toolTip(), "ARMHAM description");
     EXPECT_NE(folder.store().find("[ARMHAM;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n"), std::string::npos);
 }
 
@@ -173,6 +173,16 @@ TEST_F(MainWindow, AllUnitsRebuildsOnTheFirstCategory) {
     start();
     pickSide("ARM");
     pickCategory("TANK");
+    // It asks first; "No" changes nothing.
+    const std::string before = folder.store();
+    window->commands().includeAll->trigger();
+    ASSERT_EQ(prompts.questions.size(), 1U);
+    EXPECT_EQ(prompts.questions[0].text, "This resets the weight and limit of every unit. Continue?");
+    EXPECT_EQ(folder.store(), before);
+    EXPECT_EQ(unitCount(), "Units: 1");
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "B1 title");
+
+    prompts.answers = {core::Prompts::Answer::Yes};
     window->commands().includeAll->trigger();
     EXPECT_EQ(window->categoryList->currentRow(), 0);
     EXPECT_EQ(unitCount(), "Units: 1");
@@ -189,6 +199,8 @@ TEST_F(MainWindow, RightClickRecategorisesAndShowsTheCategoryAgain) {
     pickCategory("KBOT");
     prompts.inputs.push_back("hovercraft");
     grid().onCellPressed(0, Qt::RightButton);
+    // The side's categories are offered; a new one can be typed.
+    EXPECT_FALSE(prompts.choices.empty());
     ASSERT_EQ(prompts.questions.back().text, "Type in the new category name for this unit");
     EXPECT_EQ(prompts.questions.back().title, "Assign Unit a New Category");
     EXPECT_EQ(folder.read("fubar.dat"), "[FubarUnits]\r\nitems=1\r\n[Item0]\r\nUnitName=A1\r\nUnitCategory=HOVERCRAFT\r\n");
@@ -400,6 +412,15 @@ TEST_F(MainWindow, LongTitlesEndInAnEllipsisAndANewSelectionClearsTheDescription
     window->setSelectedUnitText(QStringLiteral("A unit"));
     pickCategory("KBOT");
     EXPECT_EQ(window->selectedUnitPanel->text(), QString());
+}
+
+TEST_F(MainWindow, AnEmptyUnitCacheSaysWhatToDo) {
+    start();
+    EXPECT_TRUE(grid().hint->isVisibleTo(&grid()));
+    EXPECT_NE(grid().hint->text().indexOf(QStringLiteral("Load Units")), -1);
+    addUnit("A1", "ARM", "KBOT");
+    window->reload();
+    EXPECT_FALSE(grid().hint->isVisibleTo(&grid()));
 }
 
 }  // namespace
