@@ -19,6 +19,8 @@
 #include "ui/UnitGrid.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -429,13 +431,20 @@ void MainWindow::importProfile() {
 }
 
 void MainWindow::openLoadUnits() {
-    // After a run that asks for the restart, the grid is emptied and the program ends at once:
-    // the new units reach the catalogue at the next start.
+    // After a run that asks for the restart, the grid is emptied and the program ends at once;
+    // it starts itself again, so the new units show without a second command.
     LoadUnitsDialog dialog(appFolder_, prompts_, [this] {
         unitGrid_->clear();
+        if (startAgain_) startAgain_();
         endProgram();
     }, this);
     dialog.exec();
+}
+
+bool MainWindow::startProgramAgain() {
+    // The same program with the same arguments in the same folder, on its own.
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1),
+                                   QDir::currentPath());
 }
 
 void MainWindow::showHelp() {

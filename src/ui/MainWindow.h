@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,13 @@ public:
     /// Status bar panel 1 (the description of the unit under the pointer).
     void setSelectedUnitText(const QString& text);
 
+    /// What the program does to start again after an extraction that asks for the restart: by
+    /// default startProgramAgain. Tests put a recorder here.
+    void setStartAgain(std::function<void()> startAgain) { startAgain_ = std::move(startAgain); }
+    /// Starts a new copy of the program with the same arguments and folder; false when it could
+    /// not be started.
+    static bool startProgramAgain();
+
     [[nodiscard]] const MainCommands& commands() const { return commands_; }
     [[nodiscard]] UnitGrid& unitGrid() const { return *unitGrid_; }
     /// The side list's text: the chosen side, or "" while none is chosen.
@@ -121,6 +129,7 @@ private:
     UiPrompts& prompts_;
     core::FileList unitFiles_;
     MainCommands commands_;
+    std::function<void()> startAgain_ = [] { startProgramAgain(); };
     UnitGrid* unitGrid_ = nullptr;
     QProgressBar* selectionProgress_ = nullptr;
 };

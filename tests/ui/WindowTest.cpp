@@ -1,10 +1,12 @@
 #include "WindowFixture.h"
+#include "support/HpiWriter.h"
 
 #include "core/ProfileFile.h"
 #include "ui/LoadUnitsDialog.h"
 #include "ui/UnitListModel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -421,6 +423,30 @@ TEST_F(MainWindow, AnEmptyUnitCacheSaysWhatToDo) {
     addUnit("A1", "ARM", "KBOT");
     window->reload();
     EXPECT_FALSE(grid().hint->isVisibleTo(&grid()));
+}
+
+TEST_F(MainWindow, AnExtractionThatAsksForTheRestartStartsTheProgramAgain) {
+    const TempFolder ta;
+    ta.write("totala.exe", "game");
+    ta.write("totala1.hpi", HpiWriter().addFile("units\\NEW.FBI", "new").build());
+    start();
+    int startedAgain = 0;
+    window->setStartAgain([&startedAgain] { ++startedAgain; });
+    QTimer::singleShot(0, [&ta] {
+        auto* dialog = qobject_cast<ui::LoadUnitsDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->openFolder(QString::fromStdString(ta.path().string()));
+        dialog->originalBox->setChecked(true);
+        dialog->extractAction->trigger();
+    });
+    window->commands().loadUnits->trigger();
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back().text, "The program must be restarted to load the new units");
+    EXPECT_EQ(startedAgain, 1);
+    EXPECT_EQ(folder.read("units/NEW.FBI"), "new");
+    // The window told the application to end; a run of its loop lets the next tests go on.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 }  // namespace
