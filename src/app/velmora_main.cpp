@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(
         QString::fromUtf8(velmora::core::kApplicationName.data(),
                           static_cast<qsizetype>(velmora::core::kApplicationName.size())));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    // No display name: the desktop would append it to every window title ("Options — Velmora"),
+    // and the titles are exactly the windows' captions.
+    QApplication::setApplicationDisplayName(QString());
     // Lets the desktop match the window with the installed velmora.desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
 

@@ -2,7 +2,6 @@
 
 #include "ui/Text8.h"
 
-#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,9 +13,8 @@
 namespace velmora::ui {
 namespace {
 
-QString titleOrName(std::string_view title) {
-    return title.empty() ? QApplication::applicationDisplayName() : toQt(title);
-}
+// A message without a title of its own carries the program's name.
+QString titleOrName(std::string_view title) { return title.empty() ? QStringLiteral("Velmora") : toQt(title); }
 
 QString withExtension(QString name, const QString& extension) {
     if (!name.isEmpty() && !extension.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += "." + extension;

@@ -188,5 +188,23 @@ TEST_F(Dialogs, AboutBoxAndHelp) {
     EXPECT_TRUE(ui::HelpWindow::text().contains("Load Units"));
 }
 
+// Each window carries exactly its caption, and is wide enough to show it beside the title bar's
+// buttons.
+TEST_F(Dialogs, TitlesAreTheCaptionsAndFit) {
+    start();
+    ui::OptionsDialog options(prompts, {});
+    ui::AboutDialog about;
+    ui::AiPreviewDialog preview(folder.app(), prompts);
+    const std::vector<std::pair<QWidget*, QString>> windows = {
+        {window.get(), "Total Annihilation Velmora -  v2.0"},
+        {&options, "Options"},
+        {&about, "About Velmora 2.0"},
+        {&preview, "Preview AI"}};
+    for (const auto& [widget, caption] : windows) {
+        EXPECT_EQ(widget->windowTitle(), caption);
+        EXPECT_GE(widget->width(), widget->fontMetrics().horizontalAdvance(caption) + 100) << caption.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace velmora::test
