@@ -67,6 +67,9 @@ QToolButton* addButton(QToolBar* bar, QAction* face, const QList<QAction*>& menu
     return button;
 }
 
+// The status bar's first panel while no unit is described.
+const QString kSelectedUnitCaption = QStringLiteral("Selected Unit");
+
 // The hourglass for as long as it lives.
 struct Hourglass {
     Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -114,7 +117,7 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     clientLayout->addWidget(unitGrid_, 1);
     setCentralWidget(client);
 
-    selectedUnitPanel = new QLabel(QStringLiteral("Selected Unit"), this);
+    selectedUnitPanel = new QLabel(kSelectedUnitCaption, this);
     selectedUnitPanel->setMinimumWidth(1440 / 15);
     unitCountPanel = new QLabel(this);
     unitCountPanel->setMinimumWidth(1440 / 15);
@@ -258,7 +261,7 @@ void MainWindow::reload() {
 void MainWindow::onSideChosen() {
     Hourglass hourglass;
     unitGrid_->clear();
-    selectedUnitPanel->clear();
+    selectedUnitPanel->setText(kSelectedUnitCaption);
     fillCategoryList(chosenSide());
     setUnitCount(unitGrid_->unitCount());
     const bool sideChosen = !chosenSide().empty();
@@ -297,7 +300,7 @@ void MainWindow::showFirstCategory() {
 
 int MainWindow::showUnits(const std::string& side, const std::string& category) {
     unitGrid_->clear();
-    selectedUnitPanel->clear();
+    selectedUnitPanel->setText(kSelectedUnitCaption);
     const int generation = unitGrid_->generation();
     selectionProgress_->setRange(0, static_cast<int>(unitFiles_.count()));
     selectionProgress_->setValue(0);

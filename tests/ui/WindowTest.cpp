@@ -413,7 +413,7 @@ TEST_F(MainWindow, LongTitlesEndInAnEllipsisAndANewSelectionClearsTheDescription
     EXPECT_TRUE(frame->toolTip().startsWith(QStringLiteral("DEPLOYABLEBRIDGEOFTHEFARNORTH title\n")));
     window->setSelectedUnitText(QStringLiteral("A unit"));
     pickCategory("KBOT");
-    EXPECT_EQ(window->selectedUnitPanel->text(), QString());
+    EXPECT_EQ(window->selectedUnitPanel->text(), QStringLiteral("Selected Unit"));
 }
 
 TEST_F(MainWindow, AnEmptyUnitCacheSaysWhatToDo) {
