@@ -7,7 +7,84 @@
 namespace velmora::app {
 namespace {
 
-std::vector<CliCommand> allCommands() {
+// What each command does, by its words, for the usage text and the manual page. Every command
+// of the groups has a line here (the usage tests check it).
+constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
+    {"ini get", "print the value of KEY in SECTION of the profile file FILE"},
+    {"ini set", "write VALUE under KEY in SECTION of the profile file FILE"},
+    {"archive list",
+     "list every entry of ARCHIVE: its path, d or f, and its unpacked size, separated by TABs"},
+    {"archive unpack", "unpack every file of ARCHIVE below DIR"},
+    {"extract",
+     "extract the units of the game folder TADIR into the unit cache, as Load Units does: --original, "
+     "--cc, --others and --patch are the dialog's four options, --delete empties the unit cache and "
+     "UnitInfo.dat first, --advanced extracts just the named archives; exits 0 when units were "
+     "extracted"},
+    {"sides", "list the sides of the unit cache"},
+    {"categories", "list the categories of SIDE"},
+    {"units", "list FILE and TITLE of each unit of SIDE in CATEGORY (every unit of SIDE without CATEGORY)"},
+    {"show", "list FILE, UNITKEY, WEIGHT, LIMIT and BUILDME of the same units, after the profile step"},
+    {"set", "store the Weight, Limit or BuildMe of the unit UNITKEY"},
+    {"include-all", "let the computer player build every unit, with weights and limits 0"},
+    {"exclude-all", "let the computer player build no unit, with weights and limits 0"},
+    {"ai-text", "write the AI text into FILE, or without --output on standard output"},
+    {"export", "export every unit profile into the profile file FILE (.vel)"},
+    {"import", "replace the unit profiles by those of the profile file FILE"},
+    {"recategorise", "give the unit UNITKEY the category CATEGORY"},
+};
+
+std::string joinedWords(std::span<const std::string_view> words) {
+    std::string joined;
+    for (std::string_view word : words) {
+        if (!joined.empty()) joined += ' ';
+        joined += word;
+    }
+    return joined;
+}
+
+std::string_view commandText(const CliCommand& command) {
+    const std::string words = joinedWords(command.words);
+    for (const auto& [name, text] : kCommandTexts) {
+        if (name == words) return text;
+    }
+    return {};
+}
+
+// Why `arguments` name no command: the first word that no command continues with, or the
+// missing word of a command begun.
+std::string unknownCommand(std::span<const std::string> arguments, const std::vector<CliCommand>& commands) {
+    if (arguments.empty()) return "no command given";
+    // The longest run of leading words that begins some command.
+    std::size_t matched = 0;
+    for (const CliCommand& command : commands) {
+        std::size_t n = 0;
+        while (n < command.words.size() && n < arguments.size() && command.words[n] == arguments[n])
+            ++n;
+        matched = std::max(matched, n);
+    }
+    std::string nextWords;
+    for (const CliCommand& command : commands) {
+        if (command.words.size() <= matched ||
+            !std::equal(command.words.begin(), command.words.begin() + static_cast<std::ptrdiff_t>(matched),
+                        arguments.begin())) {
+            continue;
+        }
+        if (!nextWords.empty()) nextWords += ", ";
+        nextWords += command.words[matched];
+    }
+    if (matched == 0) return "unknown command \"" + arguments[0] + "\"";
+    std::string begun;
+    for (std::size_t i = 0; i < matched; ++i)
+        begun += (i == 0 ? "" : " ") + arguments[i];
+    if (matched == arguments.size())
+        return "\"" + begun + "\" needs one more word (one of: " + nextWords + ")";
+    return "unknown command word \"" + arguments[matched] + "\" after \"" + begun +
+           "\" (one of: " + nextWords + ")";
+}
+
+}  // namespace
+
+std::vector<CliCommand> cliCommands() {
     std::vector<CliCommand> commands;
     for (auto group : {iniCommands, archiveCommands, catalogueCommands, extractCommands}) {
         auto more = group();
@@ -16,30 +93,72 @@ std::vector<CliCommand> allCommands() {
     return commands;
 }
 
-void printUsage(std::ostream& err, const std::vector<CliCommand>& commands) {
-    err << "usage: velmora-cli [--app-folder DIR] COMMAND ...\n"
-           "commands:\n";
-    for (const CliCommand& command : commands) {
-        err << " ";
-        for (std::string_view word : command.words) err << " " << word;
-        if (!command.arguments.empty()) err << " " << command.arguments;
-        err << "\n";
+Usage cliUsage() {
+    Usage usage{
+        .program = "velmora-cli",
+        .summary = "run Velmora's functions from scripts",
+        .synopsis = "[--app-folder DIR] COMMAND ...",
+        .description =
+            "velmora-cli runs the functions of the window program velmora from scripts: it reads and "
+            "writes profile files, lists and unpacks the game's archives, extracts the units of a game "
+            "folder, browses the unit catalogue and shapes the unit profiles that the AI text is made "
+            "from. Each command of the catalogue and the unit profiles starts as the program does "
+            "(version stamp, units folder, category overrides). Fields are separated by TABs.",
+        .sections = {},
+    };
+    usage.sections.push_back(
+        {.title = "options",
+         .paragraph = {},
+         .items = {{"--app-folder DIR",
+                    "keep the unit cache and the profile files in DIR instead of the application folder"},
+                   {"-h, --help, help", "print this text and exit"},
+                   {"--version", "print the version and exit"}}});
+    UsageSection commandSection{.title = "commands", .paragraph = {}, .items = {}};
+    for (const CliCommand& command : cliCommands()) {
+        std::string term = joinedWords(command.words);
+        if (!command.arguments.empty()) term += " " + std::string(command.arguments);
+        commandSection.items.push_back({std::move(term), std::string(commandText(command))});
     }
+    usage.sections.push_back(std::move(commandSection));
+    usage.sections.push_back(
+        {.title = "exit status", .paragraph = "0 success, 1 failure, 2 usage error.", .items = {}});
+    usage.sections.push_back(
+        {.title = "files",
+         .paragraph =
+             "Without --app-folder, the application folder is the folder of the program when it can "
+             "write there or when a file named portable lies beside the program, and otherwise the "
+             "per-user data folder ~/.local/share/TA Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when "
+             "that is set), the folder the window program uses. It holds the unit cache (units, "
+             "unitpics), the unit profile store UnitInfo.dat, the category overrides fubar.dat and the "
+             "game palette palette.dat; ai-text --output and export never write over one of them.",
+         .items = {}});
+    usage.sections.push_back(
+        {.title = "see also", .paragraph = "velmora(1), velmora-make-demo(1)", .items = {}});
+    return usage;
 }
-
-}  // namespace
 
 int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defaultFolder, std::ostream& out,
            std::ostream& err) {
-    const auto commands = allCommands();
+    const auto commands = cliCommands();
     std::optional<std::filesystem::path> folder;
     if (!arguments.empty() && arguments.front() == "--app-folder") {
         if (arguments.size() < 2) {
-            printUsage(err, commands);
+            err << "velmora-cli: --app-folder needs a folder\n" << helpText(cliUsage());
             return kExitUsage;
         }
         folder = arguments[1];
         arguments = arguments.subspan(2);
+    }
+    if (!arguments.empty()) {
+        const std::string& first = arguments.front();
+        if (first == "--help" || first == "-h" || first == "help") {
+            out << helpText(cliUsage());
+            return kExitOk;
+        }
+        if (first == "--version") {
+            out << "velmora-cli " << programVersion() << '\n';
+            return kExitOk;
+        }
     }
     for (const CliCommand& command : commands) {
         if (arguments.size() < command.words.size() ||
@@ -58,12 +177,13 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
         const int code = command.run(context, arguments.subspan(command.words.size()));
         if (code == kExitUsage) {
             err << "usage: velmora-cli [--app-folder DIR]";
-            for (std::string_view word : command.words) err << " " << word;
+            for (std::string_view word : command.words)
+                err << " " << word;
             err << " " << command.arguments << "\n";
         }
         return code;
     }
-    printUsage(err, commands);
+    err << "velmora-cli: " << unknownCommand(arguments, commands) << '\n' << helpText(cliUsage());
     return kExitUsage;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Usage.h"
 #include "base/Result.h"
 #include "core/AppFolder.h"
 
@@ -40,13 +41,22 @@ std::vector<CliCommand> archiveCommands();
 std::vector<CliCommand> catalogueCommands();
 std::vector<CliCommand> extractCommands();
 
+/// Every command of velmora-cli, group by group.
+std::vector<CliCommand> cliCommands();
+
+/// The usage of velmora-cli, made from the commands above: what --help prints and what its
+/// manual page says.
+Usage cliUsage();
+
 /// Finds the application folder when --app-folder names none; asked only once a command was
 /// recognised, so a usage error creates nothing.
 using DefaultAppFolder = std::function<Result<std::filesystem::path>()>;
 
 /// Runs velmora-cli with `arguments` (without the program name). The application folder is
 /// the one --app-folder names, or else `defaultFolder`'s; when that fails, its error goes to
-/// `err` and the exit code is kExitFailed.
+/// `err` and the exit code is kExitFailed. "--help", "-h" and "help" print the usage on `out`
+/// and "--version" the version, both with kExitOk; a word that is no command is named on `err`
+/// above the usage, with kExitUsage.
 int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defaultFolder, std::ostream& out,
            std::ostream& err);
 

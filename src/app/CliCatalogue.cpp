@@ -49,6 +49,10 @@ int sides(CliContext& context, std::span<const std::string> args) {
     if (!args.empty()) return kExitUsage;
     const Started started = start(context);
     for (const std::string& side : started.state.sides) context.out << side << '\n';
+    if (!started.state.usable) {
+        context.err << "velmora-cli: the unit cache is empty; fill it from a game folder with "
+                       "\"velmora-cli extract TADIR --original --cc --others --patch\"\n";
+    }
     return finish(started);
 }
 
@@ -98,6 +102,16 @@ std::optional<int> wholeArgument(std::string_view text) {
     return value;
 }
 
+// True when a file of the unit cache has `unitKey` as its unit key (without regard to case, as
+// the store matches its sections).
+bool someCachedUnitHas(const core::FileList& units, std::string_view unitKey) {
+    for (std::size_t i = 0; i < units.count(); ++i) {
+        const core::ProfileFile unit(units.filePath(i));
+        if (core::equalsNoCase(unit.value(core::kUnitInfoSection, core::kUnitNameKey), unitKey)) return true;
+    }
+    return false;
+}
+
 int set(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 3) return kExitUsage;
     const auto value = wholeArgument(args[2]);
@@ -106,6 +120,11 @@ int set(CliContext& context, std::span<const std::string> args) {
     if (auto written = profile::writeThrough(context.appFolder, args[0], args[1], *value); !written) {
         context.err << written.error().describe() << '\n';
         return written.error().kind == ErrorKind::Usage ? kExitUsage : kExitFailed;
+    }
+    // Still stored: the profile waits for a unit extracted later. A typo shows here.
+    if (!someCachedUnitHas(started.units, args[0])) {
+        context.err << "velmora-cli: no cached unit has the unit key \"" << args[0]
+                    << "\"; the value is stored for a unit extracted later\n";
     }
     return finish(started);
 }

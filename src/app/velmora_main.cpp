@@ -1,3 +1,4 @@
+#include "app/Usage.h"
 #include "core/AppFolderChoice.h"
 #include "ui/UiPrompts.h"
 #include "ui/MainWindow.h"
@@ -7,8 +8,23 @@
 #include <QStandardPaths>
 
 #include <filesystem>
+#include <iostream>
+#include <string_view>
 
 int main(int argc, char** argv) {
+    // --help and --version answer on standard output before any window (or display) is needed.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--help" || argument == "-h") {
+            std::cout << velmora::app::helpText(velmora::app::windowProgramUsage());
+            return 0;
+        }
+        if (argument == "--version") {
+            std::cout << "velmora " << velmora::app::programVersion() << '\n';
+            return 0;
+        }
+    }
+
     QApplication application(argc, argv);
     // The application name also names the per-user data folder (AppDataLocation), which
     // velmora-cli finds by the same name.

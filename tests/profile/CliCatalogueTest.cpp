@@ -1,4 +1,5 @@
 #include "app/Cli.h"
+#include "profile/UnitProfile.h"
 #include "support/CliRun.h"
 #include "support/NamedCases.h"
 #include "support/UnitFolder.h"
@@ -45,6 +46,52 @@ TEST(CliCatalogue, BrowsesSidesCategoriesAndUnits) {
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, "");
 }
+
+TEST(CliCatalogue, SidesOnAnEmptyCacheSaysHowToFillIt) {
+    UnitFolder folder;
+    const auto run = cli(folder, {"sides"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("the unit cache is empty"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("velmora-cli extract TADIR"), std::string::npos) << run.err;
+}
+
+// set under a unit key that no cached unit has (a typo, or a unit extracted later): the value is
+// still stored, and a note on standard error says so.
+struct SetKeyCase {
+    const char* name;
+    const char* unitKey;
+    bool noted;
+    friend void PrintTo(const SetKeyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliSetUnitKey : public testing::TestWithParam<SetKeyCase> {};
+
+TEST_P(CliSetUnitKey, StoresTheValueAndNotesAKeyNoUnitHas) {
+    UnitFolder folder;
+    addUnits(folder);
+    const auto run = cli(folder, {"set", GetParam().unitKey, "Weight", "25"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(profile::isStorableUnitKey(GetParam().unitKey), true);
+    const std::string section = "[" + std::string(GetParam().unitKey) + "]\r\nWeight=25\r\n";
+    if (GetParam().noted) {
+        EXPECT_NE(folder.store().find(section), std::string::npos) << folder.store();
+        EXPECT_EQ(run.err, "velmora-cli: no cached unit has the unit key \"" + std::string(GetParam().unitKey) +
+                               "\"; the value is stored for a unit extracted later\n");
+    } else {
+        EXPECT_NE(folder.store().find("Weight=25\r\n"), std::string::npos) << folder.store();
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSetUnitKey,
+    testing::Values(SetKeyCase{"ACachedUnit", "TANK1;", false}, SetKeyCase{"ACachedUnitInOtherCase", "tank1;", false},
+                    SetKeyCase{"TheNamelessFile", "NAMELESS;", false},
+                    SetKeyCase{"AUnitNotInTheCache", "ARMCOM;", true},
+                    SetKeyCase{"TheKeyWithoutItsSemicolon", "TANK1", true}),
+    test::CaseName());
 
 TEST(CliCatalogue, ShowRunsTheProfileStepForEachUnit) {
     UnitFolder folder;

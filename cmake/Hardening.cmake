@@ -1,0 +1,13 @@
+# Release and package builds get the hardening of Debian's default build flags (dpkg-buildflags):
+# checked string and memory functions (_FORTIFY_SOURCE=2, which needs optimizing), the strong
+# stack protector, and read-only relocations resolved at start (full RELRO: -z relro -z now).
+# Debug builds, the sanitizer build among them, stay as they are. Every target links
+# velmora_warnings, so the flags reach every program.
+add_library(velmora_hardening INTERFACE)
+if(NOT VELMORA_SANITIZE)
+  set(velmora_optimized "$<CONFIG:Release,RelWithDebInfo>")
+  target_compile_options(velmora_hardening INTERFACE
+    "$<${velmora_optimized}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")
+  target_link_options(velmora_hardening INTERFACE "$<${velmora_optimized}:LINKER:-z,relro,-z,now>")
+endif()
+target_link_libraries(velmora_warnings INTERFACE velmora_hardening)

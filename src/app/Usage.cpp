@@ -1,0 +1,224 @@
+#include "app/Usage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+
+#ifndef VELMORA_VERSION
+#error "VELMORA_VERSION must name the project version (src/app/CMakeLists.txt)"
+#endif
+
+namespace velmora::app {
+namespace {
+
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kItemIndent = 2;
+constexpr std::size_t kWidestTermColumn = 26;  // longer terms stand on a line of their own
+
+// The paragraphs of `text`: runs of lines between empty lines, each joined into one line.
+std::vector<std::string> paragraphsOf(std::string_view text) {
+    std::vector<std::string> paragraphs;
+    std::string current;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (line.find_first_not_of(' ') == std::string_view::npos) {
+            if (!current.empty()) paragraphs.push_back(std::move(current));
+            current.clear();
+        } else {
+            if (!current.empty()) current += ' ';
+            current += line.substr(line.find_first_not_of(' '));
+        }
+        start = end + 1;
+    }
+    if (!current.empty()) paragraphs.push_back(std::move(current));
+    return paragraphs;
+}
+
+// `text` wrapped at word boundaries so that no line passes kHelpWidth where a break is possible;
+// the first line continues a line that is already `column` wide, later lines start `indent` in.
+std::string wrapped(std::string_view text, std::size_t column, std::size_t indent) {
+    std::string out;
+    std::size_t at = column;
+    bool lineStarted = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        if (lineStarted && at + 1 + word.size() > kHelpWidth) {
+            out += '\n';
+            out.append(indent, ' ');
+            at = indent;
+            lineStarted = false;
+        }
+        if (lineStarted) {
+            out += ' ';
+            ++at;
+        }
+        out += word;
+        at += word.size();
+        lineStarted = true;
+    }
+    return out;
+}
+
+std::string upperCase(std::string_view text) {
+    std::string out(text);
+    std::ranges::transform(out, out.begin(), [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
+    return out;
+}
+
+// Text as roff prints it literally: backslashes and minus signs escaped, and a leading "." or
+// "'" (which would start a request) made harmless.
+std::string roffText(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') {
+            out += "\\e";
+        } else if (c == '-') {
+            out += "\\-";
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && (out.front() == '.' || out.front() == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
+void appendRoffParagraphs(std::string& page, std::string_view text) {
+    bool first = true;
+    for (const std::string& paragraph : paragraphsOf(text)) {
+        if (!first) page += ".PP\n";
+        page += roffText(paragraph) + '\n';
+        first = false;
+    }
+}
+
+}  // namespace
+
+std::string_view programVersion() { return VELMORA_VERSION; }
+
+std::string helpText(const Usage& usage) {
+    std::string text = "usage: " + usage.program;
+    if (!usage.synopsis.empty()) text += ' ' + usage.synopsis;
+    text += '\n';
+    std::string lead = usage.summary;
+    if (!lead.empty()) {
+        lead[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(lead[0])));
+        text += wrapped(lead + ".", 0, 0) + '\n';
+    }
+    for (const std::string& paragraph : paragraphsOf(usage.description)) {
+        text += '\n' + wrapped(paragraph, 0, 0) + '\n';
+    }
+    for (const UsageSection& section : usage.sections) {
+        text += '\n' + section.title + ":\n";
+        for (const std::string& paragraph : paragraphsOf(section.paragraph)) {
+            text += std::string(kItemIndent, ' ') + wrapped(paragraph, kItemIndent, kItemIndent) + '\n';
+        }
+        std::size_t column = 0;
+        for (const UsageItem& item : section.items) {
+            if (item.term.size() <= kWidestTermColumn) column = std::max(column, item.term.size());
+        }
+        column += kItemIndent + 2;
+        for (const UsageItem& item : section.items) {
+            text += std::string(kItemIndent, ' ') + item.term;
+            if (item.term.size() + kItemIndent + 2 > column) {
+                text += '\n' + std::string(column, ' ');
+            } else {
+                text.append(column - kItemIndent - item.term.size(), ' ');
+            }
+            text += wrapped(item.text, column, column) + '\n';
+        }
+    }
+    return text;
+}
+
+std::string manualPage(const Usage& usage) {
+    std::string page = ".TH " + roffText(upperCase(usage.program)) + " 1 \"\" \"Velmora " +
+                       roffText(programVersion()) + "\" \"User Commands\"\n";
+    page += ".SH NAME\n" + roffText(usage.program) + " \\- " + roffText(usage.summary) + '\n';
+    page += ".SH SYNOPSIS\n\\fB" + roffText(usage.program) + "\\fR";
+    if (!usage.synopsis.empty()) page += ' ' + roffText(usage.synopsis);
+    page += '\n';
+    if (!usage.description.empty()) {
+        page += ".SH DESCRIPTION\n";
+        appendRoffParagraphs(page, usage.description);
+    }
+    for (const UsageSection& section : usage.sections) {
+        page += ".SH " + roffText(upperCase(section.title)) + '\n';
+        appendRoffParagraphs(page, section.paragraph);
+        for (const UsageItem& item : section.items) {
+            page += ".TP\n\\fB" + roffText(item.term) + "\\fR\n" + roffText(item.text) + ".\n";
+        }
+    }
+    return page;
+}
+
+Usage windowProgramUsage() {
+    return {
+        .program = "velmora",
+        .summary =
+            "choose which Total Annihilation units the computer player builds, with weights and limits",
+        .synopsis = "[--help | --version] [QT-OPTION ...]",
+        .description =
+            "Velmora reads every unit definition and unit picture from the archives of a Total "
+            "Annihilation folder (.hpi, .ufo, .ccx and .gp3 files, third-party units included), shows "
+            "the units side by side and category by category, and lets you decide for each one whether "
+            "the computer player may build it, how much it should want it (weight) and how many it may "
+            "have (limit). Every change is stored at once; Save AI writes the AI text of Weight and "
+            "Limit lines for the game.\n"
+            "\n"
+            "Press Load Units to extract the units of a game folder; started from inside a game folder, "
+            "the dialog opens right on it. The program must be restarted to load new units. "
+            "velmora-make-demo writes a demo game folder of invented units to try it without the game.",
+        .sections =
+            {
+                {.title = "options",
+                 .paragraph = {},
+                 .items = {{"-h, --help", "print this text and exit"},
+                           {"--version", "print the version and exit"},
+                           {"QT-OPTION", "the options that every Qt program takes, such as -platform NAME"}}},
+                {.title = "files",
+                 .paragraph =
+                     "Velmora keeps the unit cache (units, unitpics), the unit profile store UnitInfo.dat, "
+                     "the category overrides fubar.dat and the game palette palette.dat in its application "
+                     "folder: the folder of the program when it can write there or when a file named "
+                     "portable lies beside the program, and otherwise the per-user data folder "
+                     "~/.local/share/TA Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when that is set).\n"
+                     "\n"
+                     "The options (highlight colours and slider maxima) are kept in "
+                     "~/.config/TA Velmora 2.0/TA Velmora 2.0.ini.",
+                 .items = {}},
+                {.title = "see also", .paragraph = "velmora-cli(1), velmora-make-demo(1)", .items = {}},
+            },
+    };
+}
+
+Usage usageFromText(std::string_view program, std::string_view summary, std::string_view text) {
+    Usage usage{.program = std::string(program),
+                .summary = std::string(summary),
+                .synopsis = {},
+                .description = {},
+                .sections = {}};
+    const std::size_t lineEnd = std::min(text.find('\n'), text.size());
+    std::string_view first = text.substr(0, lineEnd);
+    const std::string lead = "usage: " + std::string(program);
+    if (first.starts_with(lead)) {
+        first.remove_prefix(lead.size());
+        while (first.starts_with(' '))
+            first.remove_prefix(1);
+        usage.synopsis = std::string(first);
+        text.remove_prefix(std::min(lineEnd + 1, text.size()));
+    }
+    usage.description = std::string(text);
+    return usage;
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How to call each program, written once: `--help` prints it as text and the manual pages are
+// made from the same description (velmora-usage-files), so the two always say the same.
+namespace velmora::app {
+
+/// The program's version: the project version that CMake builds ("2.0").
+std::string_view programVersion();
+
+/// One option or command and what it does.
+struct UsageItem {
+    std::string term;  ///< "--app-folder DIR", "units SIDE [CATEGORY]"
+    std::string text;  ///< one sentence, without a full stop
+};
+
+/// A titled part of a usage text: paragraphs (separated by empty lines), items, or both.
+struct UsageSection {
+    std::string title;  ///< "options", "exit status"
+    std::string paragraph;
+    std::vector<UsageItem> items;
+};
+
+/// Everything a program says about how it is called.
+struct Usage {
+    std::string program;      ///< "velmora-cli"
+    std::string summary;      ///< what the program is, one line without a full stop
+    std::string synopsis;     ///< the arguments after the program name
+    std::string description;  ///< paragraphs, separated by empty lines
+    std::vector<UsageSection> sections;
+};
+
+/// The text that `--help` prints: "usage: PROGRAM SYNOPSIS", the description, then each section
+/// with its title and its items, wrapped to 80 columns.
+std::string helpText(const Usage& usage);
+
+/// The manual page (section 1, roff) of `usage`: NAME, SYNOPSIS, DESCRIPTION, then each section
+/// under its title in capitals. Every character that roff would read as markup is escaped.
+std::string manualPage(const Usage& usage);
+
+/// The usage of the window program, velmora.
+Usage windowProgramUsage();
+
+/// The usage of a program that prints only a plain usage text, such as velmora-make-demo's
+/// "usage: velmora-make-demo DIR" and a description below: the synopsis is what follows the
+/// program name on the "usage:" line, the description the lines after it.
+Usage usageFromText(std::string_view program, std::string_view summary, std::string_view text);
+
+}  // namespace velmora::app

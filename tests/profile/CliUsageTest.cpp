@@ -1,0 +1,235 @@
+#include "app/Cli.h"
+#include "app/Usage.h"
+#include "support/NamedCases.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+namespace velmora::app {
+namespace {
+namespace fs = std::filesystem;
+
+struct UsageRun {
+    int code;
+    std::string out;
+    std::string err;
+    int askedForFolder;
+};
+
+// Runs velmora-cli as its main does, counting how often the application folder is chosen.
+UsageRun runWith(const std::vector<std::string>& args, const fs::path& folder) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int asked = 0;
+    const DefaultAppFolder defaultFolder = [&]() -> Result<fs::path> {
+        ++asked;
+        return folder;
+    };
+    const int code = runCli(args, defaultFolder, out, err);
+    return {code, out.str(), err.str(), asked};
+}
+
+const std::string kUsageLine = "usage: velmora-cli [--app-folder DIR] COMMAND ...\n";
+
+// --help, -h, help and --version: printed on standard output, exit 0, no folder chosen or made.
+struct AnswerCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool version;  // else the usage
+    friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliAnswer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(CliAnswer, PrintsOnStandardOutputAndExitsZero) {
+    test::TempFolder temp;
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& arg : args) {
+        if (arg == "DIR") arg = (temp.path() / "app").string();
+    }
+    const auto run = runWith(args, temp.path() / "default");
+    EXPECT_EQ(run.code, kExitOk);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.askedForFolder, 0);
+    if (GetParam().version) {
+        EXPECT_EQ(run.out, "velmora-cli " + std::string(programVersion()) + "\n");
+    } else {
+        EXPECT_EQ(run.out, helpText(cliUsage()));
+        EXPECT_TRUE(run.out.starts_with(kUsageLine)) << run.out;
+    }
+    EXPECT_FALSE(fs::exists(temp.path() / "app"));
+    EXPECT_FALSE(fs::exists(temp.path() / "default"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliAnswer,
+    testing::Values(AnswerCase{"LongHelp", {"--help"}, false}, AnswerCase{"ShortHelp", {"-h"}, false},
+                    AnswerCase{"HelpCommand", {"help"}, false},
+                    AnswerCase{"HelpAfterTheFolder", {"--app-folder", "DIR", "--help"}, false},
+                    AnswerCase{"Version", {"--version"}, true},
+                    AnswerCase{"VersionAfterTheFolder", {"--app-folder", "DIR", "--version"}, true}),
+    test::CaseName());
+
+TEST(CliUsage, TheVersionIsTheProjectVersion) {
+    EXPECT_TRUE(std::regex_match(std::string(programVersion()), std::regex(R"(\d+\.\d+(\.\d+)*)")))
+        << programVersion();
+}
+
+// Words that name no command: the word is named on standard error above the usage, exit 2.
+struct UnknownCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+    friend void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliUnknownCommand : public testing::TestWithParam<UnknownCase> {};
+
+TEST_P(CliUnknownCommand, NamesTheWordAndPrintsTheUsage) {
+    test::TempFolder temp;
+    const auto run = runWith(GetParam().args, temp.path() / "default");
+    EXPECT_EQ(run.code, kExitUsage);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "velmora-cli: " + std::string(GetParam().message) + "\n" + helpText(cliUsage()));
+    EXPECT_EQ(run.askedForFolder, 0);
+    EXPECT_FALSE(fs::exists(temp.path() / "default"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUnknownCommand,
+    testing::Values(
+        UnknownCase{"AWordThatIsNoCommand", {"nonsense"}, "unknown command \"nonsense\""},
+        UnknownCase{"AnUnknownOption", {"--bogus"}, "unknown command \"--bogus\""},
+        UnknownCase{"ACommandInOtherCase", {"SIDES"}, "unknown command \"SIDES\""},
+        UnknownCase{"AnUnknownSecondWord",
+                    {"ini", "del", "f"},
+                    "unknown command word \"del\" after \"ini\" (one of: get, set)"},
+        UnknownCase{
+            "AMissingSecondWord", {"archive"}, "\"archive\" needs one more word (one of: list, unpack)"},
+        UnknownCase{"NoCommand", {}, "no command given"},
+        UnknownCase{"NoCommandAfterTheFolder", {"--app-folder", "x"}, "no command given"},
+        UnknownCase{"TheFolderOptionWithoutFolder", {"--app-folder"}, "--app-folder needs a folder"}),
+    test::CaseName());
+
+TEST(CliUsage, EveryCommandIsListedWithWhatItDoes) {
+    const Usage usage = cliUsage();
+    const UsageSection* commands = nullptr;
+    for (const UsageSection& section : usage.sections) {
+        if (section.title == "commands") commands = &section;
+    }
+    ASSERT_NE(commands, nullptr);
+    const auto all = cliCommands();
+    ASSERT_EQ(commands->items.size(), all.size());
+    const std::string help = helpText(usage);
+    const std::string page = manualPage(usage);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const UsageItem& item = commands->items[i];
+        EXPECT_TRUE(item.term.starts_with(std::string(all[i].words.front()))) << item.term;
+        EXPECT_NE(item.term.find(all[i].arguments), std::string::npos) << item.term;
+        EXPECT_FALSE(item.text.empty()) << item.term << " says nothing about what it does";
+        EXPECT_NE(help.find("  " + item.term), std::string::npos) << item.term;
+        std::string escaped;
+        for (char c : item.term)
+            escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(page.find(".TP\n\\fB" + escaped + "\\fR\n"), std::string::npos) << item.term;
+    }
+}
+
+// The text --help prints: synopsis, summary, paragraphs and items, wrapped to 79 columns where
+// a blank allows it.
+TEST(CliUsage, HelpTextLaysOutEachPart) {
+    const Usage usage{
+        .program = "tool",
+        .summary = "do one thing",
+        .synopsis = "[-x] FILE",
+        .description = "First paragraph\nwith two lines.\n\nSecond paragraph.",
+        .sections = {{.title = "options",
+                      .paragraph = {},
+                      .items = {{"-x", "the short one"},
+                                {"--a-rather-long-option-name VALUE", std::string(70, 'w') + " end"}}},
+                     {.title = "exit status", .paragraph = "0 or 1.", .items = {}}},
+    };
+    EXPECT_EQ(helpText(usage),
+              "usage: tool [-x] FILE\n"
+              "Do one thing.\n"
+              "\n"
+              "First paragraph with two lines.\n"
+              "\n"
+              "Second paragraph.\n"
+              "\n"
+              "options:\n"
+              "  -x  the short one\n"
+              "  --a-rather-long-option-name VALUE\n"
+              "      " +
+                  std::string(70, 'w') +
+                  "\n"
+                  "      end\n"
+                  "\n"
+                  "exit status:\n"
+                  "  0 or 1.\n");
+}
+
+// The manual page: each part under its heading, and everything roff would read as markup escaped.
+TEST(CliUsage, ManualPageEscapesWhatRoffWouldRead) {
+    const Usage usage{
+        .program = "my-tool",
+        .summary = "read C:\\TA",
+        .synopsis = "[--x]",
+        .description = ".hidden request\n\n'quoted request",
+        .sections = {{.title = "see also", .paragraph = "other(1)", .items = {{"--x", "an option"}}}},
+    };
+    EXPECT_EQ(manualPage(usage), ".TH MY\\-TOOL 1 \"\" \"Velmora " + std::string(programVersion()) +
+                                     "\" \"User Commands\"\n"
+                                     ".SH NAME\n"
+                                     "my\\-tool \\- read C:\\eTA\n"
+                                     ".SH SYNOPSIS\n"
+                                     "\\fBmy\\-tool\\fR [\\-\\-x]\n"
+                                     ".SH DESCRIPTION\n"
+                                     "\\&.hidden request\n"
+                                     ".PP\n"
+                                     "\\&'quoted request\n"
+                                     ".SH SEE ALSO\n"
+                                     "other(1)\n"
+                                     ".TP\n"
+                                     "\\fB\\-\\-x\\fR\n"
+                                     "an option.\n");
+}
+
+struct TextCase {
+    const char* name;
+    const char* text;
+    const char* synopsis;
+    const char* description;
+    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UsageFromText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(UsageFromText, TakesTheSynopsisFromTheUsageLine) {
+    const Usage usage = usageFromText("velmora-make-demo", "write a demo folder", GetParam().text);
+    EXPECT_EQ(usage.program, "velmora-make-demo");
+    EXPECT_EQ(usage.summary, "write a demo folder");
+    EXPECT_EQ(usage.synopsis, GetParam().synopsis);
+    EXPECT_EQ(usage.description, GetParam().description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageFromText,
+    testing::Values(TextCase{"UsageAndDescription", "usage: velmora-make-demo DIR\nWrites a folder.\n", "DIR",
+                             "Writes a folder.\n"},
+                    TextCase{"UsageOnly", "usage: velmora-make-demo DIR", "DIR", ""},
+                    TextCase{"NoUsageLine", "Writes a folder.\n", "", "Writes a folder.\n"}),
+    test::CaseName());
+
+TEST(WindowProgramUsage, NamesItsOptionsAndTheCompanions) {
+    const std::string help = helpText(windowProgramUsage());
+    EXPECT_TRUE(help.starts_with("usage: velmora [--help | --version]")) << help;
+    EXPECT_NE(help.find("--version"), std::string::npos);
+    EXPECT_NE(help.find("velmora-cli(1)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora::app
