@@ -155,6 +155,10 @@ void UnitGrid::clear() {
 }
 
 void UnitGrid::setUnits(profile::ShownUnits units) {
+    // The sliders' ranges as the options set them, read once per selection.
+    using namespace ProgramSettings;
+    weightMaximum_ = std::max(0, getInt(kUnitMaxSection, kWeightKey, kDefaultWeightMax)) * 10;
+    limitMaximum_ = std::max(0, getInt(kUnitMaxSection, kLimitKey, kDefaultLimitMax));
     model_->reset(std::move(units));
     pictureUsable_.assign(static_cast<std::size_t>(unitCount()), std::nullopt);
     for (UnitCell& cell : cells_) cell.unit = -1;  // every cell is bound afresh
@@ -224,11 +228,8 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
 
     // The controls show the stored values without storing them again.
     binding_ = true;
-    using namespace ProgramSettings;
-    const int weightMax = getInt(kUnitMaxSection, kWeightKey, kDefaultWeightMax);
-    const int limitMax = getInt(kUnitMaxSection, kLimitKey, kDefaultLimitMax);
-    cell.weightSlider->setRange(0, std::max(0, weightMax) * 10);
-    cell.limitSlider->setRange(0, std::max(0, limitMax));
+    cell.weightSlider->setRange(0, weightMaximum_);
+    cell.limitSlider->setRange(0, limitMaximum_);
     const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(unit)];
     cell.weightSlider->setValue(shown.weight.value_or(0));
     cell.limitSlider->setValue(shown.limit.value_or(0));

@@ -122,6 +122,8 @@ private:
     /// Whether each unit's picture could be read; nullopt until it was tried.
     std::vector<std::optional<bool>> pictureUsable_;
     int columns_ = 1;
+    int weightMaximum_ = 100;
+    int limitMaximum_ = 50;
     int highlighted_ = -1;  ///< the unit under the highlight, -1 for none
     std::string lastStoreError_;
     bool binding_ = false;

@@ -161,7 +161,7 @@ TEST_F(MainWindow, IncludeOnAnEmptyGridWritesNothing) {
     start();
     pickSide("ARM");
     pickCategory("KBOT");
-    window->commands().refresh->trigger();  // "Refresh" empties the grid; its hidden first cell keeps A1
+    window->commands().refresh->trigger();  // "Refresh" empties the grid
     const std::string before = folder.store();
     window->commands().include->trigger();
     window->commands().includeShown->trigger();
