@@ -2,11 +2,14 @@
 // files), packed once with zlib (no key, scrambled chunks, as the packer's default) and once with
 // LZ77 and a key. The bound is zlib's own inflate of the same chunk payloads in memory; the
 // reader adds reading, de-obfuscation, checksums and the sink. Goals: the zlib decode within
-// 1.3x the bound, the LZ77 unpack faster than the zlib one, and peak memory set by the largest
-// entry rather than the archive (each unpack runs in a child process so its peak is its own).
+// 1.3x the bound, the LZ77 unpack faster than the zlib one, unpacking to disk (both archives)
+// within 0.75x the bound plus writing the unpacked files plainly, and peak memory set by a few
+// chunks per thread rather than the archive (each unpack runs in a child process so its peak
+// is its own). `bench_hpi --write-archives DIR` writes the two archives to DIR and ends, for
+// timing `velmora-cli archive unpack` on them.
 #include "BenchUtil.h"
 #include "extract/HpiArchive.h"
-#include "extract/ArchiveHandles.h"
+#include "extract/ArchiveUnpack.h"
 #include "support/HpiWriter.h"
 
 #include <zlib.h>
@@ -14,9 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace bench = velmora::bench;
 namespace fs = std::filesystem;
@@ -188,21 +194,25 @@ void verify(const fs::path& archivePath, const Content& content) {
     }
 }
 
-// Unpacks every file to disk the way the extraction does: folders, temporary file, rename.
+// Unpacks every file to disk the way `velmora-cli archive unpack` does: folders made once, a few
+// threads decoding and writing different files, each file written unnamed and linked into place.
 void unpackAll(const fs::path& archivePath, const fs::path& folder) {
     auto archive = HpiArchive::open(archivePath);
     if (!archive) std::exit(1);
-    for (std::size_t i = 0; i < archive->entries().size(); ++i) {
-        const auto& entry = archive->entries()[i];
-        if (entry.isDirectory) continue;
-        std::string target = folder.string() + "/" + entry.path;
-        std::replace(target.begin(), target.end(), '\\', '/');
-        (void)velmora::extract::makeParentFolders(target);
-        if (auto written = archive->extract(i, target); !written) {
-            std::fprintf(stderr, "%s\n", written.error().describe().c_str());
-            std::exit(1);
-        }
+    fs::create_directories(folder);
+    const auto shared = std::make_shared<const HpiArchive>(std::move(*archive));
+    velmora::extract::ArchiveUnpack unpack(shared, folder, {});
+    const auto check = [](const velmora::extract::UnpackedEntry& done) {
+        using Outcome = velmora::extract::UnpackedEntry::Outcome;
+        if (done.outcome == Outcome::Written || done.outcome == Outcome::FolderMade) return;
+        std::fprintf(stderr, "%s\n", done.error.describe().c_str());
+        std::exit(1);
+    };
+    for (std::size_t i = 0; i < shared->entries().size(); ++i) {
+        unpack.add(i, shared->entries()[i].path);
+        while (auto done = unpack.take()) check(*done);
     }
+    while (auto done = unpack.wait()) check(*done);
 }
 
 // The file system's share: writing the same unpacked files plainly.
@@ -251,10 +261,18 @@ int main(int argc, char** argv) {
         std::printf("%ld\n", ownPeakKiB());
         return 0;
     }
-    bench::Scratch scratch("hpi");
     const Content content = makeContent(1.0);
     const HpiImage zlibImage = pack(content, HpiMethod::Zlib, 0);
     const HpiImage lz77Image = pack(content, HpiMethod::Lz77, 0x7D);
+    if (argc == 3 && std::strcmp(argv[1], "--write-archives") == 0) {
+        // The same two archives as files, for timing `velmora-cli archive unpack` on them.
+        fs::create_directories(argv[2]);
+        bench::writeRaw(fs::path(argv[2]) / "zlib.hpi", zlibImage.bytes);
+        bench::writeRaw(fs::path(argv[2]) / "lz77.ufo", lz77Image.bytes);
+        std::printf("%s/zlib.hpi\n%s/lz77.ufo\n", argv[2], argv[2]);
+        return 0;
+    }
+    bench::Scratch scratch("hpi");
     const fs::path zlibPath = scratch.path() / "zlib.hpi";
     const fs::path lz77Path = scratch.path() / "lz77.ufo";
     bench::writeRaw(zlibPath, zlibImage.bytes);
@@ -277,24 +295,29 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %10.2f ms   ratio to zlib  %5.2f (goal < 1)\n", "LZ77 archive with key: the same",
                 lz77Decode, lz77Decode / zlibDecode);
 
-    const double plain = bench::bestMs(3, [&] {
-        fs::remove_all(scratch.path() / "plain");
-        writePlain(content, scratch.path() / "plain");
-    });
-    const double zlibDisk = bench::bestMs(3, [&] {
-        fs::remove_all(scratch.path() / "z");
-        unpackAll(zlibPath, scratch.path() / "z");
-    });
-    const double lz77Disk = bench::bestMs(3, [&] {
-        fs::remove_all(scratch.path() / "l");
-        unpackAll(lz77Path, scratch.path() / "l");
-    });
-    std::printf("\nto disk (best of 3; every file through a temporary file and a rename)\n");
+    // Each run writes into a fresh folder; removing the previous run's files is not timed.
+    const auto intoFreshFolder = [&](const char* name, const auto& write) {
+        double best = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            fs::remove_all(scratch.path() / name);
+            ::sync();
+            best = std::min(best, bench::bestMs(1, [&] { write(scratch.path() / name); }));
+        }
+        return best;
+    };
+    const double plain = intoFreshFolder("plain", [&](const fs::path& folder) { writePlain(content, folder); });
+    const double zlibDisk = intoFreshFolder("z", [&](const fs::path& folder) { unpackAll(zlibPath, folder); });
+    const double lz77Disk = intoFreshFolder("l", [&](const fs::path& folder) { unpackAll(lz77Path, folder); });
+    std::printf("\nto disk (best of 3 into a fresh folder; several threads, every file written unnamed and\n"
+                "linked into place)\n");
     std::printf("  %-44s %10.2f ms\n", "writing the unpacked files plainly", plain);
     std::printf("  %-44s %10.2f ms   ratio to bound + plain write %5.2f\n", "zlib archive: unpack all",
                 zlibDisk, zlibDisk / (bound + plain));
     std::printf("  %-44s %10.2f ms   ratio to zlib %5.2f\n", "LZ77 archive: unpack all", lz77Disk,
                 lz77Disk / zlibDisk);
+    // Goal: each archive's unpack at most 0.75 of zlib's bare inflate plus the plain write.
+    std::printf("unpack_to_disk ratio=%.2f archive=zlib\n", zlibDisk / (bound + plain));
+    std::printf("unpack_to_disk ratio=%.2f archive=lz77\n", lz77Disk / (bound + plain));
 
     // Peak memory of a whole unpack, in a fresh process each: the full archive, and one with a
     // tenth of the content but an entry as large as the full one's largest.

@@ -1,12 +1,11 @@
 // velmora-cli archive list/unpack: the entries of a game archive, and all its files on disk.
 #include "app/Cli.h"
 #include "core/AppFolder.h"
-#include "core/KeptFiles.h"
-#include "extract/EntryPath.h"
+#include "extract/ArchiveUnpack.h"
 #include "extract/HpiArchive.h"
-#include "extract/ArchiveHandles.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace velmora::app {
@@ -14,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using extract::HpiArchive;
 using extract::HpiEntry;
+using extract::UnpackedEntry;
 
 int archiveList(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1) return kExitUsage;
@@ -42,42 +42,42 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
         context.err << args[1] << ": the folder cannot be created\n";
         return kExitFailed;
     }
+    const auto shared = std::make_shared<const HpiArchive>(std::move(*archive));
+    // Unpacked into the application folder, no entry takes the place of a file it keeps. Paths
+    // are found without regard to case, so Units\A.FBI and units\b.fbi share one folder; the
+    // files are written by several threads, and the messages come in the archive's order.
+    extract::ArchiveUnpack unpack(shared, folder, {.keptFilesOf = &context.appFolder});
     int failed = 0;
-    const auto& entries = archive->entries();
+    const auto report = [&](const UnpackedEntry& done) {
+        const std::string& path = shared->entries()[done.index].path;
+        switch (done.outcome) {
+            case UnpackedEntry::Outcome::Written:
+                core::noteCreated(done.target);
+                return;
+            case UnpackedEntry::Outcome::FolderMade:
+                return;
+            case UnpackedEntry::Outcome::UnsafePath:
+                context.err << shared->name() << ": " << path << ": refused: the path leaves the folder\n";
+                break;
+            case UnpackedEntry::Outcome::FolderRefused:
+                context.err << shared->name() << ": " << path << ": the folder cannot be created\n";
+                break;
+            case UnpackedEntry::Outcome::KeptFile:
+                context.err << shared->name() << ": " << path << ": " << done.error.message << '\n';
+                break;
+            case UnpackedEntry::Outcome::Failed:
+            case UnpackedEntry::Outcome::Stopped:
+                context.err << done.error.describe() << '\n';
+                break;
+        }
+        ++failed;
+    };
+    const auto& entries = shared->entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const HpiEntry& entry = entries[i];
-        if (!extract::isSafeEntryPath(entry.path)) {
-            context.err << archive->name() << ": " << entry.path << ": refused: the path leaves the folder\n";
-            ++failed;
-            continue;
-        }
-        // Found without regard to case, so Units\A.FBI and units\b.fbi share one folder.
-        const fs::path target = core::resolveNoCase(folder, entry.path);
-        if (entry.isDirectory) {
-            if (!extract::makeParentFolders(target.string() + "/")) {
-                context.err << archive->name() << ": " << entry.path << ": the folder cannot be created\n";
-                ++failed;
-            }
-            continue;
-        }
-        // Unpacked into the application folder, no entry takes the place of a file it keeps.
-        if (auto refused = core::refuseKeptFile(context.appFolder, target, "the entry"); !refused) {
-            context.err << archive->name() << ": " << entry.path << ": " << refused.error().message << '\n';
-            ++failed;
-            continue;
-        }
-        if (!extract::makeParentFolders(target.string())) {
-            context.err << archive->name() << ": " << entry.path << ": the folder cannot be created\n";
-            ++failed;
-            continue;
-        }
-        if (auto written = archive->extract(i, target); !written) {
-            context.err << written.error().describe() << '\n';
-            ++failed;
-            continue;
-        }
-        core::noteCreated(target);
+        unpack.add(i, entries[i].path);
+        while (auto done = unpack.take()) report(*done);
     }
+    while (auto done = unpack.wait()) report(*done);
     return failed == 0 ? kExitOk : kExitFailed;
 }
 

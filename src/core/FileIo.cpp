@@ -8,10 +8,13 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <utility>
 #include <system_error>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -125,6 +128,36 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
 
 bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// This process's id, asked of the system once (and again in a forked child), not per name.
+std::atomic<pid_t> cachedProcessId{0};
+
+pid_t processId() {
+    pid_t pid = cachedProcessId.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        static const bool registered = [] {
+            ::pthread_atfork(nullptr, nullptr, [] { cachedProcessId.store(0, std::memory_order_relaxed); });
+            return true;
+        }();
+        (void)registered;
+        pid = ::getpid();
+        cachedProcessId.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+// Unnamed files are linked into place through their /proc/self/fd entry; without /proc they
+// cannot be named and every file goes through a temporary name instead.
+bool unnamedFilesUsable() {
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+}
+
+// The errors with which a folder refuses O_TMPFILE because its file system (or the kernel) has
+// no unnamed files, as opposed to refusing the file itself.
+bool meansNoUnnamedFiles(int code) { return code == EOPNOTSUPP || code == EISDIR || code == EINVAL; }
+
+std::string procFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 Result<std::string> readWholeFile(const fs::path& path, std::uintmax_t limit) {
@@ -147,7 +180,7 @@ Result<std::string> readWholeFile(const fs::path& path, std::uintmax_t limit) {
 fs::path temporarySibling(const fs::path& path) {
     static std::atomic<std::uint32_t> counter = 0;
     std::string name(kTemporaryPrefix);
-    appendHex(name, static_cast<std::uint32_t>(::getpid()));
+    appendHex(name, static_cast<std::uint32_t>(processId()));
     name += '-';
     appendHex(name, ++counter);
     return path.parent_path() / name;
@@ -183,6 +216,95 @@ Result<void> copyFileAtomically(const fs::path& from, const fs::path& to) {
         if (auto written = temporary.write(buffer.data(), static_cast<std::size_t>(got)); !written) return written;
     }
     return temporary.commit();
+}
+
+Result<StagedFile> StagedFile::begin(const fs::path& target, bool replacing) {
+    StagedFile file;
+    file.target_ = target;
+    if (!replacing && unnamedFilesUsable()) {
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        file.fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (file.fd_ >= 0) {
+            file.unnamed_ = true;
+            return file;
+        }
+        if (!meansNoUnnamedFiles(errno)) return systemFailure("the file cannot be written", target, errno);
+    }
+    file.temporary_ = temporarySibling(target);
+    file.fd_ = ::open(file.temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file.fd_ < 0) {
+        const int code = errno;
+        file.temporary_.clear();
+        return systemFailure("the file cannot be written", target, code);
+    }
+    return file;
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      fd_(std::exchange(other.fd_, -1)),
+      unnamed_(std::exchange(other.unnamed_, false)) {}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        target_ = std::move(other.target_);
+        temporary_ = std::exchange(other.temporary_, {});
+        fd_ = std::exchange(other.fd_, -1);
+        unnamed_ = std::exchange(other.unnamed_, false);
+    }
+    return *this;
+}
+
+StagedFile::~StagedFile() { discard(); }
+
+void StagedFile::discard() {
+    // An unnamed file vanishes with its descriptor; a temporary one is removed.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+Result<void> StagedFile::write(const void* bytes, std::size_t size) {
+    if (fd_ < 0) return systemFailure("the file cannot be written", target_, EBADF);
+    if (const int code = writeAll(fd_, static_cast<const char*>(bytes), size); code != 0) {
+        return systemFailure("the file cannot be written", target_, code);
+    }
+    return {};
+}
+
+Result<void> StagedFile::commit() {
+    if (fd_ < 0) return systemFailure("the file cannot be written", target_, EBADF);
+    if (unnamed_) {
+        const std::string self = procFdPath(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            ::close(std::exchange(fd_, -1));
+            return {};
+        }
+        if (errno != EEXIST) return systemFailure("the file cannot be written", target_, errno);
+        // Something stands at the name after all: the finished file gets a temporary name and
+        // replaces it the usual way.
+        fs::path temporary = temporarySibling(target_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            return systemFailure("the file cannot be written", target_, errno);
+        }
+        temporary_ = std::move(temporary);
+    }
+    // Closing is where a full disk may show at last.
+    if (::close(std::exchange(fd_, -1)) != 0) {
+        const int code = errno;
+        discard();
+        return systemFailure("the file cannot be written", target_, code);
+    }
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int code = errno;
+        discard();
+        return systemFailure("the file cannot be replaced", target_, code);
+    }
+    temporary_.clear();
+    return {};
 }
 
 FolderLock::FolderLock(const fs::path& folder) {

@@ -2,6 +2,7 @@
 
 #include "base/Result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,43 @@ Result<void> copyFileAtomically(const std::filesystem::path& from, const std::fi
 /// its length does not depend on the final name (a final name of 250 characters still has a
 /// temporary name that fits).
 std::filesystem::path temporarySibling(const std::filesystem::path& path);
+
+/// A new file that takes its final name only once it is complete, so a half-written file never
+/// carries that name. Where nothing stands at the name yet, the bytes go to an unnamed file in
+/// the target's folder (O_TMPFILE) which commit() links into place; where a file is replaced,
+/// or the system has no unnamed files, they go to a temporary file (temporarySibling) which
+/// commit() renames over the target. A writer that is not committed leaves nothing behind.
+/// Errors are Io, name the target and carry the system's error number in `code`.
+class StagedFile {
+public:
+    /// Starts the file that will be `target`; `replacing` says that a file (or anything else)
+    /// probably stands there already. Either way the result is the same; the hint only spares
+    /// a failed link.
+    static Result<StagedFile> begin(const std::filesystem::path& target, bool replacing = false);
+
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    ~StagedFile();
+
+    /// Appends `size` bytes.
+    Result<void> write(const void* bytes, std::size_t size);
+
+    /// Closes the file (where a full disk may show at last) and gives it its final name,
+    /// replacing what stood there.
+    Result<void> commit();
+
+    /// True when the bytes go to an unnamed file (for tests and measurements).
+    [[nodiscard]] bool unnamed() const { return unnamed_; }
+
+private:
+    StagedFile() = default;
+    void discard();
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;  // empty for an unnamed file
+    int fd_ = -1;
+    bool unnamed_ = false;
+};
 
 /// Holds an advisory lock on a folder for as long as it lives: every read-modify-write of a file
 /// in the folder by this program, in any process, takes it, so two writers never lose each

@@ -4,10 +4,14 @@
 #include "core/UnitDefinition.h"
 #include "extract/EntryPath.h"
 #include "extract/ArchiveHandles.h"
+#include "extract/ArchiveUnpack.h"
+#include "extract/HpiArchive.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <deque>
+#include <memory>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -70,16 +74,64 @@ void ArchiveExtraction::extractUnitFiles() {
     // A listing of fewer than two entries has no range to show; the bar then stays at 0..0.
     progress.minimum = 0;
     progress.maximum = std::max(count - 1, 0);
+    // The files are unpacked by a few threads while this one lists, checks and makes folders;
+    // the threads share the archive, so closing it during a wait leaves them reading.
+    const std::shared_ptr<const HpiArchive> archive = sharedArchive(handle_);
+    std::optional<ArchiveUnpack> unpack;
+    std::deque<int> items;  // the list item of each file in flight, in order
+    const auto settle = [&](const UnpackedEntry& done) {
+        const int item = items.front();
+        items.pop_front();
+        switch (done.outcome) {
+            case UnpackedEntry::Outcome::Written:
+                core::noteCreated(done.target);
+                break;
+            case UnpackedEntry::Outcome::FolderRefused:
+                noteFolderRefused(done.error);
+                break;
+            case UnpackedEntry::Outcome::Failed:
+                // A damaged entry stays a skipped entry; only the destination's refusal carries a number.
+                if (done.error.kind == ErrorKind::Io && done.error.code != 0) {
+                    noteWriteFailure(done.target.parent_path().string(), done.error.code);
+                }
+                break;
+            default:
+                break;
+        }
+        progress.value = item;
+        // Every further file would fail alike: the ones still being written are dropped whole.
+        if (writeFailure_) unpack->stop();
+    };
     for (int i = 0; i < count; ++i) {
         letEventsRun();
         // What ran during the wait may have closed the archive: then nothing is left to copy.
         if (i >= entries.count()) break;
-        const std::string path = entries.items[static_cast<std::size_t>(i)].path;
-        if (passesExtractionFilter(path)) {
+        if (unpack) {
+            while (auto done = unpack->take()) settle(*done);
+        }
+        if (writeFailure_) break;
+        const EntryItem& item = entries.items[static_cast<std::size_t>(i)];
+        if (!passesExtractionFilter(item.path)) continue;
+        const auto index = archive ? archive->find(item.path) : std::nullopt;
+        // Folders, unsafe paths, oversized and unknown entries are decided here, as extractItem does.
+        if (item.kind != 0 || !index || archive->entries()[*index].isDirectory || !isSafeEntryPath(item.path) ||
+            isOversizedEntry(item.path, item.size)) {
             extractItem(i);
             progress.value = i;
-            if (writeFailure_) break;
+            continue;
         }
+        if (!unpack) {
+            if (auto made = makeParentFolders(appFolder_.root().string() + "/"); !made) {
+                noteFolderRefused(made.error());
+                break;
+            }
+            unpack.emplace(archive, appFolder_.root(), ArchiveUnpack::Options{});
+        }
+        items.push_back(i);
+        unpack->add(*index, item.path);
+    }
+    if (unpack) {
+        while (auto done = unpack->wait()) settle(*done);
     }
     progress.value = 0;
 }
@@ -102,11 +154,7 @@ void ArchiveExtraction::extractItem(int index) {
     }
     const std::filesystem::path destination = appFolder_.path("\\" + entryPath);
     if (auto made = makeParentFolders(destination.string()); !made) {
-        // A file standing where the folder must be is named itself; otherwise the folder that
-        // was to hold the new one refused it.
-        const std::filesystem::path folder(made.error().file);
-        noteWriteFailure((made.error().code == ENOTDIR ? folder : folder.parent_path()).string(),
-                         made.error().code);
+        noteFolderRefused(made.error());
         return;
     }
     auto written = extractEntry(handle_, entryPath, destination.string());
@@ -114,6 +162,13 @@ void ArchiveExtraction::extractItem(int index) {
     if (!written && written.error().kind == ErrorKind::Io && written.error().code != 0) {
         noteWriteFailure(destination.parent_path().string(), written.error().code);
     }
+}
+
+void ArchiveExtraction::noteFolderRefused(const Error& error) {
+    // A file standing where the folder must be is named itself; otherwise the folder that was to
+    // hold the new one refused it.
+    const std::filesystem::path folder(error.file);
+    noteWriteFailure((error.code == ENOTDIR ? folder : folder.parent_path()).string(), error.code);
 }
 
 void ArchiveExtraction::noteWriteFailure(std::string folder, int code) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "core/AppFolder.h"
 #include "core/Prompts.h"
 
@@ -79,10 +80,14 @@ public:
     /// when no archive is open.
     void listEntries();
 
-    /// Runs extractItem for every item of `entries` that passes the extraction filter, letting
-    /// window events run before each item and moving `progress` along. Stops early when the
-    /// list is emptied meanwhile (the archive was closed during a wait) and once the application
-    /// folder has refused a file (every further file would fail the same way).
+    /// Does what extractItem does for every item of `entries` that passes the extraction filter,
+    /// letting window events run before each item and moving `progress` along (in the order the
+    /// files are done). The files are unpacked by a few threads at once (ArchiveUnpack), with
+    /// the result on disk of one after the other: of two entries that reach one file, the later
+    /// one wins. Stops early when the list is emptied meanwhile (the archive was closed during a
+    /// wait; the files already started are finished) and once the application folder has
+    /// refused a file (every further file would fail the same way; files being written then are
+    /// dropped, never left half-written).
     void extractUnitFiles();
 
     /// Copies item `index` of `entries` to the application folder, "\" and its entry path (found
@@ -122,6 +127,7 @@ public:
 private:
     void letEventsRun() const;
     void noteWriteFailure(std::string folder, int code);
+    void noteFolderRefused(const Error& error);
 
     core::AppFolder appFolder_;
     core::Prompts& prompts_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -15,10 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The open archives by handle. The program is single-threaded, like the window system it
-// serves; handles count up from 1 and are not reused while open.
+// The open archives by handle. Handles are opened, used and closed on one thread, like the
+// window system it serves (unpacking threads only read an archive they hold a share of);
+// handles count up from 1 and are not reused while open.
 struct OpenArchives {
-    std::map<std::int32_t, HpiArchive> byHandle;
+    std::map<std::int32_t, std::shared_ptr<const HpiArchive>> byHandle;
     std::int32_t next = 1;
 };
 
@@ -31,7 +33,7 @@ OpenArchives& openArchives() {
 const HpiArchive* archiveOf(std::int32_t handle) {
     auto& archives = openArchives().byHandle;
     const auto it = archives.find(handle);
-    return it == archives.end() ? nullptr : &it->second;
+    return it == archives.end() ? nullptr : it->second.get();
 }
 
 // A C string's text: everything before the first NUL.
@@ -55,7 +57,7 @@ std::int32_t openArchive(std::string_view archivePath) {
         handle = handle <= 0 ? 1 : handle + 1;
     }
     archives.next = handle == INT32_MAX ? 1 : handle + 1;
-    archives.byHandle.emplace(handle, std::move(*archive));
+    archives.byHandle.emplace(handle, std::make_shared<const HpiArchive>(std::move(*archive)));
     return handle;
 }
 
@@ -91,6 +93,12 @@ Result<void> extractEntry(std::int32_t handle, std::string_view entryPath, std::
     if (auto written = archive->extract(*index, target); !written) return written;
     core::noteCreated(target);
     return {};
+}
+
+std::shared_ptr<const HpiArchive> sharedArchive(std::int32_t handle) {
+    auto& archives = openArchives().byHandle;
+    const auto it = archives.find(handle);
+    return it == archives.end() ? nullptr : it->second;
 }
 
 std::int32_t closeArchive(std::int32_t handle) { return openArchives().byHandle.erase(handle) == 1 ? 1 : 0; }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 // text ends at its first NUL, as a C string would. On this platform "\" and "/" both separate
 // folders in a path on disk.
 namespace velmora::extract {
+
+class HpiArchive;
 
 /// Size of the name buffer nextArchiveEntry fills: 255 characters and the closing NUL.
 inline constexpr std::size_t kEntryNameBuffer = 256;
@@ -37,6 +40,11 @@ std::int32_t nextArchiveEntry(std::int32_t handle, std::int32_t position, std::s
 /// archive's error for a damaged entry (Format) or an archive that cannot be read, and Io with
 /// the system's error number in `code` when the destination refuses the file.
 Result<void> extractEntry(std::int32_t handle, std::string_view entryPath, std::string_view destination);
+
+/// The open archive `handle` itself, shared: it stays readable for as long as the caller holds
+/// it, also after closeArchive (the unpacking threads of a run hold it so). Empty for an unknown
+/// handle.
+std::shared_ptr<const HpiArchive> sharedArchive(std::int32_t handle);
 
 /// Releases the archive `handle`; the handle is not valid afterwards. 1 when it was open, 0 for
 /// an unknown handle (which changes nothing).

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <unordered_set>
@@ -164,15 +163,33 @@ std::uint32_t sumBytes(std::span<const std::uint8_t> bytes) {
     return sum;
 }
 
-// Undoes the chunk-level scrambling: byte i was stored as (plain ^ i) + i, i taken modulo 256.
-void descramble(std::span<std::uint8_t> bytes) {
+// The stored bytes' sum, undoing the chunk-level scrambling on the way: byte i was stored as
+// (plain ^ i) + i, i taken modulo 256.
+std::uint32_t sumAndDescramble(std::span<std::uint8_t> bytes) {
+    std::uint32_t sum = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto k = static_cast<std::uint8_t>(i);
+        sum += bytes[i];
         bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes[i] - k) ^ k);
     }
+    return sum;
 }
 
+// How much a chunked file's first read may take beyond its chunk table: a small file's table and
+// chunks come in one read, a large file's first chunk or two.
+constexpr std::uint32_t kReadAhead = 2 * hpi::kChunkPiece;
+
 }  // namespace
+
+struct HpiArchive::Buffers::State {
+    std::vector<std::uint8_t> window;  // bytes read from the archive, unmasked
+    std::vector<std::uint8_t> chunk;   // a chunk beyond the window
+    std::vector<std::uint8_t> out = std::vector<std::uint8_t>(hpi::kChunkPiece);
+    Inflater inflater;
+};
+
+HpiArchive::Buffers::Buffers() : state_(std::make_unique<State>()) {}
+HpiArchive::Buffers::~Buffers() = default;
 
 HpiArchive::HpiArchive(std::unique_ptr<ArchiveSource> source, std::string name)
     : source_(std::move(source)), name_(std::move(name)) {}
@@ -247,7 +264,26 @@ Result<void> HpiArchive::readDirectory() {
         byPath_.try_emplace(entries_[i].path, i);
         byFoldedPath_.try_emplace(core::fold(entries_[i].path), i);
     }
+    noteDataEnds();
     return {};
+}
+
+void HpiArchive::noteDataEnds() {
+    // The packers lay files out one after another, so a file's data ends where the next one's
+    // begins. Only a hint for the size of the first read: the chunk table alone decides.
+    const auto archiveEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(source_->size(), hpi::kMaxOffset));
+    std::vector<std::uint32_t> starts;
+    starts.reserve(entries_.size());
+    for (const HpiEntry& entry : entries_) {
+        if (!entry.isDirectory) starts.push_back(entry.dataOffset);
+    }
+    std::sort(starts.begin(), starts.end());
+    dataEnds_.resize(entries_.size(), archiveEnd);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].isDirectory) continue;
+        const auto next = std::upper_bound(starts.begin(), starts.end(), entries_[i].dataOffset);
+        dataEnds_[i] = next == starts.end() ? archiveEnd : std::min(*next, archiveEnd);
+    }
 }
 
 std::optional<std::size_t> HpiArchive::find(std::string_view entryPath) const {
@@ -261,6 +297,11 @@ std::optional<std::size_t> HpiArchive::find(std::string_view entryPath) const {
 }
 
 Result<void> HpiArchive::readEntry(std::size_t index, const Sink& sink) const {
+    Buffers buffers;
+    return readEntry(index, sink, buffers);
+}
+
+Result<void> HpiArchive::readEntry(std::size_t index, const Sink& sink, Buffers& buffers) const {
     if (index >= entries_.size()) return fail(ErrorKind::NotFound, "the archive has no such entry", name_);
     const HpiEntry& entry = entries_[index];
     if (entry.isDirectory) return fail(ErrorKind::Usage, "this is a folder, not a file", name_, entry.path);
@@ -268,16 +309,18 @@ Result<void> HpiArchive::readEntry(std::size_t index, const Sink& sink) const {
         return fail(damage("the file's record holds an impossible offset or size", entry.dataOffset, name_,
                            entry.path));
     }
-    return entry.compression == hpi::kCompressionStored ? readStored(entry, sink) : readChunked(entry, sink);
+    return entry.compression == hpi::kCompressionStored ? readStored(entry, sink, *buffers.state_)
+                                                        : readChunked(index, sink, *buffers.state_);
 }
 
-Result<void> HpiArchive::readStored(const HpiEntry& entry, const Sink& sink) const {
+Result<void> HpiArchive::readStored(const HpiEntry& entry, const Sink& sink, Buffers::State& buffers) const {
     const std::uint64_t fileSize = source_->size();
     if (entry.dataOffset > fileSize || entry.size > fileSize - entry.dataOffset) {
         return fail(
             damage("the file's data runs past the end of the archive", entry.dataOffset, name_, entry.path));
     }
-    std::vector<std::uint8_t> piece(std::min<std::uint32_t>(entry.size, hpi::kChunkPiece));
+    std::vector<std::uint8_t>& piece = buffers.window;
+    piece.resize(std::min<std::uint32_t>(entry.size, hpi::kChunkPiece));
     std::uint64_t offset = entry.dataOffset;
     std::uint32_t left = entry.size;
     while (left > 0) {
@@ -293,7 +336,8 @@ Result<void> HpiArchive::readStored(const HpiEntry& entry, const Sink& sink) con
     return {};
 }
 
-Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) const {
+Result<void> HpiArchive::readChunked(std::size_t index, const Sink& sink, Buffers::State& buffers) const {
+    const HpiEntry& entry = entries_[index];
     const std::uint64_t fileSize = source_->size();
     const std::uint64_t chunks = entry.size / hpi::kChunkPiece + (entry.size % hpi::kChunkPiece != 0 ? 1 : 0);
     if (chunks == 0) return {};
@@ -304,15 +348,22 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
         return fail(
             damage("the file's chunks run past the end of the archive", entry.dataOffset, name_, entry.path));
     }
-    std::vector<std::uint8_t> table(static_cast<std::size_t>(tableSize));
-    if (!source_->readAt(entry.dataOffset, table)) {
+    // One read takes the table and as many chunks as lie before the next file's data (up to
+    // kReadAhead beyond the table); chunks past that are read one by one.
+    const std::uint64_t hinted = dataEnds_[index] > entry.dataOffset ? dataEnds_[index] - entry.dataOffset : 0;
+    const std::uint64_t windowSize =
+        std::min(fileSize - entry.dataOffset, std::max(tableSize, std::min(hinted, tableSize + kReadAhead)));
+    std::vector<std::uint8_t>& window = buffers.window;
+    window.resize(static_cast<std::size_t>(windowSize));
+    if (!source_->readAt(entry.dataOffset, window)) {
         return fail(ErrorKind::Io, "the archive cannot be read", name_, entry.path);
     }
-    unmask(table, entry.dataOffset);
+    unmask(window, entry.dataOffset);
+    const std::uint8_t* const table = window.data();
+    const std::uint64_t windowEnd = entry.dataOffset + windowSize;
 
-    Inflater inflater;
-    std::vector<std::uint8_t> chunk;
-    std::vector<std::uint8_t> out(hpi::kChunkPiece);
+    Inflater& inflater = buffers.inflater;
+    std::vector<std::uint8_t>& out = buffers.out;
     std::uint64_t position = entry.dataOffset + tableSize;
     std::uint32_t produced = 0;
     for (std::uint64_t i = 0; i < chunks; ++i) {
@@ -324,13 +375,19 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
         if (stored > fileSize - position) {
             return fail(damage("a chunk runs past the end of the archive", position, name_, entry.path));
         }
-        // Header and payload in one read: the table has already said how long both are.
-        chunk.resize(stored);
-        if (!source_->readAt(position, chunk)) {
-            return fail(ErrorKind::Io, "the archive cannot be read", name_, entry.path);
+        std::uint8_t* chunk = nullptr;
+        if (stored <= windowEnd - std::min(position, windowEnd)) {
+            chunk = window.data() + (position - entry.dataOffset);
+        } else {
+            // Header and payload in one read: the table has already said how long both are.
+            buffers.chunk.resize(stored);
+            if (!source_->readAt(position, buffers.chunk)) {
+                return fail(ErrorKind::Io, "the archive cannot be read", name_, entry.path);
+            }
+            unmask(buffers.chunk, position);
+            chunk = buffers.chunk.data();
         }
-        unmask(chunk, position);
-        const std::uint8_t* header = chunk.data();
+        const std::uint8_t* header = chunk;
         if (u32At(&header[hpi::kChunkMarkerOffset]) != hpi::kChunkMarker) {
             return fail(damage("a chunk does not begin with SQSH", position, name_, entry.path));
         }
@@ -347,11 +404,12 @@ Result<void> HpiArchive::readChunked(const HpiEntry& entry, const Sink& sink) co
                 damage("a chunk declares more bytes than the file holds", position, name_, entry.path));
         }
         const std::uint64_t payloadAt = position + hpi::kChunkHeaderSize;
-        const std::span<std::uint8_t> payload(chunk.data() + hpi::kChunkHeaderSize, compressed);
-        if (sumBytes(payload) != u32At(&header[hpi::kChunkChecksum])) {
+        const std::span<std::uint8_t> payload(chunk + hpi::kChunkHeaderSize, compressed);
+        // The checksum is over the stored bytes; a scrambled payload is summed and undone in one pass.
+        const std::uint32_t sum = header[hpi::kChunkScrambled] != 0 ? sumAndDescramble(payload) : sumBytes(payload);
+        if (sum != u32At(&header[hpi::kChunkChecksum])) {
             return fail(damage("a chunk's checksum does not match its data", position, name_, entry.path));
         }
-        if (header[hpi::kChunkScrambled] != 0) descramble(payload);
 
         const std::span<std::uint8_t> chunkOut(out.data(), decompressed);
         switch (header[hpi::kChunkMethod]) {
@@ -401,34 +459,39 @@ Result<std::string> HpiArchive::read(std::size_t index) const {
 }
 
 Result<void> HpiArchive::extract(std::size_t index, const fs::path& destination) const {
+    Buffers buffers;
+    return extract(index, destination, buffers, true);
+}
+
+Result<void> HpiArchive::extract(std::size_t index, const fs::path& destination, Buffers& buffers, bool replacing,
+                                 const std::atomic<bool>* stop) const {
     if (index >= entries_.size()) return fail(ErrorKind::NotFound, "the archive has no such entry", name_);
     const std::string& entryPath = entries_[index].path;
     // The destination's failures carry the system's error number, which tells them apart from a
     // damaged entry (Format) and from the archive's own read failures (Io without a number).
-    const auto cannotWrite = [&](std::string what, int code) {
-        if (code == 0) code = EIO;  // a short write that left no reason
-        return fail(Error{ErrorKind::Io, std::move(what) + ": " + std::generic_category().message(code),
-                          destination.string(), entryPath, -1, -1, code});
+    const auto named = [&](Error error) {
+        error.entry = entryPath;
+        return fail(std::move(error));
     };
-    const fs::path temporary = core::temporarySibling(destination);
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) return cannotWrite("the file cannot be written", errno);
-    auto unpacked = readEntry(index, [&](std::span<const std::uint8_t> part) -> Result<void> {
-        if (std::fwrite(part.data(), 1, part.size(), out) != part.size()) {
-            return cannotWrite("the file cannot be written", errno);
-        }
-        return {};
-    });
-    // A full disk often shows only here, when the buffered bytes are written out.
-    const int closeError = std::fclose(out) == 0 ? 0 : errno;
-    std::error_code ec;
-    if (unpacked && closeError != 0) unpacked = cannotWrite("the file cannot be written", closeError);
-    if (unpacked) {
-        fs::rename(temporary, destination, ec);
-        if (ec) unpacked = cannotWrite("the file cannot be replaced", ec.value());
+    if (entries_[index].isDirectory) {
+        return fail(ErrorKind::Usage, "this is a folder, not a file", name_, entryPath);
     }
-    if (!unpacked) fs::remove(temporary, ec);
-    return unpacked;
+    auto file = core::StagedFile::begin(destination, replacing);
+    if (!file) return named(std::move(file.error()));
+    auto unpacked = readEntry(
+        index,
+        [&](std::span<const std::uint8_t> part) -> Result<void> {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                return fail(Error{ErrorKind::Io, "the unpacking was stopped", destination.string(), entryPath,
+                                  -1, -1, ECANCELED});
+            }
+            if (auto written = file->write(part.data(), part.size()); !written) return named(std::move(written.error()));
+            return {};
+        },
+        buffers);
+    if (!unpacked) return unpacked;  // the unfinished file goes with the writer
+    if (auto committed = file->commit(); !committed) return named(std::move(committed.error()));
+    return {};
 }
 
 }  // namespace velmora::extract

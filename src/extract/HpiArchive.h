@@ -3,6 +3,7 @@
 #include "base/Result.h"
 #include "extract/ArchiveSource.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -57,11 +58,30 @@ public:
     /// Receives a file's unpacked bytes piece by piece (at most 64 KiB at a time).
     using Sink = std::function<Result<void>(std::span<const std::uint8_t>)>;
 
+    /// The memory one reader thread unpacks with: the bytes read from the archive, one unpacked
+    /// chunk and a zlib inflater, kept from file to file. Several threads may unpack files of
+    /// one archive at once, each with buffers of its own; a file never needs more than a few
+    /// chunks of memory, whatever its size.
+    class Buffers {
+    public:
+        Buffers();
+        ~Buffers();
+        Buffers(const Buffers&) = delete;
+        Buffers& operator=(const Buffers&) = delete;
+
+    private:
+        friend class HpiArchive;
+        struct State;
+        std::unique_ptr<State> state_;
+    };
+
     /// Unpacks the file at `index` into `sink`. NotFound for an index past the end, Usage for
     /// a folder, Format when the file's data is damaged (no byte past the declared size ever
     /// reaches the sink, but bytes before the damage may have), Io when the archive cannot be
     /// read, or the sink's own error.
     Result<void> readEntry(std::size_t index, const Sink& sink) const;
+    /// The same with the calling thread's own buffers.
+    Result<void> readEntry(std::size_t index, const Sink& sink, Buffers& buffers) const;
 
     /// The whole unpacked file at `index`; errors as readEntry.
     Result<std::string> read(std::size_t index) const;
@@ -73,18 +93,30 @@ public:
     /// is then left as it was.
     Result<void> extract(std::size_t index, const std::filesystem::path& destination) const;
 
+    /// The same with the calling thread's own buffers. A file that did not stand at
+    /// `destination` yet is written unnamed and linked into place when complete, so no
+    /// temporary name is needed (core::StagedFile); `replacing` says that one probably stands
+    /// there. While unpacking, `stop` (when given) is looked at before each piece: once it is
+    /// set the file is dropped and the result is Io with ECANCELED.
+    Result<void> extract(std::size_t index, const std::filesystem::path& destination, Buffers& buffers,
+                         bool replacing = false, const std::atomic<bool>* stop = nullptr) const;
+
 private:
     HpiArchive(std::unique_ptr<ArchiveSource> source, std::string name);
     static Result<HpiArchive> openSource(std::unique_ptr<ArchiveSource> source, std::string name);
     Result<void> readDirectory();
-    Result<void> readStored(const HpiEntry& entry, const Sink& sink) const;
-    Result<void> readChunked(const HpiEntry& entry, const Sink& sink) const;
+    Result<void> readStored(const HpiEntry& entry, const Sink& sink, Buffers::State& buffers) const;
+    Result<void> readChunked(std::size_t index, const Sink& sink, Buffers::State& buffers) const;
+    void noteDataEnds();
     void unmask(std::span<std::uint8_t> bytes, std::uint64_t offset) const;
 
     std::unique_ptr<ArchiveSource> source_;
     std::string name_;
     std::uint8_t key_ = 0;  // the byte key; 0 when nothing is obfuscated
     std::vector<HpiEntry> entries_;
+    // Per entry, where the data of the next file in the archive begins (or the archive's end):
+    // how far one read at its data offset may reach to take its chunk table and chunks at once.
+    std::vector<std::uint32_t> dataEnds_;
     std::unordered_map<std::string, std::size_t> byPath_;
     std::unordered_map<std::string, std::size_t> byFoldedPath_;
 };

@@ -1,4 +1,5 @@
 #include "core/FileIo.h"
+#include "support/NamedCases.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -90,6 +92,65 @@ TEST(FileIo, AFailedCopySaysWhyAndLeavesNothingBehind) {
     EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
     EXPECT_EQ(missing.error().file, (temp.path() / "none.vel").string());
 }
+
+// A staged file carries its final name only once it is complete, whichever way it goes there:
+// unnamed and linked, or through a temporary name (the hint wrong both ways included).
+struct StagedCase {
+    const char* name;
+    bool exists;     // a file stands at the name before
+    bool replacing;  // the hint the caller gives
+    friend void PrintTo(const StagedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StagedFiles : public testing::TestWithParam<StagedCase> {};
+
+TEST_P(StagedFiles, TheNameShowsOnlyTheWholeFile) {
+    const StagedCase& c = GetParam();
+    TempFolder temp;
+    const fs::path target = temp.path() / "units" / "ARMCOM.FBI";
+    fs::create_directories(target.parent_path());
+    if (c.exists) temp.write("units/ARMCOM.FBI", "old");
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(target.parent_path())) names.push_back(item.path().filename());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    {
+        auto dropped = StagedFile::begin(target, c.replacing);
+        ASSERT_TRUE(dropped) << dropped.error().describe();
+        ASSERT_TRUE(dropped->write("half", 4));
+    }  // never committed: as if the program stopped there
+    EXPECT_EQ(listing(), before);
+
+    auto file = StagedFile::begin(target, c.replacing);
+    ASSERT_TRUE(file) << file.error().describe();
+    EXPECT_EQ(file->unnamed(), !c.replacing);  // this system has unnamed files
+    ASSERT_TRUE(file->write("[UNIT", 5));
+    ASSERT_TRUE(file->write("INFO]", 5));
+    EXPECT_EQ(fs::exists(target) ? readBytes(target) : std::string("(none)"), c.exists ? "old" : "(none)");
+    ASSERT_TRUE(file->commit());
+    EXPECT_EQ(readBytes(target), "[UNITINFO]");
+    EXPECT_EQ(listing(), std::vector<std::string>{"ARMCOM.FBI"});
+
+    // A folder standing at the name refuses the file with the system's reason; nothing is left.
+    fs::create_directories(temp.path() / "units" / "FOLDER.FBI");
+    auto refused = StagedFile::begin(temp.path() / "units" / "FOLDER.FBI", c.replacing);
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(refused->write("x", 1));
+    const auto committed = refused->commit();
+    ASSERT_FALSE(committed);
+    EXPECT_EQ(committed.error().code, EISDIR);
+    EXPECT_EQ(committed.error().file, (temp.path() / "units" / "FOLDER.FBI").string());
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StagedFiles,
+                         testing::Values(StagedCase{"NewFileUnnamed", false, false},
+                                         StagedCase{"NewFileThroughATemporaryName", false, true},
+                                         StagedCase{"ReplacedFileThroughATemporaryName", true, true},
+                                         StagedCase{"ReplacedFileThoughNoneWasExpected", true, false}),
+                         test::CaseName());
 
 }  // namespace
 }  // namespace velmora::core

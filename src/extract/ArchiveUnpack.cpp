@@ -1,0 +1,410 @@
+#include "extract/ArchiveUnpack.h"
+
+#include "core/KeptFiles.h"
+#include "core/Text.h"
+#include "core/UnitDefinition.h"
+#include "extract/EntryPath.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace velmora::extract {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Files in flight per thread, and outcomes waiting to be taken per thread: enough to keep every
+// thread busy, few enough that the memory does not grow with the archive.
+constexpr std::size_t kJobsPerWorker = 8;
+constexpr std::size_t kSlotsPerWorker = 64;
+
+std::string withoutTrailingSeparators(std::string text) {
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+// The names along `path`, without the empty one that a separator at its end leaves.
+std::vector<std::string> namesAlong(const fs::path& path) {
+    std::vector<std::string> names;
+    for (const fs::path& part : path) {
+        if (!part.empty()) names.push_back(part.native());
+    }
+    return names;
+}
+
+// The path the system would reach: absolute, links followed, "." and ".." taken away.
+fs::path reached(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    fs::path real = fs::weakly_canonical(absolute, ec);
+    if (ec) real = absolute.lexically_normal();
+    return real;
+}
+
+bool startsWith(const std::vector<std::string>& path, const std::vector<std::string>& head) {
+    return path.size() >= head.size() && std::equal(head.begin(), head.end(), path.begin());
+}
+
+}  // namespace
+
+unsigned defaultUnpackWorkers() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::clamp(processors, 1U, 4U);
+}
+
+// What the kept-file question needs to know once per unpack. A file is asked the full question
+// (core::keptFileAt) only when it might be a kept file: it lies in the application folder, a
+// kept name is a link, or it exists and shares its identity with a kept file or has a second
+// name. Every other file is plainly none, known without touching the disk.
+struct ArchiveUnpack::KeptPaths {
+    std::vector<std::string> root;
+    bool anyLink = false;
+    std::set<std::pair<dev_t, ino_t>> identities;
+};
+
+ArchiveUnpack::ArchiveUnpack(std::shared_ptr<const HpiArchive> archive, fs::path folder, Options options)
+    : archive_(std::move(archive)),
+      folder_(withoutTrailingSeparators(folder.string())),
+      options_(options) {
+    knownFolders_.insert(folder_.native());
+    if (options_.keptFilesOf != nullptr) {
+        kept_ = std::make_unique<KeptPaths>();
+        kept_->root = namesAlong(reached(options_.keptFilesOf->root()));
+        for (const std::string_view name : {core::kProfileStore, core::kProfileStaging, core::kOverridesFile,
+                                            core::kPaletteFile, core::kUnitsFolder, core::kUnitPicturesFolder}) {
+            const fs::path path = options_.keptFilesOf->path(name);
+            std::error_code ec;
+            if (fs::is_symlink(path, ec)) kept_->anyLink = true;
+            std::string text = withoutTrailingSeparators(path.string());
+            struct stat info {};
+            if (::stat(text.c_str(), &info) == 0) kept_->identities.emplace(info.st_dev, info.st_ino);
+        }
+    }
+    const unsigned workers = std::max(1U, options_.workers);
+    threads_.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+}
+
+ArchiveUnpack::~ArchiveUnpack() {
+    stop();
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    jobReady_.notify_all();
+    threads_.clear();  // joins; a file still being written is dropped, never named
+}
+
+void ArchiveUnpack::work() {
+    HpiArchive::Buffers buffers;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            jobReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        Result<void> result;
+        if (stopped()) {
+            result = fail(Error{ErrorKind::Io, "the unpacking was stopped", job.target.string(), {}, -1, -1,
+                                ECANCELED});
+        } else {
+            result = archive_->extract(job.index, job.target, buffers, job.replacing, &stop_);
+        }
+        bool wake = false;
+        {
+            const std::lock_guard lock(mutex_);
+            done_.push_back(Done{job.ticket, std::move(result)});
+            wake = wanted_ != 0 && done_.size() >= wanted_;
+        }
+        if (wake) jobDone_.notify_one();
+    }
+}
+
+void ArchiveUnpack::stop() { stop_.store(true, std::memory_order_relaxed); }
+
+void ArchiveUnpack::cancelIfAsked() {
+    if (options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed)) stop();
+}
+
+ArchiveUnpack::Slot& ArchiveUnpack::slot(std::size_t ticket) { return slots_[ticket - firstSlot_]; }
+
+void ArchiveUnpack::submit(Job job) {
+    ++inFlight_;
+    {
+        const std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    jobReady_.notify_one();
+}
+
+void ArchiveUnpack::settle(const Done& done) {
+    --inFlight_;
+    UnpackedEntry& entry = slot(done.ticket).entry;
+    slot(done.ticket).known = true;
+    const bool written = done.result.has_value();
+    if (!written) {
+        entry.error = done.result.error();
+        entry.outcome = entry.error.code == ECANCELED && stopped() ? UnpackedEntry::Outcome::Stopped
+                                                                  : UnpackedEntry::Outcome::Failed;
+    }
+    const auto it = pending_.find(done.ticket);
+    if (it == pending_.end()) return;
+    Listing& listing = listingOf(it->second.folder);
+    if (written) {
+        listing.names[it->second.name] = NameKind::File;
+    } else if (it->second.before) {
+        listing.names[it->second.name] = *it->second.before;
+    } else {
+        removeName(listing, it->second.name);
+    }
+    pending_.erase(it);
+}
+
+void ArchiveUnpack::collect(std::size_t atLeast) {
+    std::deque<Done> done;
+    {
+        std::unique_lock lock(mutex_);
+        atLeast = std::min(atLeast, inFlight_);
+        if (done_.size() < atLeast) {
+            // The threads wake this one only once that many files are done, not for each.
+            wanted_ = atLeast;
+            jobDone_.wait(lock, [&] { return done_.size() >= atLeast; });
+            wanted_ = 0;
+        }
+        done.swap(done_);
+    }
+    for (const Done& each : done) settle(each);
+}
+
+void ArchiveUnpack::settleAll() {
+    while (inFlight_ > 0) collect(inFlight_);
+}
+
+ArchiveUnpack::Listing& ArchiveUnpack::listingOf(const std::string& folder) {
+    const auto found = listings_.find(folder);
+    if (found != listings_.end()) return found->second;
+    Listing& listing = listings_[folder];
+    // A folder that cannot be listed has no names, as core::resolveNoCase sees it.
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return listing;
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::lstat(joined(folder, name).c_str(), &info) == 0) {
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
+            }
+        }
+        addName(listing, name, type == DT_DIR ? NameKind::Folder : type == DT_REG ? NameKind::File : NameKind::Other);
+    }
+    ::closedir(dir);
+    return listing;
+}
+
+void ArchiveUnpack::addName(Listing& listing, const std::string& name, NameKind kind) {
+    listing.names[name] = kind;
+    auto [it, inserted] = listing.byFolded.try_emplace(core::fold(name), name);
+    if (!inserted && name < it->second) it->second = name;
+}
+
+void ArchiveUnpack::removeName(Listing& listing, const std::string& name) {
+    listing.names.erase(name);
+    const std::string folded = core::fold(name);
+    const auto it = listing.byFolded.find(folded);
+    if (it == listing.byFolded.end() || it->second != name) return;
+    // The next name in name order with the same small letters takes its place, if any.
+    listing.byFolded.erase(it);
+    for (const auto& [other, kind] : listing.names) {
+        if (core::fold(other) != folded) continue;
+        auto [slotIt, inserted] = listing.byFolded.try_emplace(folded, other);
+        if (!inserted && other < slotIt->second) slotIt->second = other;
+    }
+}
+
+ArchiveUnpack::Resolved ArchiveUnpack::resolve(std::string_view relative) {
+    // As core::resolveNoCase: an exact spelling first, then the first name in name order equal
+    // without regard to case; from the first component that does not exist on, the given
+    // spelling.
+    Resolved where;
+    std::string current = folder_.native();
+    bool searching = true;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = relative.size();
+        std::string name(relative.substr(start, end - start));
+        start = end + 1;
+        if (name.empty()) continue;
+        std::optional<NameKind> kind;
+        if (searching) {
+            Listing& listing = listingOf(current);
+            if (const auto exact = listing.names.find(name); exact != listing.names.end()) {
+                kind = exact->second;
+            } else if (const auto folded = listing.byFolded.find(core::fold(name)); folded != listing.byFolded.end()) {
+                name = folded->second;
+                kind = listing.names.at(name);
+            } else {
+                searching = false;
+            }
+        }
+        if (kind == NameKind::Pending) where.touchesPending = true;
+        where.folder = current;
+        where.existing = kind;
+        current = joined(current, name);
+        where.chain.push_back(current);
+        where.names.push_back(name);
+        where.name = std::move(name);
+    }
+    where.target = fs::path(current);
+    return where;
+}
+
+Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string& path = where.chain[k];
+        if (knownFolders_.contains(path)) continue;
+        const std::string& parentPath = k == 0 ? folder_.native() : where.chain[k - 1];
+        Listing* parent = nullptr;
+        if (const auto it = listings_.find(parentPath); it != listings_.end()) parent = &it->second;
+        if (parent != nullptr) {
+            const auto named = parent->names.find(where.names[k]);
+            if (named != parent->names.end() && named->second == NameKind::Folder) {
+                knownFolders_.insert(path);
+                continue;
+            }
+        }
+        int code = 0;
+        if (::mkdir(path.c_str(), 0777) == 0) {
+            core::noteCreated(path);
+            listings_.try_emplace(path);  // new and empty: everything in it comes from this unpack
+            if (parent != nullptr) addName(*parent, where.names[k], NameKind::Folder);
+            knownFolders_.insert(path);
+            continue;
+        }
+        code = errno;
+        if (code == EEXIST) {
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                knownFolders_.insert(path);
+                continue;
+            }
+            // "File exists" would puzzle: what stands there is a file where a folder must be.
+            code = ENOTDIR;
+        }
+        std::string why = "the folder cannot be created: " + std::generic_category().message(code);
+        return fail(Error{ErrorKind::Io, std::move(why), path, {}, -1, -1, code});
+    }
+    return {};
+}
+
+std::optional<Error> ArchiveUnpack::keptFileRefusal(const Resolved& where) {
+    if (!kept_) return std::nullopt;
+    auto [cached, fresh] = canonicalFolders_.try_emplace(where.folder);
+    if (fresh) cached->second = namesAlong(reached(where.folder));
+    const std::vector<std::string>& folder = cached->second;
+    bool mightBeKept = kept_->anyLink || startsWith(folder, kept_->root);
+    if (!mightBeKept && where.existing) {
+        // One look at the existing file: a kept file under another name shares its identity.
+        struct stat info {};
+        mightBeKept = *where.existing != NameKind::File || ::lstat(where.target.c_str(), &info) != 0 ||
+                      info.st_nlink > 1 || kept_->identities.contains({info.st_dev, info.st_ino});
+    }
+    if (!mightBeKept) return std::nullopt;
+    if (auto refused = core::refuseKeptFile(*options_.keptFilesOf, where.target, "the entry"); !refused) {
+        return refused.error();
+    }
+    return std::nullopt;
+}
+
+std::size_t ArchiveUnpack::add(std::size_t index, std::string_view relative) {
+    using Outcome = UnpackedEntry::Outcome;
+    cancelIfAsked();
+    const std::size_t workers = threads_.size();
+    // Room first: a few files per thread in flight, a bounded number of outcomes waiting.
+    if (inFlight_ >= kJobsPerWorker * workers) collect(inFlight_ / 2);
+    // Outcomes are taken in order: a long file at the front holds the ones behind it back.
+    while (slots_.size() >= kSlotsPerWorker * workers && !slots_.front().known) collect(1);
+    const std::size_t ticket = nextTicket_++;
+    slots_.push_back(Slot{UnpackedEntry{ticket, index, Outcome::Written, {}, {}}, false});
+    const auto decided = [&](Outcome outcome, Error error = {}) {
+        Slot& entry = slot(ticket);
+        entry.entry.outcome = outcome;
+        entry.entry.error = std::move(error);
+        entry.known = true;
+        return ticket;
+    };
+    if (stopped()) {
+        return decided(Outcome::Stopped, Error{ErrorKind::Io, "the unpacking was stopped", {}, {}, -1, -1, ECANCELED});
+    }
+    if (index >= archive_->entries().size()) {
+        return decided(Outcome::Failed, Error{ErrorKind::NotFound, "the archive has no such entry", archive_->name(),
+                                              {}, -1, -1, 0});
+    }
+    const HpiEntry& entry = archive_->entries()[index];
+    if (!isSafeEntryPath(relative)) {
+        return decided(Outcome::UnsafePath, Error{ErrorKind::Unsafe, "refused: the path leaves the folder",
+                                                  archive_->name(), entry.path, -1, -1, 0});
+    }
+    Resolved where = resolve(relative);
+    if (where.touchesPending) {
+        // Another spelling of a file still being written, or a folder in its place: the files in
+        // flight land first, so that this entry sees the disk as one after the other would.
+        settleAll();
+        where = resolve(relative);
+    }
+    slot(ticket).entry.target = where.target;
+    if (entry.isDirectory) {
+        if (auto made = makeFolders(where, where.chain.size()); !made) {
+            return decided(Outcome::FolderRefused, std::move(made.error()));
+        }
+        return decided(Outcome::FolderMade);
+    }
+    if (auto refused = keptFileRefusal(where)) return decided(Outcome::KeptFile, std::move(*refused));
+    if (auto made = makeFolders(where, where.chain.size() - 1); !made) {
+        return decided(Outcome::FolderRefused, std::move(made.error()));
+    }
+    Listing& listing = listingOf(where.folder);
+    pending_[ticket] = Pending{where.folder, where.name, where.existing};
+    addName(listing, where.name, NameKind::Pending);
+    submit(Job{ticket, index, where.target, where.existing.has_value()});
+    return ticket;
+}
+
+std::optional<UnpackedEntry> ArchiveUnpack::take() {
+    cancelIfAsked();
+    collect(0);
+    if (slots_.empty() || !slots_.front().known) return std::nullopt;
+    UnpackedEntry entry = std::move(slots_.front().entry);
+    slots_.pop_front();
+    ++firstSlot_;
+    return entry;
+}
+
+std::optional<UnpackedEntry> ArchiveUnpack::wait() {
+    for (;;) {
+        cancelIfAsked();
+        if (slots_.empty()) return std::nullopt;
+        if (slots_.front().known) return take();
+        collect(1);
+    }
+}
+
+}  // namespace velmora::extract
