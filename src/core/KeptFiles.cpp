@@ -36,26 +36,6 @@ std::string_view bareName(std::string_view appended) {
     return appended;
 }
 
-// The path the system would reach: absolute, the links of its existing part followed, "." and
-// ".." taken away.
-fs::path reached(const fs::path& path) {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(path, ec);
-    if (ec) absolute = path;
-    fs::path real = fs::weakly_canonical(absolute, ec);
-    if (ec) real = absolute.lexically_normal();
-    return real;
-}
-
-// The names along `path`, without the empty one that a separator at its end leaves.
-std::vector<std::string> namesAlong(const fs::path& path) {
-    std::vector<std::string> names;
-    for (const fs::path& part : path) {
-        if (!part.empty()) names.push_back(part.native());
-    }
-    return names;
-}
-
 // The names of `path` below `folder`, or nullopt when `path` does not lie below it (or is it).
 std::optional<std::span<const std::string>> below(std::span<const std::string> path,
                                                   std::span<const std::string> folder) {
@@ -94,10 +74,23 @@ bool isTheKeptFile(const fs::path& target, const fs::path& kept, bool folder) {
 
 }  // namespace
 
+std::vector<std::string> reachedNames(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    fs::path real = fs::weakly_canonical(absolute, ec);
+    if (ec) real = absolute.lexically_normal();
+    std::vector<std::string> names;
+    for (const fs::path& part : real) {
+        if (!part.empty()) names.push_back(part.native());
+    }
+    return names;
+}
+
 std::optional<KeptFile> keptFileAt(const AppFolder& app, const fs::path& path) {
     if (path.empty()) return std::nullopt;
-    const auto target = namesAlong(reached(path));
-    const auto root = namesAlong(reached(app.root()));
+    const auto target = reachedNames(path);
+    const auto root = reachedNames(app.root());
     const auto rest = below(target, root);
     std::error_code ec;
     const bool exists = fs::exists(path, ec);
@@ -107,7 +100,7 @@ std::optional<KeptFile> keptFileAt(const AppFolder& app, const fs::path& path) {
         const fs::path keptPath = resolveNoCase(app.root(), bareName(kept.appended));
         // Where the kept name leads when it is itself a link.
         if (fs::is_symlink(keptPath, ec)) {
-            const auto real = namesAlong(reached(keptPath));
+            const auto real = reachedNames(keptPath);
             if (target == real) return kept.kind;
             if (kept.folder && below(target, real)) return kept.kind;
         }

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The files the program keeps in its application folder. Nothing the user saves (the AI text,
 // an exported profile, an unpacked archive) may take the place of one of them.
@@ -19,6 +21,10 @@ enum class KeptFile {
     UnitFile,        ///< anything in units/ (and the folder itself)
     UnitPicture,     ///< anything in unitpics/ (and the folder itself)
 };
+
+/// The names along the path the system would reach for `path`: made absolute, the links of its
+/// existing part followed, "." and ".." taken away; no empty name for a separator at its end.
+std::vector<std::string> reachedNames(const std::filesystem::path& path);
 
 /// Which kept file `path` names, whatever its spelling: names below the application folder
 /// match without regard to case, as the program finds them; "..", "." and symbolic links are

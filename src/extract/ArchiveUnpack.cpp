@@ -35,25 +35,6 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder == "/" ? folder + name : folder + "/" + name;
 }
 
-// The names along `path`, without the empty one that a separator at its end leaves.
-std::vector<std::string> namesAlong(const fs::path& path) {
-    std::vector<std::string> names;
-    for (const fs::path& part : path) {
-        if (!part.empty()) names.push_back(part.native());
-    }
-    return names;
-}
-
-// The path the system would reach: absolute, links followed, "." and ".." taken away.
-fs::path reached(const fs::path& path) {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(path, ec);
-    if (ec) absolute = path;
-    fs::path real = fs::weakly_canonical(absolute, ec);
-    if (ec) real = absolute.lexically_normal();
-    return real;
-}
-
 bool startsWith(const std::vector<std::string>& path, const std::vector<std::string>& head) {
     return path.size() >= head.size() && std::equal(head.begin(), head.end(), path.begin());
 }
@@ -82,7 +63,7 @@ ArchiveUnpack::ArchiveUnpack(std::shared_ptr<const HpiArchive> archive, fs::path
     knownFolders_.insert(folder_.native());
     if (options_.keptFilesOf != nullptr) {
         kept_ = std::make_unique<KeptPaths>();
-        kept_->root = namesAlong(reached(options_.keptFilesOf->root()));
+        kept_->root = core::reachedNames(options_.keptFilesOf->root());
         for (const std::string_view name : {core::kProfileStore, core::kProfileStaging, core::kOverridesFile,
                                             core::kPaletteFile, core::kUnitsFolder, core::kUnitPicturesFolder}) {
             const fs::path path = options_.keptFilesOf->path(name);
@@ -318,7 +299,7 @@ Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count
 std::optional<Error> ArchiveUnpack::keptFileRefusal(const Resolved& where) {
     if (!kept_) return std::nullopt;
     auto [cached, fresh] = canonicalFolders_.try_emplace(where.folder);
-    if (fresh) cached->second = namesAlong(reached(where.folder));
+    if (fresh) cached->second = core::reachedNames(where.folder);
     const std::vector<std::string>& folder = cached->second;
     bool mightBeKept = kept_->anyLink || startsWith(folder, kept_->root);
     if (!mightBeKept && where.existing) {
