@@ -302,15 +302,6 @@ TEST_F(MainWindow, RefreshEmptiesTheGrid) {
     EXPECT_EQ(window->categoryList->count(), 1);
 }
 
-// Unit names that sort in the order they are made.
-std::string numbered(const char* prefix, int i) {
-    return prefix + std::string(i < 10 ? "0" : "") + std::to_string(i);
-}
-
-std::string stored(const UnitFolder& folder, const std::string& unitKey, const char* key) {
-    return core::ProfileFile(folder.root() / "UnitInfo.dat").value(unitKey, key);
-}
-
 TEST_F(MainWindow, AHugeCategoryHasWidgetsOnlyForTheCellsInView) {
     for (int i = 0; i < 5000; ++i) addUnit(numbered("U", i), "ARM", "KBOT", false);
     start();
