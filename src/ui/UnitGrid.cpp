@@ -377,6 +377,10 @@ void UnitGrid::showMark(const UnitCell& cell) {
 
 void UnitGrid::layOutCells() {
     QCoreApplication::processEvents();
+    arrangeCells();
+}
+
+void UnitGrid::arrangeCells() {
     viewport->setGeometry(0, 0, width(), height());
     // Not even one column fits: one column shows all the same, and the grid scrolls sideways.
     const int room = viewport->width() - kScrollBarWidth;
@@ -418,7 +422,9 @@ void UnitGrid::setHint(const QString& text) {
 
 void UnitGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layOutCells();
+    // No pending events run from here: a resize arrives while Qt itself walks the widgets (when
+    // the window is first shown), and an object deleted meanwhile would be walked after its end.
+    arrangeCells();
 }
 
 void UnitGrid::wheelEvent(QWheelEvent* event) {

@@ -70,7 +70,8 @@ public:
     /// How many cells have widgets (those in view and one row more).
     [[nodiscard]] int cellWidgetCount() const { return static_cast<int>(cells_.size()); }
 
-    /// Lays the cells out for the current size and scrolls back to the top.
+    /// Lets pending window events run, then lays the cells out for the current size and scrolls
+    /// back to the top.
     void layOutCells();
     /// One line shown across the empty grid (what to do first); empty for none.
     void setHint(const QString& text);
@@ -112,6 +113,8 @@ protected:
 
 private:
     UnitCell makeCell(int slot);
+    /// layOutCells without letting window events run first.
+    void arrangeCells();
     /// Gives every unit in view (and one row more) a cell, placed where the unit's cell lies.
     void bindCellsInView();
     void bind(UnitCell& cell, int unit);

@@ -10,7 +10,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -34,6 +36,22 @@ TEST_F(MainWindow, EmptyCacheDisablesBrowsing) {
     EXPECT_EQ(window->windowTitle(), "Total Annihilation Velmora -  v2.0");
     EXPECT_EQ(folder.store(), "[Info]\r\nVersion=2.0\r\n");
     EXPECT_TRUE(std::filesystem::is_directory(folder.root() / "units"));
+}
+
+TEST_F(MainWindow, AResizeOfTheGridRunsNoPendingEvent) {
+    addUnit("TANK1", "ARM", "TANK");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    // Qt resizes the grid while it walks the window's widgets (when the window is first shown):
+    // an object deleted then would be walked after its end, as a line edit's clear button
+    // leaves one pending.
+    QPointer<QObject> pending = new QObject;
+    pending->deleteLater();
+    QResizeEvent resize(QSize(500, 400), grid().size());
+    QCoreApplication::sendEvent(&grid(), &resize);
+    EXPECT_FALSE(pending.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MainWindow, FilesWithoutUnitsEnableBrowsingWithNoSides) {
