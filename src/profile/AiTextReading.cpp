@@ -244,11 +244,7 @@ AiTextPlan planAiText(const core::AppFolder& app, const AiTextLines& lines) {
 
     const core::ProfileFile store(app.path(core::kProfileStore));
     std::unordered_map<std::size_t, std::size_t> changeOf;  // unit index → index in plan.units
-    struct Given {
-        bool weight = false;
-        bool limit = false;
-    };
-    std::vector<Given> given;
+    std::vector<bool> limitGiven;  // by index in plan.units
     for (const AiTextEntry& entry : lines.entries) {
         const std::string name = core::fold(entry.name);
         const auto named = unitsNamed.find(name);
@@ -263,21 +259,20 @@ AiTextPlan planAiText(const core::AppFolder& app, const AiTextLines& lines) {
                 const std::string& key = unitKeys[unit];
                 plan.units.push_back({key, store.value(key, kWeightKey), store.value(key, kLimitKey),
                                       store.value(key, kBuildMeKey), 0, 0, 1});
-                given.emplace_back();
+                limitGiven.push_back(false);
             }
             AiUnitChange& change = plan.units[at->second];
             if (entry.kind == AiLineKind::Weight) {
-                change.weight = entry.value;
-                given[at->second].weight = true;
+                change.weight = entry.value;  // 0 until a Weight line names the unit
             } else {
                 change.limit = entry.value;
-                given[at->second].limit = true;
+                limitGiven[at->second] = true;
             }
         }
     }
     for (std::size_t i = 0; i < plan.units.size(); ++i) {
         AiUnitChange& change = plan.units[i];
-        if (!given[i].limit) change.limit = std::max(0, core::parseWholeNumber(change.oldLimit).value_or(0));
+        if (!limitGiven[i]) change.limit = std::max(0, core::parseWholeNumber(change.oldLimit).value_or(0));
     }
     return plan;
 }
