@@ -28,6 +28,12 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
     {"include-all", "let the computer player build every unit, with weights and limits 0"},
     {"exclude-all", "let the computer player build no unit, with weights and limits 0"},
     {"ai-text", "write the AI text into FILE, or without --output on standard output"},
+    {"ai-open",
+     "take the Weight and Limit lines before the first plan line of the AI text FILE into the unit "
+     "profiles, each unit named included; prints UNITKEY, then Weight, Limit and BuildMe as OLD -> NEW, "
+     "separated by TABs, for each unit that changes, and on standard error, one line each, the names "
+     "that are no unit or are a category, the lines replaced by a later one, the damaged lines and the "
+     "plan sections not taken; --dry-run writes nothing"},
     {"export", "export every unit profile into the profile file FILE (.vel)"},
     {"import", "replace the unit profiles by those of the profile file FILE"},
     {"recategorise", "give the unit UNITKEY the category CATEGORY"},

@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
 #include "profile/AiText.h"
+#include "profile/AiTextReading.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/Startup.h"
@@ -158,6 +159,47 @@ int aiText(CliContext& context, std::span<const std::string> args) {
     return code;
 }
 
+// A stored value in the change list: "none" when none is stored.
+std::string_view shownValue(const std::string& stored) { return stored.empty() ? std::string_view("none") : stored; }
+
+int aiOpen(CliContext& context, std::span<const std::string> args) {
+    bool dryRun = false;
+    const std::string* file = nullptr;
+    for (const std::string& arg : args) {
+        if (arg == "--dry-run" && !dryRun) {
+            dryRun = true;
+        } else if (file == nullptr && !arg.empty() && !arg.starts_with("--")) {
+            file = &arg;
+        } else {
+            return kExitUsage;
+        }
+    }
+    if (file == nullptr) return kExitUsage;
+    const Started started = start(context);
+    const auto plan = profile::planAiTextFile(context.appFolder, *file);
+    if (!plan) return failed(context, plan.error());
+    for (const profile::AiUnitChange& unit : plan->units) {
+        if (!unit.changes()) continue;
+        context.out << unit.unitKey << "\tWeight " << shownValue(unit.oldWeight) << " -> " << unit.weight
+                    << "\tLimit " << shownValue(unit.oldLimit) << " -> " << unit.limit << "\tBuildMe "
+                    << shownValue(unit.oldBuildMe) << " -> " << unit.buildMe << '\n';
+    }
+    for (const profile::AiTextNote& note : profile::notesOf(*plan)) {
+        context.err << note.kind << "\tline " << note.line << '\t' << note.text << '\n';
+    }
+    const std::size_t changed = plan->changeCount();
+    if (dryRun) {
+        context.err << "velmora-cli: " << changed << " of " << plan->units.size()
+                    << " units named would change; dry run, nothing written\n";
+        return finish(started);
+    }
+    if (auto applied = profile::applyAiTextPlan(context.appFolder, *plan); !applied) {
+        return failed(context, applied.error());
+    }
+    context.err << "velmora-cli: " << changed << " of " << plan->units.size() << " units named changed\n";
+    return finish(started);
+}
+
 int exportCommand(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1 || args[0].empty()) return kExitUsage;
     const Started started = start(context);
@@ -204,6 +246,7 @@ std::vector<CliCommand> catalogueCommands() {
         {{"include-all"}, "", includeAll},
         {{"exclude-all"}, "", excludeAll},
         {{"ai-text"}, "[--output FILE]", aiText},
+        {{"ai-open"}, "FILE [--dry-run]", aiOpen},
         {{"export"}, "FILE", exportCommand},
         {{"import"}, "FILE", importCommand},
         {{"recategorise"}, "UNITKEY CATEGORY", recategorise},

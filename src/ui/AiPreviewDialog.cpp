@@ -53,7 +53,7 @@ QString AiPreviewDialog::text() const {
     return text;
 }
 
-QString AiPreviewDialog::saveFolder() const {
+QString aiTextFolder(const core::AppFolder& appFolder) {
     // The game reads its AI texts from its "ai" folder.
     const QString game = ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, {});
     std::error_code ec;
@@ -61,13 +61,13 @@ QString AiPreviewDialog::saveFolder() const {
         const auto ai = core::resolveNoCase(game.toStdString(), "ai");
         return QString::fromStdString((std::filesystem::is_directory(ai, ec) ? ai : std::filesystem::path(game.toStdString())).string());
     }
-    return QString::fromStdString(appFolder_.root().string());
+    return QString::fromStdString(appFolder.root().string());
 }
 
 void AiPreviewDialog::onSave() {
     // The game reads only .txt AI files: a name typed without an ending gets ".txt".
     const QString file = prompts_.saveFileName(
-        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), saveFolder()});
+        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), aiTextFolder(appFolder_)});
     if (file.isEmpty()) return;
     if (auto saved = profile::saveAiText(appFolder_, file.toStdString(), to8bit(text())); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");
