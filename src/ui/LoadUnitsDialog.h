@@ -77,6 +77,8 @@ public:
     [[nodiscard]] bool running() const { return run_.running(); }
     /// Panel 1 of statusLine.
     [[nodiscard]] QString statusText() const;
+    /// Panel 2 of statusLine: what the last run put into the unit cache, empty before a run.
+    QLabel* sourcesPanel = nullptr;
 
     QFrame* toolBar = nullptr;
     /// The dialog's commands and the tool buttons that show them; "Advanced" is checkable.

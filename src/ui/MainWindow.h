@@ -85,6 +85,7 @@ public:
     QLabel* selectedUnitPanel = nullptr;
     QLabel* unitCountPanel = nullptr;
     QLabel* noticePanel = nullptr;  ///< what the user should know about the pictures, or empty
+    QLabel* sourcesPanel = nullptr;  ///< what the last extraction put into the unit cache, or empty
     /// The tool buttons of the toolbars, for their look; their commands are commands().
     QToolButton* loadUnitsButton = nullptr;
     QToolButton* refreshButton = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -120,6 +121,7 @@ TEST(LoadUnitsDialog, OpensAtTheCurrentFolderWithItsArchivesListedAndNothingChec
     EXPECT_TRUE(dialog.extractButton->isEnabled());
     EXPECT_TRUE(dialog.closeButton->isEnabled());
     EXPECT_EQ(dialog.statusText(), "");
+    EXPECT_EQ(dialog.sourcesPanel->text(), "");
 }
 
 struct ControlCase {
@@ -357,6 +359,7 @@ TEST(LoadUnitsDialog, ASuccessfulRunEndsWithTheRestart) {
     EXPECT_EQ(shown(d.prompts), std::vector<std::string>{kRestartMessage});
     EXPECT_EQ(d.restarts, std::vector<std::size_t>{1});  // after the message
     EXPECT_EQ(d.dialog.statusText(), "");
+    EXPECT_EQ(d.dialog.sourcesPanel->text(), "Last extraction: 1 unit file and 0 pictures from 1 archive");
     EXPECT_FALSE(d.dialog.isVisible());
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(readBytes(d.app.path() / "units" / "X.FBI"), "x");
@@ -420,6 +423,8 @@ TEST(LoadUnitsDialog, ARunWhoseLastArchiveFailsKeepsTheDialogOpen) {
     EXPECT_TRUE(d.dialog.extractButton->isEnabled());
     EXPECT_TRUE(d.dialog.closeButton->isEnabled());
     EXPECT_EQ(d.dialog.statusText(), "           ");
+    // What the run did stays in view while the dialog is open.
+    EXPECT_EQ(d.dialog.sourcesPanel->text(), "Last extraction: 1 unit file and 0 pictures from 1 archive");
     EXPECT_EQ(readBytes(d.app.path() / "units" / "C.FBI"), "c");
     EXPECT_TRUE(d.dialog.coreContingencyBox->isChecked());  // the settings stay as they are
 }
