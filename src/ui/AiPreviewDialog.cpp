@@ -68,7 +68,8 @@ void AiPreviewDialog::setText(const QString& text) {
 
 void AiPreviewDialog::setNotes(const std::vector<std::string>& lines) {
     notesList->clear();
-    for (const std::string& line : lines) notesList->addItem(toQt(line));
+    for (const std::string& line : lines)
+        notesList->addItem(toQt(line));
     const bool shown = !lines.empty();
     if (shown == !notesPanel->isHidden()) return;
     // The text keeps its size; the window grows (or shrinks) by the notes beside it.
@@ -123,7 +124,8 @@ void AiPreviewDialog::resizeEvent(QResizeEvent* event) {
     const int buttonsTop = std::max(textEdit->y(), height() - kStatusHeight - buttons->height());
     textEdit->resize(textWidth, std::max(0, buttonsTop - textEdit->y()));
     buttons->move(std::max(0, textWidth - buttons->width() + 10), buttonsTop);
-    notesPanel->setGeometry(textEdit->x() + textWidth + kNotesGap, textEdit->y(), notesWidth, textEdit->height());
+    notesPanel->setGeometry(textEdit->x() + textWidth + kNotesGap, textEdit->y(), notesWidth,
+                            textEdit->height());
     statusLine->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
 }
 

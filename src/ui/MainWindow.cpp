@@ -11,6 +11,7 @@
 #include "profile/ShownUnits.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
@@ -127,7 +128,7 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     statusBar()->addWidget(selectedUnitPanel, 0);
     statusBar()->addWidget(unitCountPanel, 1);
     statusBar()->addPermanentWidget(noticePanel);
-    sourcesPanel = new QLabel(this);
+    sourcesPanel = new ElidedLabel(this);
     statusBar()->addPermanentWidget(sourcesPanel);
 
     connect(sideList, &QComboBox::activated, this, [this] { onSideChosen(); });
@@ -262,7 +263,7 @@ void MainWindow::reload() {
     // The record of the last extraction: a run in this window ends with the restart, so its
     // counts show here at the next start.
     const extract::UnitSources sources = extract::readUnitSources(appFolder_);
-    sourcesPanel->setText(sources.lastRun ? toQt(extract::runSummaryText(*sources.lastRun)) : QString());
+    sourcesPanel->setWholeText(sources.lastRun ? toQt(extract::runSummaryText(*sources.lastRun)) : QString());
     unitGrid_->setUnitSources(sources);
     if (!state.problems.empty()) reportError(state.problems.front().describe());
 }

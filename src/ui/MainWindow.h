@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace velmora::ui {
 
+class ElidedLabel;
 class UiPrompts;
 class UnitGrid;
 
@@ -85,7 +86,7 @@ public:
     QLabel* selectedUnitPanel = nullptr;
     QLabel* unitCountPanel = nullptr;
     QLabel* noticePanel = nullptr;  ///< what the user should know about the pictures, or empty
-    QLabel* sourcesPanel = nullptr;  ///< what the last extraction put into the unit cache, or empty
+    ElidedLabel* sourcesPanel = nullptr;  ///< what the last extraction put into the unit cache, or empty
     /// The tool buttons of the toolbars, for their look; their commands are commands().
     QToolButton* loadUnitsButton = nullptr;
     QToolButton* refreshButton = nullptr;

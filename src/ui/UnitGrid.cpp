@@ -217,7 +217,8 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     cell.frame->setTitle(shownTitle);
     QString toolTip = shownTitle == title ? description : title + QLatin1Char('\n') + description;
     const std::string& fileName = model_->units()[static_cast<std::size_t>(unit)].unit.fileName;
-    if (const std::string origin = extract::unitFileSourceText(sources_, appFolder_, fileName); !origin.empty()) {
+    if (const std::string origin = extract::unitFileSourceText(sources_, appFolder_, fileName);
+        !origin.empty()) {
         toolTip += QLatin1Char('\n') + toQt(origin);
     }
     cell.frame->setToolTip(toolTip);

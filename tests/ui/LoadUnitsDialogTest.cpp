@@ -4,16 +4,17 @@
 #include "support/NamedCases.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempFolder.h"
+#include "ui/ElidedLabel.h"
 #include "ui/ProgramSettings.h"
 #include "ui/Twips.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QStatusBar>
