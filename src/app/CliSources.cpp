@@ -41,15 +41,16 @@ std::vector<fs::path> cachedFiles(const core::AppFolder& app) {
     std::vector<fs::path> files;
     for (const std::string_view folder : {core::kUnitsFolder, core::kUnitPicturesFolder}) {
         const core::FileList listing(app.path(folder));
-        for (std::size_t i = 0; i < listing.count(); ++i) files.push_back(listing.filePath(i));
+        for (std::size_t i = 0; i < listing.count(); ++i)
+            files.push_back(listing.filePath(i));
     }
     return files;
 }
 
 int sources(CliContext& context, std::span<const std::string> args) {
     if (args.size() > 1) return kExitUsage;
-    const std::vector<fs::path> files = args.empty() ? cachedFiles(context.appFolder)
-                                                     : filesOfUnit(context.appFolder, args[0]);
+    const std::vector<fs::path> files =
+        args.empty() ? cachedFiles(context.appFolder) : filesOfUnit(context.appFolder, args[0]);
     if (!args.empty() && files.empty()) {
         context.err << "velmora-cli: no cached unit has the unit key \"" << args[0] << "\"\n";
         return kExitFailed;
@@ -61,7 +62,8 @@ int sources(CliContext& context, std::span<const std::string> args) {
         // A file the record does not know (placed by hand, or cached before the record was
         // kept) is listed with empty fields.
         const extract::UnitSource* source = record.find(*file);
-        context.out << extract::unitSourceLine(source != nullptr ? *source : extract::UnitSource{*file, {}, {}, {}})
+        context.out << extract::unitSourceLine(source != nullptr ? *source
+                                                                 : extract::UnitSource{*file, {}, {}, {}})
                     << '\n';
     }
     return kExitOk;

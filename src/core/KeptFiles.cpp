@@ -116,7 +116,8 @@ std::string_view describeKeptFile(KeptFile kept) {
         case KeptFile::ProfileStaging: return "the copy an import checks (UnitInfo.tmp)";
         case KeptFile::Overrides: return "the category changes (fubar.dat)";
         case KeptFile::Palette: return "the game palette (palette.dat)";
-        case KeptFile::UnitSources: return "the record of where the cached units came from (UnitSources.txt)";
+        case KeptFile::UnitSources:
+            return "the record of where the cached units came from (UnitSources.txt)";
         case KeptFile::UnitFile: return "the unit cache (units)";
         case KeptFile::UnitPicture: return "the unit pictures (unitpics)";
     }

@@ -53,7 +53,8 @@ private:
 // The refusal of `target` by its folder, when `error` carries the system's reason.
 std::optional<WriteFailure> writeFailureOf(const Error& error, const fs::path& target) {
     if (error.kind != ErrorKind::Io || error.code == 0) return std::nullopt;
-    return WriteFailure{target.parent_path().string(), std::generic_category().message(error.code), error.code};
+    return WriteFailure{target.parent_path().string(), std::generic_category().message(error.code),
+                        error.code};
 }
 
 }  // namespace
@@ -204,7 +205,8 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     for (const std::string& entry : extraction_.oversizedEntries())
         outcome.oversized.push_back(entry + " (" + archiveName + ")");
     outcome.writeFailure = extraction_.writeFailure();
-    for (const auto& file : extraction_.writtenFiles()) sources_->written(archiveName, file.entry, file.target);
+    for (const auto& file : extraction_.writtenFiles())
+        sources_->written(archiveName, file.entry, file.target);
     extraction_.clearRecord();
     // What this archive wrote is on record before the next one starts, also when the run stops
     // here; a folder that refuses the record is reported like any other refusal, once.

@@ -74,7 +74,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) return parts;
         start = end + 1;
     }
@@ -85,7 +86,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 bool isCacheFile(std::string_view file) {
     const auto names = split(file, '/');
     if (names.size() < 2) return false;
-    if (!core::equalsNoCase(names.front(), "units") && !core::equalsNoCase(names.front(), "unitpics")) return false;
+    if (!core::equalsNoCase(names.front(), "units") && !core::equalsNoCase(names.front(), "unitpics"))
+        return false;
     for (const std::string_view name : names) {
         if (name.empty() || name == "." || name == "..") return false;
     }
@@ -115,7 +117,8 @@ std::optional<UnitSource> parseLine(std::string_view line) {
     auto file = unescaped(fields[0]);
     auto archive = unescaped(fields[1]);
     auto entry = unescaped(fields[2]);
-    if (!file || !archive || !entry || archive->empty() || entry->empty() || !isCacheFile(*file)) return std::nullopt;
+    if (!file || !archive || !entry || archive->empty() || entry->empty() || !isCacheFile(*file))
+        return std::nullopt;
     UnitSource source{std::move(*file), std::move(*archive), std::move(*entry), {}};
     if (!fields[3].empty()) {
         for (const std::string_view name : split(fields[3], ';')) {
@@ -130,9 +133,6 @@ std::optional<UnitSource> parseLine(std::string_view line) {
 std::string counted(std::size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
-
-bool isPicture(std::string_view file) { return core::endsWithNoCase(file, ".pcx"); }
-bool isUnitFile(std::string_view file) { return core::isUnitDefinitionName(file); }
 
 }  // namespace
 
@@ -165,7 +165,8 @@ UnitSources readUnitSources(const core::AppFolder& app) {
 }
 
 std::string unitSourceLine(const UnitSource& source) {
-    std::string line = escaped(source.file) + '\t' + escaped(source.archive) + '\t' + escaped(source.entry) + '\t';
+    std::string line =
+        escaped(source.file) + '\t' + escaped(source.archive) + '\t' + escaped(source.entry) + '\t';
     for (std::size_t i = 0; i < source.replaced.size(); ++i) {
         if (i > 0) line += ';';
         line += escaped(source.replaced[i]);
@@ -176,8 +177,8 @@ std::string unitSourceLine(const UnitSource& source) {
 std::string unitSourcesText(const UnitSources& sources) {
     std::string text = std::string(kHeading) + '\n' + std::string(kFieldsComment) + '\n';
     if (const auto& run = sources.lastRun) {
-        const std::array<std::size_t, kLastRunLabels.size()> counts = {run->archives, run->unitFiles, run->pictures,
-                                                                       run->replaced};
+        const std::array<std::size_t, kLastRunLabels.size()> counts = {run->archives, run->unitFiles,
+                                                                       run->pictures, run->replaced};
         text += kLastRunLead;
         for (std::size_t i = 0; i < counts.size(); ++i) {
             if (i > 0) text += ", ";
@@ -185,7 +186,8 @@ std::string unitSourcesText(const UnitSources& sources) {
         }
         text += '\n';
     }
-    for (const auto& [file, source] : sources.files) text += unitSourceLine(source) + '\n';
+    for (const auto& [file, source] : sources.files)
+        text += unitSourceLine(source) + '\n';
     return text;
 }
 
@@ -231,7 +233,8 @@ std::string unitFileSourceText(const UnitSources& sources, const core::AppFolder
     return source != nullptr ? unitSourceText(*source) : std::string();
 }
 
-UnitSourcesRecorder::UnitSourcesRecorder(core::AppFolder app) : app_(std::move(app)), sources_(readUnitSources(app_)) {
+UnitSourcesRecorder::UnitSourcesRecorder(core::AppFolder app)
+    : app_(std::move(app)), sources_(readUnitSources(app_)) {
     // A file deleted by hand since is no copy a later archive could replace.
     std::erase_if(sources_.files, [this](const auto& item) {
         std::error_code ec;
@@ -239,7 +242,8 @@ UnitSourcesRecorder::UnitSourcesRecorder(core::AppFolder app) : app_(std::move(a
     });
 }
 
-void UnitSourcesRecorder::written(const std::string& archive, const std::string& entry, const fs::path& target) {
+void UnitSourcesRecorder::written(const std::string& archive, const std::string& entry,
+                                  const fs::path& target) {
     const auto file = unitCacheFile(app_, target);
     if (!file) return;
     UnitSource source{*file, archive, entry, {}};
@@ -260,8 +264,8 @@ void UnitSourcesRecorder::written(const std::string& archive, const std::string&
 Result<void> UnitSourcesRecorder::archiveDone() {
     summary_ = RunSummary{runArchives_.size(), 0, 0, 0};
     for (const auto& [file, replaced] : runFiles_) {
-        if (isUnitFile(file)) ++summary_.unitFiles;
-        if (isPicture(file)) ++summary_.pictures;
+        if (core::isUnitDefinitionName(file)) ++summary_.unitFiles;
+        if (core::endsWithNoCase(file, ".pcx")) ++summary_.pictures;
         if (replaced) ++summary_.replaced;
     }
     const bool summaryStale = sources_.lastRun && *sources_.lastRun != summary_;

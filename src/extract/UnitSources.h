@@ -16,6 +16,7 @@
 // The record is plain text, one line per file, fields separated by TABs:
 //
 //     # Velmora: where each file of the unit cache came from
+//     # FILE, ARCHIVE, ENTRY, REPLACED ARCHIVES (oldest first, ";" between them); TABs between
 //     # last run: archives 3, unit files 5, pictures 2, replaced 2
 //     units/ARMCOM.FBI<TAB>rev31.gp3<TAB>units\ARMCOM.FBI<TAB>totala1.hpi
 //

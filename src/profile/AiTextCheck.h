@@ -23,7 +23,7 @@ struct UnitWithoutPicture {
 };
 
 struct AiTextNotes {
-    std::vector<SharedUnitKey> sharedKeys;             ///< in the order of their first file
+    std::vector<SharedUnitKey> sharedKeys;           ///< in the order of their first file
     std::vector<UnitWithoutPicture> withoutPicture;  ///< in listing order
 };
 

@@ -171,9 +171,11 @@ TEST(ArchiveUnpack, AFileRefusedByOneThreadStopsTheRunWithOneMessageAndNoHalfFil
     const UnitSources record = parseUnitSources(onDisk["UnitSources.txt"]);
     onDisk.erase("UnitSources.txt");
     std::vector<std::string> recorded;
-    for (const auto& [file, source] : record.files) recorded.push_back(file);
+    for (const auto& [file, source] : record.files)
+        recorded.push_back(file);
     std::vector<std::string> written;
-    for (const auto& [path, bytes] : onDisk) written.push_back(path);
+    for (const auto& [path, bytes] : onDisk)
+        written.push_back(path);
     EXPECT_EQ(recorded, written);
     for (int i = 0; i < 100; ++i) {
         const std::string path = "units/U" + std::to_string(i) + ".FBI";

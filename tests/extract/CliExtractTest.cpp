@@ -34,7 +34,8 @@ const std::string kRestart = "TA Velmora: The program must be restarted to load 
 // The line that ends every run on standard error: archives with one unit file each.
 std::string summary(int unitFiles, int archives) {
     return "Last extraction: " + std::to_string(unitFiles) + (unitFiles == 1 ? " unit file" : " unit files") +
-           " and 0 pictures from " + std::to_string(archives) + (archives == 1 ? " archive" : " archives") + "\n";
+           " and 0 pictures from " + std::to_string(archives) + (archives == 1 ? " archive" : " archives") +
+           "\n";
 }
 
 const std::vector<std::string> kExampleFolder = {"ccdata.ccx", "rev31.gp3", "totala1.hpi", "x.ufo", "y.hpi"};
@@ -105,8 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Extracting Data from totala1.hpi, please wait...\n\nExtracting Data from y.hpi, please "
                     "wait...\n\n",
                     kRestart + summary(2, 2)},
-        ExtractCase{
-            "AdvancedNothingChecked", true, kExampleFolder, {"--original", "--advanced"}, 1, "", summary(0, 0)},
+        ExtractCase{"AdvancedNothingChecked",
+                    true,
+                    kExampleFolder,
+                    {"--original", "--advanced"},
+                    1,
+                    "",
+                    summary(0, 0)},
         ExtractCase{"AdvancedNameNotListed",
                     true,
                     kExampleFolder,
@@ -147,7 +153,8 @@ TEST(CliExtractDestination, AFolderThatRefusesTheFilesFailsTheRunOnce) {
     EXPECT_EQ(run.out, "Extracting Data from totala1.hpi , please wait...\n           \n");
     EXPECT_EQ(run.err, "Error: Velmora cannot write into " + (app.path() / "units").string() +
                            ": Not a directory.\nThe extraction stopped there; extract again once the folder "
-                           "can take the files.\n" + summary(0, 0));
+                           "can take the files.\n" +
+                           summary(0, 0));
 }
 
 TEST(CliExtractUsage, WrongArgumentsExitTwo) {
@@ -194,9 +201,10 @@ TEST(CliSources, NameTheArchiveOfEachCachedFile) {
               "Extracting Data from x.ufo, please wait...\n\n"
               "Extracting Data from rev31.gp3, please wait...\n"
               "           \n");
-    EXPECT_EQ(run.err, kRestart +
-                           "Last extraction: 4 unit files and 2 pictures from 3 archives; 2 files replaced by a "
-                           "later archive\n");
+    EXPECT_EQ(run.err,
+              kRestart +
+                  "Last extraction: 4 unit files and 2 pictures from 3 archives; 2 files replaced by a "
+                  "later archive\n");
 
     app.write("units/HAND.FBI", unitFile("HAND", "ARM"));  // placed by hand: no record
     const CliRun all = cli(app.path(), {"sources"});
@@ -212,9 +220,10 @@ TEST(CliSources, NameTheArchiveOfEachCachedFile) {
               "unitpics/CORCV.PCX\ttotala1.hpi\tunitpics\\CORCV.PCX\t\n");
 
     // Each unit file of the key, with its picture after it; the key with or without ";".
-    const std::string corcv = "units/CORCV.FBI\ttotala1.hpi\tunits\\CORCV.FBI\t\n"
-                              "unitpics/CORCV.PCX\ttotala1.hpi\tunitpics\\CORCV.PCX\t\n"
-                              "units/CORCV2.FBI\tx.ufo\tunits\\CORCV2.FBI\t\n";
+    const std::string corcv =
+        "units/CORCV.FBI\ttotala1.hpi\tunits\\CORCV.FBI\t\n"
+        "unitpics/CORCV.PCX\ttotala1.hpi\tunitpics\\CORCV.PCX\t\n"
+        "units/CORCV2.FBI\tx.ufo\tunits\\CORCV2.FBI\t\n";
     for (const char* key : {"CORCV", "corcv;"}) {
         const CliRun one = cli(app.path(), {"sources", key});
         EXPECT_EQ(one.code, 0) << key;

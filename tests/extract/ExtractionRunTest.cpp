@@ -575,7 +575,8 @@ void writeMixedFolder(Game& game) {
         .addFile("unitpics\\CORCV.PCX", "corcv")
         .addFile("anims\\ARMCV.pcx", "not in the unit cache");
     game.ta.write("totala1.hpi", original.build());
-    game.ta.write("x.ufo", HpiWriter().addFile("Units\\CORCV2.FBI", unitFile("CORCV", "CORE", "TANK")).build());
+    game.ta.write("x.ufo",
+                  HpiWriter().addFile("Units\\CORCV2.FBI", unitFile("CORCV", "CORE", "TANK")).build());
     game.ta.write("rev31.gp3", HpiWriter()
                                    .addFile("units\\ARMCV.FBI", unitFile("ARMCV", "ARM", "SPECIAL"))
                                    .addFile("units\\corak.fbi", unitFile("CORAK", "CORE", "SPECIAL"))
@@ -609,7 +610,8 @@ TEST(ExtractionRunSources, RecordsWhereEachCachedFileCameFrom) {
     EXPECT_EQ(again.sources, (RunSummary{.archives = 1, .unitFiles = 2, .pictures = 0, .replaced = 2}));
     const UnitSources record = readUnitSources(core::AppFolder(game.app.path()));
     ASSERT_NE(record.find("units/ARMCV.FBI"), nullptr);
-    EXPECT_EQ(record.find("units/ARMCV.FBI")->replaced, (std::vector<std::string>{"totala1.hpi", "rev31.gp3"}));
+    EXPECT_EQ(record.find("units/ARMCV.FBI")->replaced,
+              (std::vector<std::string>{"totala1.hpi", "rev31.gp3"}));
     EXPECT_EQ(record.lastRun, again.sources);
     EXPECT_EQ(record.files.size(), 6U);
 
@@ -622,7 +624,8 @@ TEST(ExtractionRunSources, RecordsWhereEachCachedFileCameFrom) {
 TEST(ExtractionRunSources, ARunWhoseLastArchiveIsDamagedKeepsTheRecordOfWhatWasWritten) {
     Game game;
     game.ta.write("a.hpi", HpiWriter().addFile("units\\A.FBI", "a").build());
-    test::HpiImage damaged = HpiWriter().addFile("units\\B.FBI", "b").addFile("units\\C.FBI", "c").buildImage();
+    test::HpiImage damaged =
+        HpiWriter().addFile("units\\B.FBI", "b").addFile("units\\C.FBI", "c").buildImage();
     damaged.bytes[damaged.entry("units\\C.FBI").chunkOffsets.front() + 20] ^= 0x55;
     game.ta.write("b.hpi", damaged.bytes);
     game.ta.write("c.hpi", "not an archive at all");
@@ -633,10 +636,11 @@ TEST(ExtractionRunSources, ARunWhoseLastArchiveIsDamagedKeepsTheRecordOfWhatWasW
 
     EXPECT_FALSE(outcome.restartRequired());
     EXPECT_EQ(outcome.sources, (RunSummary{.archives = 2, .unitFiles = 2, .pictures = 0, .replaced = 0}));
-    EXPECT_EQ(readBytes(game.app.path() / "UnitSources.txt"), kRecordHead +
-                                                     "# last run: archives 2, unit files 2, pictures 0, replaced 0\n"
-                                                     "units/A.FBI\ta.hpi\tunits\\A.FBI\t\n"
-                                                     "units/B.FBI\tb.hpi\tunits\\B.FBI\t\n");
+    EXPECT_EQ(readBytes(game.app.path() / "UnitSources.txt"),
+              kRecordHead +
+                  "# last run: archives 2, unit files 2, pictures 0, replaced 0\n"
+                  "units/A.FBI\ta.hpi\tunits\\A.FBI\t\n"
+                  "units/B.FBI\tb.hpi\tunits\\B.FBI\t\n");
 }
 
 TEST(ExtractionRunSources, ARecordTheFolderRefusesStopsTheRunWithOneMessage) {
@@ -649,8 +653,9 @@ TEST(ExtractionRunSources, ARecordTheFolderRefusesStopsTheRunWithOneMessage) {
     EXPECT_EQ(fileNames(outcome.archives), std::vector<std::string>{"a.hpi"});
     ASSERT_EQ(game.prompts.messages.size(), 1U);
     EXPECT_EQ(game.prompts.messages.front().title, "Error");
-    EXPECT_NE(game.prompts.messages.front().text.find("Velmora cannot write into " + game.app.path().string()),
-              std::string::npos)
+    EXPECT_NE(
+        game.prompts.messages.front().text.find("Velmora cannot write into " + game.app.path().string()),
+        std::string::npos)
         << game.prompts.messages.front().text;
 }
 

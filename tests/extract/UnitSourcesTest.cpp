@@ -24,10 +24,11 @@ TEST(UnitSourcesText, ReadsBackWhatItWrites) {
     const UnitSource plain{"unitpics/A.PCX", "totala1.hpi", "unitpics\\A.PCX", {}};
     sources.files = {{odd.file, odd}, {plain.file, plain}};
     const std::string text = unitSourcesText(sources);
-    EXPECT_EQ(text, kComments +
-                        "# last run: archives 3, unit files 4, pictures 2, replaced 1\n"
-                        "unitpics/A.PCX\ttotala1.hpi\tunitpics\\A.PCX\t\n"
-                        "units/\xC9T%09A%25%3B.FBI\t50%25%3Bx.ufo\tunits\\\xC9T%09A%25%3B.FBI\ta.hpi;b%3Bc.ufo\n");
+    EXPECT_EQ(text,
+              kComments +
+                  "# last run: archives 3, unit files 4, pictures 2, replaced 1\n"
+                  "unitpics/A.PCX\ttotala1.hpi\tunitpics\\A.PCX\t\n"
+                  "units/\xC9T%09A%25%3B.FBI\t50%25%3Bx.ufo\tunits\\\xC9T%09A%25%3B.FBI\ta.hpi;b%3Bc.ufo\n");
     const UnitSources read = parseUnitSources(text);
     EXPECT_EQ(read.files, sources.files);
     EXPECT_EQ(read.lastRun, sources.lastRun);
@@ -84,10 +85,12 @@ TEST(UnitSourcesText, AMissingOrUnreadableRecordIsEmpty) {
 }
 
 TEST(UnitSourcesText, SaysWhatARunDidAndWhereAFileCameFrom) {
-    EXPECT_EQ(runSummaryText({3, 4, 2, 2}),
-              "Last extraction: 4 unit files and 2 pictures from 3 archives; 2 files replaced by a later archive");
-    EXPECT_EQ(runSummaryText({1, 1, 1, 1}),
-              "Last extraction: 1 unit file and 1 picture from 1 archive; 1 file replaced by a later archive");
+    EXPECT_EQ(
+        runSummaryText({3, 4, 2, 2}),
+        "Last extraction: 4 unit files and 2 pictures from 3 archives; 2 files replaced by a later archive");
+    EXPECT_EQ(
+        runSummaryText({1, 1, 1, 1}),
+        "Last extraction: 1 unit file and 1 picture from 1 archive; 1 file replaced by a later archive");
     EXPECT_EQ(runSummaryText({}), "Last extraction: 0 unit files and 0 pictures from 0 archives");
     EXPECT_EQ(unitSourceText({"units/A.FBI", "a.hpi", "units\\A.FBI", {}}), "From a.hpi");
     EXPECT_EQ(unitSourceText({"units/A.FBI", "rev31.gp3", "units\\A.FBI", {"totala1.hpi", "x.ufo"}}),

@@ -152,8 +152,9 @@ TEST(AiTextCheck, ListsSharedUnitKeysAndIncludedUnitsWithoutAPicture) {
     folder.write("unitpics/CORCV.PCX", "picture");
     folder.write("unitpics/ARMCV.pcx", "picture");
     // MINE is included and has no picture; LONE has none either but is left out.
-    folder.write("UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n[CORCV;]\r\nBuildMe=1\r\n[ARMCV;]\r\nBuildMe=1\r\n"
-                                 "[MINE;]\r\nBuildMe=1\r\n[LONE;]\r\nBuildMe=0\r\n");
+    folder.write("UnitInfo.dat",
+                 "[Info]\r\nVersion=2.0\r\n[CORCV;]\r\nBuildMe=1\r\n[ARMCV;]\r\nBuildMe=1\r\n"
+                 "[MINE;]\r\nBuildMe=1\r\n[LONE;]\r\nBuildMe=0\r\n");
     const std::string storeBefore = folder.store();
     const AiTextNotes notes = checkAiText(folder.app());
     EXPECT_EQ(aiTextNoteLines(notes), (std::vector<std::string>{

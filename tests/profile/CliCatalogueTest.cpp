@@ -314,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"SetBuildMeTwo", {"set", "TANK1;", "BuildMe", "2"}},
                     UsageCase{"IncludeAllWithArgument", {"include-all", "x"}},
                     UsageCase{"AiTextWithoutOutputFile", {"ai-text", "--output"}},
-                    UsageCase{"AiTextOtherOption", {"ai-text", "--print", "x"}},
-                    UsageCase{"AiTextCheckAfterOutput", {"ai-text", "--output", "x", "--check"}}, UsageCase{"ExportWithoutFile", {"export"}},
+                    UsageCase{"AiTextOtherOption", {"ai-text", "--print", "x"}}, UsageCase{"ExportWithoutFile", {"export"}},
+                    UsageCase{"AiTextCheckAfterOutput", {"ai-text", "--output", "x", "--check"}},
                     UsageCase{"ImportEmptyName", {"import", ""}},
                     UsageCase{"RecategoriseWithoutCategory", {"recategorise", "TANK1;"}}),
     test::CaseName());
