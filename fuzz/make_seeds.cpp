@@ -205,6 +205,19 @@ Seeds aiTextSeeds() {
     };
 }
 
+Seeds unitSourcesSeeds() {
+    const std::string head =
+        "# Velmora: where each file of the unit cache came from\n"
+        "# last run: archives 2, unit files 1, pictures 1, replaced 1\n";
+    return Seeds{
+        {"record", head + "unitpics/VELTANK.PCX\tvel.hpi\tunitpics\\VELTANK.PCX\t\n"
+                          "units/VELTANK.FBI\trev31.gp3\tunits\\VELTANK.FBI\tvel.hpi;x.ufo\n"},
+        {"escapes", "Units/VEL%09%25%3B.FBI\t50%25.ufo\tUnits\\VEL%09%25%3B.FBI\ta%3Bb.hpi\r\n"},
+        {"bad-lines", "units/A.FBI\ta.hpi\n../x\ta.hpi\tx\t\nunits/B%Z.FBI\tb.hpi\tb\t\n# last run: x\n"},
+        {"empty", ""},
+    };
+}
+
 bool writeSeeds(const fs::path& folder, const Seeds& seeds) {
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -235,6 +248,10 @@ int main(int argc, char** argv) {
         {"fuzz_palette", paletteSeeds()},     {"fuzz_lz77", lz77Seeds()},
         {"fuzz_entry_path", entryPathSeeds()}, {"fuzz_profile", profileSeeds()},
         {"fuzz_ai_text", aiTextSeeds()},
+    };
+}
+
+        {"fuzz_unit_sources", unitSourcesSeeds()},
     };
     for (const auto& [target, seeds] : targets) {
         if (!writeSeeds(folder / target, seeds)) {

@@ -9,6 +9,7 @@
 #include "core/UnitDefinition.h"
 #include "profile/AiText.h"
 #include "profile/AiTextReading.h"
+#include "profile/AiTextCheck.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/Startup.h"
@@ -143,12 +144,18 @@ int includeAll(CliContext& context, std::span<const std::string> args) { return 
 int excludeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, false); }
 
 int aiText(CliContext& context, std::span<const std::string> args) {
+    const bool check = !args.empty() && args[0] == "--check";
+    if (check) args = args.subspan(1);
     const bool toFile = args.size() == 2 && args[0] == "--output";
     if (!args.empty() && !toFile) return kExitUsage;
     const Started started = start(context);
     const auto generated = profile::generateAiText(context.appFolder);
     int code = finish(started);
     if (generated.storeError) code = failed(context, *generated.storeError);
+    if (check) {
+        for (const std::string& line : profile::aiTextNoteLines(profile::checkAiText(context.appFolder)))
+            context.err << line << '\n';
+    }
     if (!toFile) {
         context.out << generated.text;
         return code;
@@ -245,7 +252,7 @@ std::vector<CliCommand> catalogueCommands() {
         {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE", set},
         {{"include-all"}, "", includeAll},
         {{"exclude-all"}, "", excludeAll},
-        {{"ai-text"}, "[--output FILE]", aiText},
+        {{"ai-text"}, "[--check] [--output FILE]", aiText},
         {{"ai-open"}, "FILE [--dry-run]", aiOpen},
         {{"export"}, "FILE", exportCommand},
         {{"import"}, "FILE", importCommand},

@@ -7,15 +7,25 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 namespace velmora::ui {
+namespace {
+
+// The notes beside the text: their width, and the gap between them and the text.
+constexpr int kNotesWidth = 260;
+constexpr int kNotesGap = 8;
+
+}  // namespace
 
 AiPreviewDialog::AiPreviewDialog(const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent)
     : QDialog(parent), appFolder_(appFolder), prompts_(prompts) {
@@ -35,6 +45,15 @@ AiPreviewDialog::AiPreviewDialog(const core::AppFolder& appFolder, UiPrompts& pr
     closeButton->setGeometry(64, 4, 53, 25);
     statusLine = new QStatusBar(this);
     statusLine->setSizeGripEnabled(true);
+    notesPanel = new QWidget(this);
+    auto* notesLayout = new QVBoxLayout(notesPanel);
+    notesLayout->setContentsMargins(0, 0, 0, 0);
+    auto* notesHeading = new QLabel(QStringLiteral("Worth a look (not part of the text):"), notesPanel);
+    notesList = new QListWidget(notesPanel);
+    notesList->setWordWrap(true);
+    notesLayout->addWidget(notesHeading);
+    notesLayout->addWidget(notesList, 1);
+    notesPanel->hide();
     connect(saveButton, &QPushButton::clicked, this, &AiPreviewDialog::onSave);
     connect(closeButton, &QPushButton::clicked, this, &AiPreviewDialog::onClose);
     resize(7020 / 15, 6645 / 15);
@@ -45,6 +64,19 @@ void AiPreviewDialog::setText(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     textEdit->setPlainText(shown);
+}
+
+void AiPreviewDialog::setNotes(const std::vector<std::string>& lines) {
+    notesList->clear();
+    for (const std::string& line : lines)
+        notesList->addItem(toQt(line));
+    const bool shown = !lines.empty();
+    if (shown == !notesPanel->isHidden()) return;
+    // The text keeps its size; the window grows (or shrinks) by the notes beside it.
+    notesPanel->setVisible(shown);
+    const QPoint centre = geometry().center();
+    resize(width() + (shown ? 1 : -1) * (kNotesWidth + kNotesGap), height());
+    if (parentWidget() != nullptr) move(centre - rect().center());
 }
 
 QString AiPreviewDialog::text() const {
@@ -85,11 +117,15 @@ void AiPreviewDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     // The text takes the whole window but for the margins, the row of buttons under its right
     // edge and the status bar. Below the smallest sensible size nothing goes negative.
+    // Notes, when there are any, stand at the right of the text, as high as it.
     constexpr int kStatusHeight = 21;
-    const int textWidth = std::max(0, width() - 20);
+    const int notesWidth = !notesPanel->isHidden() ? std::min(kNotesWidth, width() / 2) : 0;
+    const int textWidth = std::max(0, width() - 20 - (notesWidth > 0 ? notesWidth + kNotesGap : 0));
     const int buttonsTop = std::max(textEdit->y(), height() - kStatusHeight - buttons->height());
     textEdit->resize(textWidth, std::max(0, buttonsTop - textEdit->y()));
     buttons->move(std::max(0, textWidth - buttons->width() + 10), buttonsTop);
+    notesPanel->setGeometry(textEdit->x() + textWidth + kNotesGap, textEdit->y(), notesWidth,
+                            textEdit->height());
     statusLine->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
 }
 

@@ -4,6 +4,10 @@
 
 #include <QDialog>
 
+#include <string>
+#include <vector>
+
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -27,6 +31,9 @@ public:
 
     /// The text shown; line ends may be CR LF or LF.
     void setText(const QString& text);
+    /// What the player should know about the text (profile::aiTextNoteLines), listed beside it
+    /// and never part of it; the window grows by the list's width. Nothing shows for none.
+    void setNotes(const std::vector<std::string>& lines);
     /// The text as it would be saved, without the extra CR LF that saving adds: CR LF line ends.
     [[nodiscard]] QString text() const;
 
@@ -38,6 +45,8 @@ public:
     QPushButton* saveButton = nullptr;
     QPushButton* closeButton = nullptr;
     QStatusBar* statusLine = nullptr;
+    QWidget* notesPanel = nullptr;  ///< beside the text, shown only when there are notes
+    QListWidget* notesList = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -3,12 +3,15 @@
 #include "core/Catalogue.h"
 #include "core/ProfileFile.h"
 #include "core/UnitDefinition.h"
+#include "extract/UnitSources.h"
 #include "profile/AiText.h"
+#include "profile/AiTextCheck.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/ShownUnits.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
@@ -135,6 +138,8 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     statusBar()->addWidget(selectedUnitPanel, 0);
     statusBar()->addWidget(unitCountPanel, 1);
     statusBar()->addPermanentWidget(noticePanel);
+    sourcesPanel = new ElidedLabel(this);
+    statusBar()->addPermanentWidget(sourcesPanel);
 
     connect(sideList, &QComboBox::activated, this, [this] { onSideChosen(); });
     // The grid follows the current category, chosen by mouse or keys alike.
@@ -279,6 +284,11 @@ void MainWindow::reload() {
                              ? QStringLiteral("No game palette (palette.dat): pictures show their own colours. "
                                               "Extract once with \"Original Units\" to get it.")
                              : QString());
+    // The record of the last extraction: a run in this window ends with the restart, so its
+    // counts show here at the next start.
+    const extract::UnitSources sources = extract::readUnitSources(appFolder_);
+    sourcesPanel->setWholeText(sources.lastRun ? toQt(extract::runSummaryText(*sources.lastRun)) : QString());
+    unitGrid_->setUnitSources(sources);
     if (!state.problems.empty()) reportError(state.problems.front().describe());
 }
 
@@ -449,13 +459,16 @@ void MainWindow::recategoriseUnit(const std::string& unitKey) {
 
 void MainWindow::previewAiText() {
     profile::AiText ai;
+    std::vector<std::string> notes;
     {
         Hourglass hourglass;
         ai = profile::generateAiText(appFolder_, localeDecimalSeparator());
+        notes = profile::aiTextNoteLines(profile::checkAiText(appFolder_));
     }
     if (ai.storeError) reportError(ai.storeError->describe());
     AiPreviewDialog preview(appFolder_, prompts_, this);
     preview.setText(toQt(ai.text));
+    preview.setNotes(notes);
     preview.exec();
 }
 

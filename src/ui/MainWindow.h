@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace velmora::ui {
 
+class ElidedLabel;
 class UiPrompts;
 class UnitGrid;
 
@@ -101,6 +102,7 @@ public:
     QLabel* selectedUnitPanel = nullptr;
     QLabel* unitCountPanel = nullptr;
     QLabel* noticePanel = nullptr;  ///< what the user should know about the pictures, or empty
+    ElidedLabel* sourcesPanel = nullptr;  ///< what the last extraction put into the unit cache, or empty
     /// The tool buttons of the toolbars, for their look; their commands are commands().
     QToolButton* loadUnitsButton = nullptr;
     QToolButton* refreshButton = nullptr;

@@ -226,7 +226,13 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     // A title too long for the frame ends in "…"; the whole title shows in the tool tip.
     const QString shownTitle = cell.frame->fontMetrics().elidedText(title, Qt::ElideRight, kTitleWidth);
     cell.frame->setTitle(shownTitle);
-    cell.frame->setToolTip(shownTitle == title ? description : title + QLatin1Char('\n') + description);
+    QString toolTip = shownTitle == title ? description : title + QLatin1Char('\n') + description;
+    const std::string& fileName = model_->units()[static_cast<std::size_t>(unit)].unit.fileName;
+    if (const std::string origin = extract::unitFileSourceText(sources_, appFolder_, fileName);
+        !origin.empty()) {
+        toolTip += QLatin1Char('\n') + toQt(origin);
+    }
+    cell.frame->setToolTip(toolTip);
 
     const QPixmap picture = pictureOf(unit);
     cell.picture->setPixmap(picture);

@@ -2,6 +2,7 @@
 
 #include "base/Result.h"
 #include "core/AppFolder.h"
+#include "extract/UnitSources.h"
 #include "profile/ShownUnits.h"
 
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QFrame;
@@ -75,6 +77,8 @@ public:
     void layOutCells();
     /// One line shown across the empty grid (what to do first); empty for none.
     void setHint(const QString& text);
+    /// Where the cached files came from: each cell's tool tip names the archive of its unit file.
+    void setUnitSources(extract::UnitSources sources) { sources_ = std::move(sources); }
 
     /// A mouse button pressed on a cell's frame or picture: the right one re-categorises; the
     /// left one with Ctrl marks or unmarks the cell, with Shift marks every cell from the last
@@ -146,6 +150,7 @@ private:
     std::string lastStoreError_;
     bool binding_ = false;
     int generation_ = 0;
+    extract::UnitSources sources_;
 };
 
 }  // namespace velmora::ui
