@@ -247,11 +247,7 @@ int main(int argc, char** argv) {
         {"fuzz_hpi", archiveSeeds()},         {"fuzz_pcx", pictureSeeds()},
         {"fuzz_palette", paletteSeeds()},     {"fuzz_lz77", lz77Seeds()},
         {"fuzz_entry_path", entryPathSeeds()}, {"fuzz_profile", profileSeeds()},
-        {"fuzz_ai_text", aiTextSeeds()},
-    };
-}
-
-        {"fuzz_unit_sources", unitSourcesSeeds()},
+        {"fuzz_ai_text", aiTextSeeds()},      {"fuzz_unit_sources", unitSourcesSeeds()},
     };
     for (const auto& [target, seeds] : targets) {
         if (!writeSeeds(folder / target, seeds)) {

@@ -129,6 +129,10 @@ AiOpenDialog::AiOpenDialog(const profile::AiTextPlan& plan, const QString& file,
     resize(640, 520);
 }
 
+namespace {
+
+// "Open AI Text" up to the user's choice: the plan when "Apply" was pressed; nullopt when the
+// file choice or the dialog was cancelled or the file could not be read. Writes nothing.
 std::optional<profile::AiTextPlan> chooseAiTextPlan(QWidget* parent, const core::AppFolder& appFolder,
                                                     UiPrompts& prompts) {
     const QString file = prompts.openFileName(
@@ -143,6 +147,8 @@ std::optional<profile::AiTextPlan> chooseAiTextPlan(QWidget* parent, const core:
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return std::move(*plan);
 }
+
+}  // namespace
 
 bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts) {
     const auto plan = chooseAiTextPlan(parent, appFolder, prompts);

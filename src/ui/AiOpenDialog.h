@@ -36,15 +36,9 @@ public:
     QPushButton* cancelButton = nullptr;
 };
 
-/// "Open AI Text" up to the user's choice: asks for the file (opening in aiTextFolder), reads it
-/// and plans it against the unit cache, and shows the plan. The plan when the user pressed
-/// "Apply"; nullopt when the file choice or the dialog was cancelled, or the file could not be
-/// read (one message through `prompts` says why). Writes nothing.
-std::optional<profile::AiTextPlan> chooseAiTextPlan(QWidget* parent, const core::AppFolder& appFolder,
-                                                    UiPrompts& prompts);
-
-/// "Open AI Text": chooseAiTextPlan, then the plan applied (profile::applyAiTextPlan) in one
-/// write of the store. True when the store was written; a failure of the write is one message
+/// "Open AI Text": asks for the file (opening in aiTextFolder), reads it, plans it against the
+/// unit cache and shows the plan; on "Apply" the plan is applied (profile::applyAiTextPlan) in
+/// one write of the store. A file that cannot be read is one message through `prompts`. True when the store was written; a failure of the write is one message
 /// through `prompts`, and the store on disk is then unchanged.
 bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts);
 

@@ -15,6 +15,7 @@
 #include "ui/Icons.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
+#include "ui/AiOpenDialog.h"
 #include "ui/AiPreviewDialog.h"
 #include "ui/AboutDialog.h"
 #include "ui/OptionsDialog.h"
@@ -171,6 +172,8 @@ void MainWindow::createCommands() {
                        toolIcon(ToolIcon::SaveAI), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::previewAiText);
     c.exportProfile = command(QStringLiteral("Export AI Profile"), {}, {}, {}, &MainWindow::exportProfile);
     c.importProfile = command(QStringLiteral("Import AI Profile"), {}, {}, {}, &MainWindow::importProfile);
+    c.openAiText = command(QStringLiteral("Open AI Text..."), QStringLiteral("Take an existing AI text into the unit profiles"),
+                           {}, {}, &MainWindow::openAiText);
     c.previewAi = command(QStringLiteral("Preview AI"), {}, {}, {}, &MainWindow::previewAiText);
     c.help = command(QStringLiteral("Help"), {}, toolIcon(ToolIcon::Help), QKeySequence(Qt::Key_F1), &MainWindow::showHelp);
     c.exit = command(QStringLiteral("Exit"), QStringLiteral("Exit the program"), toolIcon(ToolIcon::Exit),
@@ -210,7 +213,7 @@ void MainWindow::buildToolbars() {
     commandBar->addSeparator();
     refreshButton = addButton(commandBar, c.refresh);
     commandBar->addSeparator();
-    saveAiButton = addButton(commandBar, c.saveAi, {c.exportProfile, c.importProfile, nullptr, c.previewAi});
+    saveAiButton = addButton(commandBar, c.saveAi, {c.exportProfile, c.importProfile, c.openAiText, nullptr, c.previewAi});
     commandBar->addSeparator();
     helpButton = addButton(commandBar, c.help);
     commandBar->addSeparator();
@@ -263,7 +266,8 @@ void MainWindow::setBrowsingEnabled(bool enabled) {
     sideList->setEnabled(enabled);
     categoryList->setEnabled(enabled);
     // Without a usable store there is no AI text and no profile to export or import.
-    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile, commands_.previewAi})
+    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile, commands_.openAiText,
+                            commands_.previewAi})
         action->setEnabled(enabled);
 }
 
@@ -546,6 +550,13 @@ void MainWindow::updateUndoCommands() {
     commands_.undo->setToolTip(describe(QStringLiteral("Undo"), history_.undoName()));
     commands_.redo->setEnabled(history_.canRedo());
     commands_.redo->setToolTip(describe(QStringLiteral("Redo"), history_.redoName()));
+}
+
+void MainWindow::openAiText() {
+    // The dialog is modal: what the step records is the plan applied.
+    bool written = false;
+    recordStep(QStringLiteral("Open AI Text"), [&] { written = ui::openAiText(this, appFolder_, prompts_); });
+    if (written) unitGrid_->rereadStored();
 }
 
 void MainWindow::openLoadUnits() {

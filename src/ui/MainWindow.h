@@ -36,6 +36,7 @@ struct MainCommands {
     QAction* saveAi = nullptr;         ///< Ctrl+S; shows the AI text to save
     QAction* exportProfile = nullptr;  ///< in the drop-down of "Save AI"
     QAction* importProfile = nullptr;
+    QAction* openAiText = nullptr;  ///< takes an existing AI text into the unit profiles
     QAction* previewAi = nullptr;
     QAction* help = nullptr;  ///< F1
     QAction* exit = nullptr;  ///< Ctrl+Q
@@ -143,6 +144,7 @@ private:
     void previewAiText();
     void exportProfile();
     void importProfile();
+    void openAiText();
     void showHelp();
     void showAbout();
     /// Presses or releases the boxes of the cells shown, as an Include or Exclude command says.

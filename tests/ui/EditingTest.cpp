@@ -1,9 +1,12 @@
 // Undo and redo, the search field and marked cells in the main window.
 #include "WindowFixture.h"
 
+#include "ui/AiOpenDialog.h"
 #include "ui/UnitListModel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,6 +140,28 @@ TEST_F(Editing, AnImportIsOneStepAndTheCellsShowTheStoreItPutsBack) {
     undo();
     EXPECT_EQ(folder.store(), before);
     EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 40);
+}
+
+TEST_F(Editing, AnOpenedAiTextIsOneStepAndTheCellsShowIt) {
+    addUnit("TANK1", "ARM", "TANK");
+    addUnit("TANK2", "ARM", "TANK");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    const std::string shown = folder.store();
+    const auto text = folder.write("ai/mine.txt", "Weight TANK1 2.5\r\nLimit tank2 4\r\nWeight ARM 0.2\r\n");
+    prompts.fileNames.push_back(QString::fromStdString(text.string()));
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<ui::AiOpenDialog*>(QApplication::activeModalWidget())) dialog->applyButton->click();
+    });
+    window->commands().openAiText->trigger();
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 25);
+    EXPECT_TRUE(grid().cellOf(1)->includeButton->isChecked());
+    EXPECT_EQ(grid().cellOf(1)->limitSlider->value(), 4);
+    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Open AI Text");
+    undo();
+    EXPECT_EQ(folder.store(), shown);
+    EXPECT_FALSE(grid().cellOf(1)->includeButton->isChecked());
 }
 
 TEST_F(Editing, TheSearchShowsMatchingUnitsOfEveryCategoryAndIncludeActsOnThem) {
