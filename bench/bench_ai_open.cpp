@@ -1,11 +1,13 @@
 // Opening an AI text on a huge unit collection: a 1,000-line text (weights and limits of 500
 // units) read, planned against 10,000 cached units and applied, next to "All Units" under
 // Include on the same units; both read every unit file once and write the store once. Each
-// run starts from the same store bytes, not yet parsed, so every run writes.
+// run starts from the same store bytes, not yet parsed, so every run writes. The opening is also
+// timed as the window runs it, one step of the undo history, and the undo of that step.
 #include "BenchUtil.h"
 #include "UnitCollection.h"
 #include "core/ProfileFile.h"
 #include "profile/AiTextReading.h"
+#include "profile/EditHistory.h"
 #include "profile/UnitProfile.h"
 
 #include <algorithm>
@@ -74,8 +76,22 @@ int main() {
     });
     const double includeAll =
         bestFromStore(collection, store, [&] { (void)profile::setAllUnitsIncluded(app, true); });
+    double undo = 1e300;
+    for (int i = 0; i < kRepeats; ++i) {
+        bench::writeRaw(collection.store, store);
+        core::ProfileFile::forget(collection.store);
+        profile::EditHistory history;
+        history.record("Open AI Text", [&] {
+            if (const auto plan = profile::planAiTextFile(app, file)) (void)profile::applyAiTextPlan(app, *plan);
+        });
+        undo = std::min(undo, bench::bestMs(1, [&] {
+                            if (!history.undo()) std::printf("(undo failed)\n");
+                        }));
+    }
     bench::report(("open AI text (" + std::to_string(changed) + " units change)").c_str(), open, raw);
     bench::report("include all units", includeAll, raw);
+    bench::report("undo of the opened AI text", undo, raw);
     std::printf("  %-44s %10.2f (goal: at most 2)\n", "open AI text / include all", open / includeAll);
+    std::printf("  %-44s %10.2f (goal: at most 2)\n", "its undo / include all", undo / includeAll);
     return 0;
 }
