@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 #include <time.h>
 #include <unistd.h>
 
@@ -107,6 +108,7 @@ void gridOnly(int cells) {
     // Wall time, and the processor time of this thread, which a busy machine does not inflate.
     double slowest = 0;
     double slowestCpu = 0;
+    std::vector<double> steps;
     const int maximum = grid.scrollBar->maximum();
     for (int step = 0; step < 200; ++step) {
         const auto before = std::chrono::steady_clock::now();
@@ -114,11 +116,17 @@ void gridOnly(int cells) {
         grid.scrollBar->setValue(static_cast<int>(static_cast<long long>(maximum) * step / 199));
         grid.repaint();
         slowestCpu = std::max(slowestCpu, threadCpuMs() - cpuBefore);
-        slowest = std::max(
-            slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        slowest = std::max(slowest, steps.back());
     }
-    std::printf("grid cells=%d show_ms=%.2f scroll_step_ms_max=%.2f scroll_step_cpu_ms_max=%.2f widgets=%d\n",
-                grid.unitCount(), showMs, slowest, slowestCpu, grid.cellWidgetCount());
+    // The typical step beside the slowest: on a shared machine the slowest is often another
+    // program's turn on the processor.
+    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    const double median = *middle;
+    std::printf("grid cells=%d show_ms=%.2f scroll_step_ms_max=%.2f scroll_step_cpu_ms_max=%.2f "
+                "scroll_step_ms_median=%.2f widgets=%d\n",
+                grid.unitCount(), showMs, slowest, slowestCpu, median, grid.cellWidgetCount());
 }
 
 }  // namespace

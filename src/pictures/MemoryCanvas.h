@@ -7,6 +7,12 @@
 
 namespace velmora::pictures {
 
+/// Copies the rectangle `blit` describes into `rows` rows of 32-bit pixels, each row `stride`
+/// pixels after the one before and `width` pixels wide, as 0xRRGGBB with `alpha` in the top
+/// byte. What falls outside the pixels is left out.
+void copyBlit(const Blit& blit, std::uint32_t* pixels, std::int32_t width, std::int32_t rows, std::int64_t stride,
+              std::uint32_t alpha = 0);
+
 /// A drawing target in plain memory: `width` × `height` true-colour pixels (0xRRGGBB), for
 /// checking what a surface draws, and for drawing without a window.
 class MemoryCanvas : public DrawingTarget {

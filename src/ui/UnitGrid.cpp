@@ -18,11 +18,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionGroupBox>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -36,6 +38,46 @@ constexpr int kRowHeight = kCellHeight + 9;
 constexpr int kColumnWidth = kCellWidth + 9;
 // The room a cell's frame leaves for its title.
 constexpr int kTitleWidth = kCellWidth - 16;
+
+// A cell's frame: the outline and title the style gives a group box, drawn plainly. The style
+// draws its outline as a picture stretched over the frame, spread over helper threads, on every
+// paint: as much work again as the rest of a scroll step.
+class CellFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!outline_.isValid() || measuredEmptyTitle_ != title().isEmpty()) measure();
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Window).darker(140));
+        painter.drawRect(outline_.adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(label_, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QGroupBox::resizeEvent(event);
+        outline_ = QRect();
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) outline_ = QRect();
+        QGroupBox::changeEvent(event);
+    }
+
+private:
+    void measure() {
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        outline_ = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        label_ = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        label_.setRight(width() - 1);  // room for any title the cell gets later
+        measuredEmptyTitle_ = title().isEmpty();
+    }
+
+    QRect outline_;
+    QRect label_;
+    bool measuredEmptyTitle_ = false;
+};
 
 QString displayText(std::string_view text8) {
     QString text = toQt(text8);
@@ -82,7 +124,7 @@ UnitGrid::~UnitGrid() = default;
 
 UnitCell UnitGrid::makeCell(int slot) {
     UnitCell cell;
-    cell.frame = new QGroupBox(cellArea);
+    cell.frame = new CellFrame(cellArea);
     cell.frame->setGeometry(12, 8, kCellWidth, kCellHeight);
     cell.frame->setMouseTracking(true);
     cell.weightSlider = new QSlider(Qt::Vertical, cell.frame);

@@ -1,8 +1,10 @@
 #include "ui/UnitPictures.h"
 
 #include "pictures/GamePalette.h"
+#include "pictures/MemoryCanvas.h"
 
-#include <QPainter>
+#include <QApplication>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -12,6 +14,22 @@ namespace {
 // The picture box of a unit cell.
 constexpr int kBoxWidth = 93;
 constexpr int kBoxHeight = 97;
+
+// Pictures are opaque and only as large as what was drawn of them, from the box's top left: an
+// opaque picture is copied onto the screen, where one with transparent pixels is blended, pixel
+// by pixel, at every paint; the cell around it shows through as it is.
+QImage emptyBox() {
+    QImage box(kBoxWidth, kBoxHeight, QImage::Format_RGB32);
+    box.fill(QApplication::palette().color(QPalette::Window));
+    return box;
+}
+
+// The part of the box from its top left to the far corner of `drawn`; the whole box when nothing
+// was drawn.
+QImage drawnPart(const QImage& box, const QRect& drawn) {
+    if (drawn.isEmpty()) return box;
+    return box.copy(QRect(QPoint(0, 0), drawn.bottomRight()));
+}
 
 }  // namespace
 
@@ -34,13 +52,10 @@ QPixmap UnitPictures::load(const std::filesystem::path& pcx) {
         own.setColorTable(table);
     }
     if (own.isNull()) return kept_;
-    // Drawn as the surface draws it: the top left 96 x 96 at most, unscaled, into the box.
-    QImage box(kBoxWidth, kBoxHeight, QImage::Format_ARGB32);
-    box.fill(Qt::transparent);
-    QPainter painter(&box);
-    painter.drawImage(QPoint(0, 0), own, QRect(0, 0, std::min(picture.width, 96), std::min(picture.height, 96)));
-    painter.end();
-    return QPixmap::fromImage(box);
+    // As the surface draws it: the top left 96 x 96 at most, unscaled, as far as the box reaches.
+    const QRect shown = QRect(0, 0, std::min(picture.width, 96), std::min(picture.height, 96)) &
+                        QRect(0, 0, kBoxWidth, kBoxHeight);
+    return QPixmap::fromImage(own.copy(shown).convertToFormat(QImage::Format_RGB32));
 }
 
 QPixmap UnitPictures::cached(const std::filesystem::path& pcx) {
@@ -59,29 +74,21 @@ QPixmap UnitPictures::cached(const std::filesystem::path& pcx) {
 void UnitPictures::setBusy(bool) {}
 
 void UnitPictures::clearPicture(std::int32_t) {
-    box_.image = QImage(kBoxWidth, kBoxHeight, QImage::Format_ARGB32);
-    box_.image.fill(Qt::transparent);
+    box_.image = emptyBox();
+    box_.drawn = QRect();
     kept_ = QPixmap();
 }
 
 pictures::DrawingTarget* UnitPictures::pictureTarget(std::int32_t) { return &box_; }
 
-void UnitPictures::keepPicture(std::int32_t) { kept_ = QPixmap::fromImage(box_.image); }
+void UnitPictures::keepPicture(std::int32_t) { kept_ = QPixmap::fromImage(drawnPart(box_.image, box_.drawn)); }
 
 void UnitPictures::BoxImage::blit(const pictures::Blit& blit) {
-    if (blit.pixels == nullptr || blit.colours == nullptr || image.isNull()) return;
-    // The surface as an indexed image over its own pixel memory, coloured by its table.
-    QImage surface(blit.pixels, blit.surfaceWidth, blit.surfaceHeight, blit.surfaceWidth, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    table.reserve(256);
-    for (const pictures::PaletteEntry& entry : *blit.colours) table.push_back(qRgb(entry.red, entry.green, entry.blue));
-    surface.setColorTable(table);
-    const QRect target(blit.destLeft, blit.destTop, blit.destWidth, blit.destHeight);
-    const QRect source = blit.stretch ? QRect(blit.srcLeft, blit.srcTop, blit.srcWidth, blit.srcHeight)
-                                      : QRect(blit.srcLeft, blit.srcTop, blit.destWidth, blit.destHeight);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);  // nearest pixel, no blending
-    painter.drawImage(target, surface, source);
+    if (image.isNull()) return;
+    drawn |= QRect(blit.destLeft, blit.destTop, blit.destWidth, blit.destHeight) & image.rect();
+    // Straight into the box's pixels, opaque; the surface's colour table gives each index its colour.
+    pictures::copyBlit(blit, reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
+                       image.bytesPerLine() / 4, 0xff000000U);
 }
 
 }  // namespace velmora::ui

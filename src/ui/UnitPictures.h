@@ -52,6 +52,7 @@ private:
     public:
         void blit(const pictures::Blit& blit) override;
         QImage image;
+        QRect drawn;  ///< what the blits since the box was cleared covered
     };
 
     bool hasGamePalette_ = false;

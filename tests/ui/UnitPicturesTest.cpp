@@ -36,7 +36,7 @@ TEST(UnitPictures, WithoutAGamePaletteAnIndexedPictureShowsItsOwnColours) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.pixelColor(0, 0), writerColour(5));
     EXPECT_EQ(image.pixelColor(3, 2), writerColour(5));
-    EXPECT_EQ(image.pixelColor(4, 0).alpha(), 0);  // beyond the picture, the box stays clear
+    EXPECT_EQ(image.size(), QSize(4, 3));  // only the picture: the cell around it shows through
 }
 
 TEST(UnitPictures, ThreePlanesKeepTheirOwnColoursAndIndicesTakeTheGamePalette) {
