@@ -68,8 +68,13 @@ private:
     void measure() {
         QStyleOptionGroupBox option;
         initStyleOption(&option);
-        outline_ = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
         label_ = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        // Below the title, as the style puts it.
+        constexpr int kMargin = 3;
+        const int top = title().isEmpty() ? kMargin
+                                          : std::max(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, this),
+                                                     fontMetrics().height()) + kMargin;
+        outline_ = rect().adjusted(0, top, 0, 0);
         label_.setRight(width() - 1);  // room for any title the cell gets later
         measuredEmptyTitle_ = title().isEmpty();
     }
