@@ -108,6 +108,16 @@ for its limit; press <b>Include This Unit</b> to let the AI build it. Every chan
 once in <code>UnitInfo.dat</code>: there is nothing to save. <b>Include</b> and <b>Exclude</b>
 change every cell shown; their arrows offer <b>All Units</b> (every unit of every side, weight
 and limit back to 0) and <b>Currently Displayed</b>.</p>
+<p>To give many units the same value, mark their cells: Ctrl-click marks or unmarks a cell,
+Shift-click marks every cell from the one clicked last; marked cells are tinted blue. Moving a
+slider or pressing the box of a marked cell does the same on every marked cell. A plain click on
+a cell takes the marks away.</p>
+<p>To find a unit, type part of its name, unit key or description into the field above the
+cells (Ctrl+F): the cells show the matching units of the side from every category, and
+<b>Currently Displayed</b> acts on them. Clear the field to go back to the category.</p>
+<p><b>Undo</b> (Ctrl+Z) takes back the last change you stored, whatever it was: a slider, a box,
+Include or Exclude, a new category, an import or an opened AI text; <b>Redo</b> (Ctrl+Shift+Z)
+makes it again. The history lasts as long as the window is open.</p>
 
 <h3>4. Give a unit another category</h3>
 <p>Right-click a unit's cell (its frame or picture) and type the new category. The change is
@@ -124,6 +134,11 @@ part of the saved text.</p>
 <p><b>Export AI Profile</b> saves all your choices as a <code>.vel</code> file;
 <b>Import AI Profile</b> replaces them with a saved profile (after a question, and only when the
 profile is one of this version).</p>
+<p><b>Open AI Text...</b> starts from an AI text you already have, the game's own or a community
+one: its <code>Weight</code> and <code>Limit</code> lines before the first <code>plan</code>
+line set the units they name (each one included). Velmora shows every change, and apart what it
+leaves out (names of no cached unit, side and category names, damaged lines, the plan sections),
+before anything is stored.</p>
 
 <h3>7. Options</h3>
 <p><b>Options</b>, under the arrow of <b>Load Units</b>: the highlight colours of cells with and
