@@ -4,8 +4,7 @@
 #include "core/FileIo.h"
 #include "core/UnitDefinition.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/File.h"
 
 #include <cstdlib>
 #include <string>
@@ -39,10 +38,10 @@ bool canCreateFilesIn(const fs::path& folder) {
     // Asking the file system is the only answer that holds for access lists, read-only mounts
     // and the like: create a file nobody else uses, then remove it.
     const fs::path probe = temporarySibling(folder / "write-check");
-    const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) return false;
-    ::close(descriptor);
-    ::unlink(probe.c_str());
+    int descriptor = -1;
+    if (platform::openFile(probe, platform::OpenMode::WriteNew, descriptor) != 0) return false;
+    platform::closeFile(descriptor);
+    platform::removeFile(probe);
     return true;
 }
 

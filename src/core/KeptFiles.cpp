@@ -1,6 +1,7 @@
 #include "core/KeptFiles.h"
 
 #include "core/Text.h"
+#include "platform/Paths.h"
 #include "core/UnitDefinition.h"
 
 #include <array>
@@ -82,7 +83,7 @@ std::vector<std::string> reachedNames(const fs::path& path) {
     if (ec) real = absolute.lexically_normal();
     std::vector<std::string> names;
     for (const fs::path& part : real) {
-        if (!part.empty()) names.push_back(part.native());
+        if (!part.empty()) names.push_back(platform::pathText(part));
     }
     return names;
 }

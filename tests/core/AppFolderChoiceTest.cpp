@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 #include "core/AppFolderChoice.h"
 #include "support/NamedCases.h"
+#include "platform/Process.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -124,19 +125,9 @@ class ScopedVariable {
 public:
     ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
+        platform::setEnvironment(name, value);
     }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
+    ~ScopedVariable() { platform::setEnvironment(name_, old_); }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/File.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,9 +13,9 @@ namespace velmora::test {
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
+    if (platform::makeUniqueFolder(fs::temp_directory_path() / "velmora-test-", path_) != 0) {
+        throw std::runtime_error("cannot create a temporary folder");
+    }
 }
 
 TempFolder::~TempFolder() {

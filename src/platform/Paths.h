@@ -1,0 +1,31 @@
+#pragma once
+
+// Paths as the program's 8-bit text. On POSIX systems a path is bytes, and its text is those
+// bytes. On Windows a path is UTF-16: its text is UTF-8, and text that is not valid UTF-8 (a
+// name read from an archive, windows-1252 bytes) is taken as windows-1252, so every name of an
+// archive reaches the file system as the game would write it.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velmora::platform {
+
+#ifdef _WIN32
+std::string pathText(const std::filesystem::path& path);
+#else
+inline const std::string& pathText(const std::filesystem::path& path) { return path.native(); }
+#endif
+
+/// The path that `text` names.
+std::filesystem::path textPath(std::string_view text);
+
+/// `text` as pathText would give back the path textPath makes of it: unchanged on POSIX
+/// systems; on Windows windows-1252 text becomes UTF-8.
+std::string systemText(std::string_view text);
+
+/// The running program's file (/proc/self/exe, GetModuleFileNameW); `argv0` made absolute when
+/// the system does not say.
+std::filesystem::path executablePath(const char* argv0);
+
+}  // namespace velmora::platform

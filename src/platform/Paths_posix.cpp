@@ -1,0 +1,19 @@
+#include "platform/Paths.h"
+
+#include <system_error>
+
+namespace velmora::platform {
+namespace fs = std::filesystem;
+
+fs::path textPath(std::string_view text) { return fs::path(std::string(text)); }
+
+std::string systemText(std::string_view text) { return std::string(text); }
+
+fs::path executablePath(const char* argv0) {
+    std::error_code ec;
+    fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) executable = fs::absolute(argv0 == nullptr ? "" : argv0, ec);
+    return executable;
+}
+
+}  // namespace velmora::platform
