@@ -71,8 +71,15 @@ fs::path resolveNoCase(const fs::path& base, std::string_view relative) {
         const std::string part(relative.substr(start, end - start));
         start = end + 1;
         if (part.empty()) continue;
-        fs::path next = result / part;
-        if (searching && !entryExists(next)) {
+        fs::path next = result / platform::textPath(part);
+        if (searching && platform::kNamesIgnoreCase) {
+            // The system finds any spelling: the one on disk comes from the listing.
+            if (const std::string* match = findNoCase(result, part)) {
+                next = result / platform::textPath(*match);
+            } else if (!entryExists(next)) {
+                searching = false;
+            }
+        } else if (searching && !entryExists(next)) {
             if (const std::string* match = findNoCase(result, part)) {
                 next = result / *match;
             } else {

@@ -32,7 +32,7 @@ std::string withoutTrailingSeparators(std::string text) {
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
-    return folder == "/" ? folder + name : folder + "/" + name;
+    return folder == "/" ? folder + name : folder + platform::kSeparator + name;
 }
 
 bool startsWith(const std::vector<std::string>& path, const std::vector<std::string>& head) {

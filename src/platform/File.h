@@ -73,6 +73,10 @@ int openUnnamed(const std::filesystem::path& folder, int& fd);
 /// Gives the unnamed file `fd` the name `target`; EEXIST when something stands there.
 int linkUnnamed(int fd, const std::filesystem::path& target);
 
+/// Asks the system to write every changed file to disk before it returns (sync; benchmarks
+/// call it before they time reads). Windows has no such call for a user and does nothing.
+void flushAllFiles();
+
 /// The system's words for an errno value ("No space left on device").
 std::string errorText(int code);
 

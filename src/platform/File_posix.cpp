@@ -132,6 +132,8 @@ int linkUnnamed(int fd, const fs::path& target) {
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
+void flushAllFiles() { ::sync(); }
+
 std::string errorText(int code) { return std::strerror(code); }
 
 }  // namespace velmora::platform

@@ -142,7 +142,15 @@ int fileInfo(int fd, FileInfo& info) {
 int removeFile(const fs::path& path) { return ::DeleteFileW(path.c_str()) ? 0 : lastErrno(); }
 
 int replaceFile(const fs::path& from, const fs::path& to) {
-    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : lastErrno();
+    // A file that another process has open (a reader of the same profile file) refuses to be
+    // replaced for that moment: try again for up to two seconds before giving up.
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED && isFolder(to)) return EISDIR;  // as rename says on POSIX systems
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt >= 200) return errnoOf(error);
+        ::Sleep(10);
+    }
 }
 
 int makeFolder(const fs::path& path) { return ::CreateDirectoryW(path.c_str(), nullptr) ? 0 : lastErrno(); }
@@ -174,6 +182,8 @@ int openUnnamed(const fs::path& /*folder*/, int& fd) {
 }
 
 int linkUnnamed(int /*fd*/, const fs::path& /*target*/) { return EOPNOTSUPP; }
+
+void flushAllFiles() {}
 
 std::string errorText(int code) { return std::strerror(code); }
 

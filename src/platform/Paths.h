@@ -17,6 +17,21 @@ std::string pathText(const std::filesystem::path& path);
 inline const std::string& pathText(const std::filesystem::path& path) { return path.native(); }
 #endif
 
+/// True where the file system finds a name whatever its capitals (Windows): "units" opens
+/// "Units", so the spelling on disk must be read from the folder's listing.
+#ifdef _WIN32
+inline constexpr bool kNamesIgnoreCase = true;
+#else
+inline constexpr bool kNamesIgnoreCase = false;
+#endif
+
+/// The separator the system writes between the names of a path.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
 /// The path that `text` names.
 std::filesystem::path textPath(std::string_view text);
 

@@ -55,7 +55,7 @@ TEST(AppFolderChoice, APaletteAlreadyInTheUserFolderIsKept) {
     const auto chosen = chooseApplicationFolder(temp.path() / "bin", temp.path() / "user", neverWritable);
     ASSERT_TRUE(chosen.has_value()) << chosen.error().describe();
     EXPECT_EQ(readBytes(temp.path() / "user" / "Palette.dat"), std::string(768, '\x02'));
-    EXPECT_FALSE(fs::exists(temp.path() / "user" / "palette.dat"));
+    EXPECT_FALSE(test::hasExactName(temp.path() / "user" / "palette.dat"));
 }
 
 TEST(AppFolderChoice, WithoutAnInstalledPaletteNothingIsCopied) {

@@ -1,4 +1,5 @@
 #include "core/FileIo.h"
+#include "platform/File.h"
 #include "support/NamedCases.h"
 #include "support/SystemSeams.h"
 #include "support/TempFolder.h"
@@ -120,7 +121,7 @@ TEST_P(StagedFiles, TheNameShowsOnlyTheWholeFile) {
 
     auto file = StagedFile::begin(target, c.replacing);
     ASSERT_TRUE(file) << file.error().describe();
-    EXPECT_EQ(file->unnamed(), !c.replacing);  // this system has unnamed files
+    EXPECT_EQ(file->unnamed(), !c.replacing && platform::unnamedFilesUsable());
     ASSERT_TRUE(file->write("[UNIT", 5));
     ASSERT_TRUE(file->write("INFO]", 5));
     EXPECT_EQ(fs::exists(target) ? readBytes(target) : std::string("(none)"), c.exists ? "old" : "(none)");

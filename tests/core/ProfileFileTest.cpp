@@ -147,7 +147,7 @@ TEST(ProfileFile, InstancesShareWritesAndSpellingsOfOneName) {
     ASSERT_TRUE(a.set("X;", "Weight", 4).has_value());
     EXPECT_EQ(b.value("x;", "weight"), "4");
     EXPECT_TRUE(fs::exists(temp.path() / "UnitInfo.dat"));
-    EXPECT_FALSE(fs::exists(temp.path() / "UnitInfo.Dat"));
+    EXPECT_FALSE(test::hasExactName(temp.path() / "UnitInfo.Dat"));
     const ProfileFile c(temp.path() / "UNITINFO.DAT");
     EXPECT_EQ(c.value("X;", "WEIGHT"), "4");
 }

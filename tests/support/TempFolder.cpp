@@ -28,6 +28,14 @@ TempFolder::~TempFolder() {
     fs::remove_all(path_, ec);
 }
 
+bool hasExactName(const fs::path& path) {
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() == path.filename()) return true;
+    }
+    return false;
+}
+
 fs::path TempFolder::write(const fs::path& relative, std::string_view bytes) const {
     const fs::path full = path_ / relative;
     fs::create_directories(full.parent_path());
