@@ -23,7 +23,10 @@ set(ZLIB_USE_STATIC_LIBS ON)
 set(ZLIB_LIBRARY /usr/${velmora_mingw}/lib/libz.a CACHE FILEPATH "zlib for Windows")
 set(ZLIB_INCLUDE_DIR /usr/${velmora_mingw}/include CACHE PATH "zlib headers for Windows")
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# g++ 12 in C++23 mode defines std::type_info::operator== inline in <typeinfo> and libstdc++.a
+# defines it too (GCC bug 110572): an unoptimized static link sees both, identical; the
+# linker keeps one.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--allow-multiple-definition")
 
 # wine64 runs the programs the build runs (tests, gtest discovery). Debian's wine64 package puts
 # the loader in /usr/lib/wine.

@@ -5,6 +5,7 @@
 #include "core/UnitDefinition.h"
 
 #include "platform/File.h"
+#include "platform/Paths.h"
 
 #include <cstdlib>
 #include <string>
@@ -14,11 +15,6 @@ namespace velmora::core {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
 
 bool isFile(const fs::path& path) {
     std::error_code ec;
@@ -46,14 +42,8 @@ bool canCreateFilesIn(const fs::path& folder) {
 }
 
 fs::path userDataFolder() {
-    // The same rule as Qt's QStandardPaths on Linux, so both programs meet in one folder.
-    fs::path base = environment("XDG_DATA_HOME");
-    if (base.empty()) {
-        std::string home = environment("HOME");
-        if (home.empty()) home = "/";
-        base = fs::path(home) / ".local" / "share";
-    }
-    return base / kApplicationName;
+    // The same rule as Qt's QStandardPaths, so both programs meet in one folder.
+    return platform::userDataBase() / kApplicationName;
 }
 
 Result<fs::path> chooseApplicationFolder(const fs::path& executableFolder, const fs::path& userDataFolder,

@@ -25,11 +25,13 @@ inline constexpr bool kNamesIgnoreCase = true;
 inline constexpr bool kNamesIgnoreCase = false;
 #endif
 
-/// The separator the system writes between the names of a path.
+/// The separator the system writes between the names of a path; whether this is Windows.
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
+inline constexpr bool kWindows = true;
 #else
 inline constexpr char kSeparator = '/';
+inline constexpr bool kWindows = false;
 #endif
 
 /// The path that `text` names.
@@ -38,6 +40,11 @@ std::filesystem::path textPath(std::string_view text);
 /// `text` as pathText would give back the path textPath makes of it: unchanged on POSIX
 /// systems; on Windows windows-1252 text becomes UTF-8.
 std::string systemText(std::string_view text);
+
+/// Where per-user program data goes, as Qt's QStandardPaths has it for AppDataLocation without
+/// the program's own name: $XDG_DATA_HOME, or $HOME/.local/share, on POSIX systems; %APPDATA%
+/// (the roaming application data) on Windows.
+std::filesystem::path userDataBase();
 
 /// The running program's file (/proc/self/exe, GetModuleFileNameW); `argv0` made absolute when
 /// the system does not say.

@@ -42,6 +42,21 @@ fs::path textPath(std::string_view text) {
 
 std::string systemText(std::string_view text) { return pathText(textPath(text)); }
 
+fs::path userDataBase() {
+    // %APPDATA%, read wide so that any user name works.
+    const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+    if (length > 1) {
+        std::wstring value(length, L'\0');
+        const DWORD got = ::GetEnvironmentVariableW(L"APPDATA", value.data(), length);
+        if (got > 0 && got < length) {
+            value.resize(got);
+            return fs::path(value);
+        }
+    }
+    std::error_code ec;
+    return fs::temp_directory_path(ec);
+}
+
 fs::path executablePath(const char* argv0) {
     std::wstring name(260, L'\0');
     for (;;) {

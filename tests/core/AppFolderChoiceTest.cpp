@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 #include "core/AppFolderChoice.h"
 #include "support/NamedCases.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "support/TempFolder.h"
 
@@ -146,6 +147,7 @@ struct UserFolderCase {
 class UserDataFolder : public testing::TestWithParam<UserFolderCase> {};
 
 TEST_P(UserDataFolder, FollowsTheXdgDataHome) {
+    if (platform::kWindows) GTEST_SKIP() << "Windows keeps per-user data in %APPDATA% (WindowsUserDataFolder.IsInAppData)";
     const UserFolderCase& c = GetParam();
     const ScopedVariable dataHome("XDG_DATA_HOME", c.dataHome);
     const ScopedVariable home("HOME", c.home);
@@ -160,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                     UserFolderCase{"DataHomeEmpty", "", "/home/me", "/home/me/.local/share/TA Velmora 2.0"},
                     UserFolderCase{"NoHome", std::nullopt, std::nullopt, "/.local/share/TA Velmora 2.0"}),
     test::CaseName());
+
+TEST(WindowsUserDataFolder, IsInAppData) {
+    if (!platform::kWindows) GTEST_SKIP() << "the XDG rule holds here (Cases/UserDataFolder)";
+    const ScopedVariable appData("APPDATA", std::string("C:\\Users\\me\\AppData\\Roaming"));
+    EXPECT_EQ(userDataFolder(), fs::path("C:\\Users\\me\\AppData\\Roaming\\TA Velmora 2.0"));
+}
 
 struct CliRun {
     int code;
