@@ -7,6 +7,7 @@
 #include "core/Catalogue.h"
 #include "core/ProfileFile.h"
 #include "profile/AiText.h"
+#include "profile/EditHistory.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
 
@@ -37,15 +38,22 @@ double cpuNowMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// One run of `work`, timed.
+template <class Work>
+Timing once(Work&& work) {
+    const double cpuStart = cpuNowMs();
+    const double wall = bench::bestMs(1, work);
+    return {wall, cpuNowMs() - cpuStart};
+}
+
+void keepBest(Timing& best, Timing timing) {
+    best = {std::min(best.wallMs, timing.wallMs), std::min(best.cpuMs, timing.cpuMs)};
+}
+
 template <class Work>
 Timing best(Work&& work) {
     Timing timing{1e300, 1e300};
-    for (int i = 0; i < kRepeats; ++i) {
-        const double cpuStart = cpuNowMs();
-        const double wall = bench::bestMs(1, work);
-        timing.cpuMs = std::min(timing.cpuMs, cpuNowMs() - cpuStart);
-        timing.wallMs = std::min(timing.wallMs, wall);
-    }
+    for (int i = 0; i < kRepeats; ++i) keepBest(timing, once(work));
     return timing;
 }
 
@@ -60,6 +68,7 @@ struct Figures {
     Timing categories;
     Timing selection;
     Timing includeAll;
+    Timing undoIncludeAll;
     Timing aiText;
 };
 
@@ -112,6 +121,23 @@ Figures run(int count) {
     figures.includeAll = timed(collection, [&] { (void)profile::setAllUnitsIncluded(app, true); });
     report("include all units", figures.includeAll, rawUnitsAndStore);
 
+    // The same as the windows run it, one step of the undo history, and that step undone: every
+    // unit changes, so the step holds three values per unit.
+    Timing recorded{1e300, 1e300};
+    figures.undoIncludeAll = recorded;
+    for (int i = 0; i < kRepeats; ++i) {
+        (void)profile::setAllUnitsIncluded(app, false);
+        core::ProfileFile::forget(collection.store);
+        profile::EditHistory history;
+        keepBest(recorded, once([&] {
+                     history.record("Include All Units", [&] { (void)profile::setAllUnitsIncluded(app, true); });
+                 }));
+        keepBest(figures.undoIncludeAll, once([&] { (void)history.undo(); }));
+    }
+    report("include all units, kept as an undo step", recorded, rawUnitsAndStore);
+    report("undo of it", figures.undoIncludeAll, rawUnitsAndStore);
+    (void)profile::setAllUnitsIncluded(app, true);  // the AI text below is that of every unit
+
     std::size_t textBytes = 0;
     figures.aiText = timed(collection, [&] { textBytes = profile::generateAiText(app).text.size(); });
     report("AI text (" + std::to_string(textBytes) + " bytes)", figures.aiText, rawUnitsAndStore);
@@ -132,6 +158,7 @@ int main() {
     growth("category list", small.categories, large.categories);
     growth("selection of a side", small.selection, large.selection);
     growth("include all units", small.includeAll, large.includeAll);
+    growth("undo of include all units", small.undoIncludeAll, large.undoIncludeAll);
     growth("AI text", small.aiText, large.aiText);
     return 0;
 }

@@ -194,6 +194,30 @@ Seeds profileSeeds() {
     };
 }
 
+Seeds aiTextSeeds() {
+    return Seeds{
+        {"weights-and-limits", "// a text\r\nWeight ARMCOM 2.5\r\nweight CORAK 0.045 // kbot\r\nLimit ARMCOM 2\r\n"},
+        {"line-ends", "Weight A 1\nLimit A 2\rWeight B .5\r\n\r\n"},
+        {"plan-sections", "Weight A 1\r\nplan easy\r\nWeight A 2\r\nplan hard\r\n"},
+        {"given-twice", "Weight A 1\r\nweight a 2\r\nLimit A 1\r\nLIMIT a 3\r\n"},
+        {"damaged", "Weight\r\nWeight A\r\nWeight A 1 2\r\nWeight A -1\r\nWeight A 0,5\r\nLimit A 2.5\r\n"
+                    "Limit A 99999999999\r\nBuild A 1\r\n"},
+    };
+}
+
+Seeds unitSourcesSeeds() {
+    const std::string head =
+        "# Velmora: where each file of the unit cache came from\n"
+        "# last run: archives 2, unit files 1, pictures 1, replaced 1\n";
+    return Seeds{
+        {"record", head + "unitpics/VELTANK.PCX\tvel.hpi\tunitpics\\VELTANK.PCX\t\n"
+                          "units/VELTANK.FBI\trev31.gp3\tunits\\VELTANK.FBI\tvel.hpi;x.ufo\n"},
+        {"escapes", "Units/VEL%09%25%3B.FBI\t50%25.ufo\tUnits\\VEL%09%25%3B.FBI\ta%3Bb.hpi\r\n"},
+        {"bad-lines", "units/A.FBI\ta.hpi\n../x\ta.hpi\tx\t\nunits/B%Z.FBI\tb.hpi\tb\t\n# last run: x\n"},
+        {"empty", ""},
+    };
+}
+
 bool writeSeeds(const fs::path& folder, const Seeds& seeds) {
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -223,6 +247,7 @@ int main(int argc, char** argv) {
         {"fuzz_hpi", archiveSeeds()},         {"fuzz_pcx", pictureSeeds()},
         {"fuzz_palette", paletteSeeds()},     {"fuzz_lz77", lz77Seeds()},
         {"fuzz_entry_path", entryPathSeeds()}, {"fuzz_profile", profileSeeds()},
+        {"fuzz_ai_text", aiTextSeeds()},      {"fuzz_unit_sources", unitSourcesSeeds()},
     };
     for (const auto& [target, seeds] : targets) {
         if (!writeSeeds(folder / target, seeds)) {

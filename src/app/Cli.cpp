@@ -27,10 +27,22 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
     {"set", "store the Weight, Limit or BuildMe of the unit UNITKEY"},
     {"include-all", "let the computer player build every unit, with weights and limits 0"},
     {"exclude-all", "let the computer player build no unit, with weights and limits 0"},
-    {"ai-text", "write the AI text into FILE, or without --output on standard output"},
+    {"ai-text",
+     "write the AI text into FILE, or without --output on standard output; --check also lists on standard "
+     "error the unit keys that more than one unit file carries and the included units without a picture"},
+    {"ai-open",
+     "take the Weight and Limit lines before the first plan line of the AI text FILE into the unit "
+     "profiles, each unit named included; prints UNITKEY, then Weight, Limit and BuildMe as OLD -> NEW, "
+     "separated by TABs, for each unit that changes, and on standard error, one line each, the names "
+     "that are no unit or are a category, the lines replaced by a later one, the damaged lines and the "
+     "plan sections not taken; --dry-run writes nothing"},
     {"export", "export every unit profile into the profile file FILE (.vel)"},
     {"import", "replace the unit profiles by those of the profile file FILE"},
     {"recategorise", "give the unit UNITKEY the category CATEGORY"},
+    {"sources",
+     "list FILE, ARCHIVE, ENTRY and REPLACED for each file of the unit cache: the archive and the path in it "
+     "that the file was extracted from, and the archives whose copies it replaced (\";\" between them); with "
+     "UNITKEY just that unit's files and pictures"},
 };
 
 std::string joinedWords(std::span<const std::string_view> words) {
@@ -86,7 +98,7 @@ std::string unknownCommand(std::span<const std::string> arguments, const std::ve
 
 std::vector<CliCommand> cliCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {iniCommands, archiveCommands, catalogueCommands, extractCommands}) {
+    for (auto group : {iniCommands, archiveCommands, catalogueCommands, extractCommands, sourcesCommands}) {
         auto more = group();
         commands.insert(commands.end(), more.begin(), more.end());
     }
@@ -129,8 +141,9 @@ Usage cliUsage() {
              "write there or when a file named portable lies beside the program, and otherwise the "
              "per-user data folder ~/.local/share/TA Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when "
              "that is set), the folder the window program uses. It holds the unit cache (units, "
-             "unitpics), the unit profile store UnitInfo.dat, the category overrides fubar.dat and the "
-             "game palette palette.dat; ai-text --output and export never write over one of them.",
+             "unitpics), the unit profile store UnitInfo.dat, the category overrides fubar.dat, the "
+             "game palette palette.dat and UnitSources.txt, the record of the archive each cached file "
+             "came from; ai-text --output and export never write over one of them.",
          .items = {}});
     usage.sections.push_back(
         {.title = "see also", .paragraph = "velmora(1), velmora-make-demo(1)", .items = {}});

@@ -40,6 +40,7 @@ std::vector<CliCommand> iniCommands();
 std::vector<CliCommand> archiveCommands();
 std::vector<CliCommand> catalogueCommands();
 std::vector<CliCommand> extractCommands();
+std::vector<CliCommand> sourcesCommands();
 
 /// Every command of velmora-cli, group by group.
 std::vector<CliCommand> cliCommands();

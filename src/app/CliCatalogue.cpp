@@ -8,6 +8,8 @@
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
 #include "profile/AiText.h"
+#include "profile/AiTextReading.h"
+#include "profile/AiTextCheck.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/Startup.h"
@@ -142,12 +144,18 @@ int includeAll(CliContext& context, std::span<const std::string> args) { return 
 int excludeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, false); }
 
 int aiText(CliContext& context, std::span<const std::string> args) {
+    const bool check = !args.empty() && args[0] == "--check";
+    if (check) args = args.subspan(1);
     const bool toFile = args.size() == 2 && args[0] == "--output";
     if (!args.empty() && !toFile) return kExitUsage;
     const Started started = start(context);
     const auto generated = profile::generateAiText(context.appFolder);
     int code = finish(started);
     if (generated.storeError) code = failed(context, *generated.storeError);
+    if (check) {
+        for (const std::string& line : profile::aiTextNoteLines(profile::checkAiText(context.appFolder)))
+            context.err << line << '\n';
+    }
     if (!toFile) {
         context.out << generated.text;
         return code;
@@ -156,6 +164,47 @@ int aiText(CliContext& context, std::span<const std::string> args) {
         return failed(context, saved.error());
     }
     return code;
+}
+
+// A stored value in the change list: "none" when none is stored.
+std::string_view shownValue(const std::string& stored) { return stored.empty() ? std::string_view("none") : stored; }
+
+int aiOpen(CliContext& context, std::span<const std::string> args) {
+    bool dryRun = false;
+    const std::string* file = nullptr;
+    for (const std::string& arg : args) {
+        if (arg == "--dry-run" && !dryRun) {
+            dryRun = true;
+        } else if (file == nullptr && !arg.empty() && !arg.starts_with("--")) {
+            file = &arg;
+        } else {
+            return kExitUsage;
+        }
+    }
+    if (file == nullptr) return kExitUsage;
+    const Started started = start(context);
+    const auto plan = profile::planAiTextFile(context.appFolder, *file);
+    if (!plan) return failed(context, plan.error());
+    for (const profile::AiUnitChange& unit : plan->units) {
+        if (!unit.changes()) continue;
+        context.out << unit.unitKey << "\tWeight " << shownValue(unit.oldWeight) << " -> " << unit.weight
+                    << "\tLimit " << shownValue(unit.oldLimit) << " -> " << unit.limit << "\tBuildMe "
+                    << shownValue(unit.oldBuildMe) << " -> " << unit.buildMe << '\n';
+    }
+    for (const profile::AiTextNote& note : profile::notesOf(*plan)) {
+        context.err << note.kind << "\tline " << note.line << '\t' << note.text << '\n';
+    }
+    const std::size_t changed = plan->changeCount();
+    if (dryRun) {
+        context.err << "velmora-cli: " << changed << " of " << plan->units.size()
+                    << " units named would change; dry run, nothing written\n";
+        return finish(started);
+    }
+    if (auto applied = profile::applyAiTextPlan(context.appFolder, *plan); !applied) {
+        return failed(context, applied.error());
+    }
+    context.err << "velmora-cli: " << changed << " of " << plan->units.size() << " units named changed\n";
+    return finish(started);
 }
 
 int exportCommand(CliContext& context, std::span<const std::string> args) {
@@ -203,7 +252,8 @@ std::vector<CliCommand> catalogueCommands() {
         {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE", set},
         {{"include-all"}, "", includeAll},
         {{"exclude-all"}, "", excludeAll},
-        {{"ai-text"}, "[--output FILE]", aiText},
+        {{"ai-text"}, "[--check] [--output FILE]", aiText},
+        {{"ai-open"}, "FILE [--dry-run]", aiOpen},
         {{"export"}, "FILE", exportCommand},
         {{"import"}, "FILE", importCommand},
         {{"recategorise"}, "UNITKEY CATEGORY", recategorise},

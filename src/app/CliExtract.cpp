@@ -1,6 +1,7 @@
 // velmora-cli extract: the extraction run of the window program's "Load Units" dialog, from a
 // script. The archive list is the TA directory's; status texts go to standard output, one line
-// each, and messages to standard error as "title: text".
+// each, and messages to standard error as "title: text", followed by one line on what the run
+// put into the unit cache.
 #include "app/Cli.h"
 #include "core/FileList.h"
 #include "core/Prompts.h"
@@ -93,9 +94,12 @@ int extractUnits(CliContext& context, std::span<const std::string> args) {
     const auto outcome = run.run(gameFiles.path(), choice, std::move(list), [&context](const std::string& text) {
         context.out << text << '\n' << std::flush;
     });
-    if (!outcome.restartRequired()) return kExitFailed;
-    prompts.message(extract::kRestartText, extract::kRestartTitle);
-    return kExitOk;
+    const bool restart = outcome.restartRequired();
+    if (restart) prompts.message(extract::kRestartText, extract::kRestartTitle);
+    // Standard output carries the status texts alone; what the run put into the cache follows
+    // the messages.
+    context.err << extract::runSummaryText(outcome.sources) << '\n';
+    return restart ? kExitOk : kExitFailed;
 }
 
 }  // namespace

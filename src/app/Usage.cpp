@@ -188,8 +188,9 @@ Usage windowProgramUsage() {
                 {.title = "files",
                  .paragraph =
                      "Velmora keeps the unit cache (units, unitpics), the unit profile store UnitInfo.dat, "
-                     "the category overrides fubar.dat and the game palette palette.dat in its application "
-                     "folder: the folder of the program when it can write there or when a file named "
+                     "the category overrides fubar.dat, the game palette palette.dat and UnitSources.txt, "
+                     "the record of the archive each cached file came from, in its application folder: the "
+                     "folder of the program when it can write there or when a file named "
                      "portable lies beside the program, and otherwise the per-user data folder "
                      "~/.local/share/TA Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when that is set).\n"
                      "\n"

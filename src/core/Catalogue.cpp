@@ -84,4 +84,15 @@ std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& unit
     return selection;
 }
 
+std::vector<SelectedUnit> unitsMatching(std::vector<SelectedUnit> units, std::string_view text) {
+    if (text.empty()) return units;
+    const std::string wanted = fold(text);
+    std::erase_if(units, [&](const SelectedUnit& unit) {
+        return fold(unit.title).find(wanted) == std::string::npos &&
+               fold(unit.unitKey).find(wanted) == std::string::npos &&
+               fold(unit.description).find(wanted) == std::string::npos;
+    });
+    return units;
+}
+
 }  // namespace velmora::core

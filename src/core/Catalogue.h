@@ -47,4 +47,8 @@ struct SelectedUnit {
 std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& units, std::string_view side,
                                      std::string_view category);
 
+/// The units of `units` whose title, unit key or description holds `text`, without regard to
+/// case, in their order; every unit for an empty text.
+std::vector<SelectedUnit> unitsMatching(std::vector<SelectedUnit> units, std::string_view text);
+
 }  // namespace velmora::core

@@ -22,11 +22,12 @@ struct KeptName {
     bool folder;  ///< everything below it is kept too
 };
 
-constexpr std::array<KeptName, 6> kKeptNames = {{
+constexpr std::array<KeptName, 7> kKeptNames = {{
     {kProfileStore, KeptFile::ProfileStore, false},
     {kProfileStaging, KeptFile::ProfileStaging, false},
     {kOverridesFile, KeptFile::Overrides, false},
     {kPaletteFile, KeptFile::Palette, false},
+    {kUnitSourcesFile, KeptFile::UnitSources, false},
     {kUnitsFolder, KeptFile::UnitFile, true},
     {kUnitPicturesFolder, KeptFile::UnitPicture, true},
 }};
@@ -121,6 +122,8 @@ std::string_view describeKeptFile(KeptFile kept) {
         case KeptFile::ProfileStaging: return "the copy an import checks (UnitInfo.tmp)";
         case KeptFile::Overrides: return "the category changes (fubar.dat)";
         case KeptFile::Palette: return "the game palette (palette.dat)";
+        case KeptFile::UnitSources:
+            return "the record of where the cached units came from (UnitSources.txt)";
         case KeptFile::UnitFile: return "the unit cache (units)";
         case KeptFile::UnitPicture: return "the unit pictures (unitpics)";
     }

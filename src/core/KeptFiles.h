@@ -18,6 +18,7 @@ enum class KeptFile {
     ProfileStaging,  ///< UnitInfo.tmp, the copy an import checks before it becomes the store
     Overrides,       ///< fubar.dat
     Palette,         ///< palette.dat
+    UnitSources,     ///< UnitSources.txt, where each file of the unit cache came from
     UnitFile,        ///< anything in units/ (and the folder itself)
     UnitPicture,     ///< anything in unitpics/ (and the folder itself)
 };

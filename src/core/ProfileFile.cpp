@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct Edit {
     std::string section;
     std::string key;
     std::string value;
+    bool remove = false;           // the key's line goes instead
+    bool emptySectionToo = false;  // ... and its section when nothing else is left in it
 };
 
 struct Line {
@@ -198,8 +201,19 @@ public:
     [[nodiscard]] bool changedOnDisk() const { return !dirty() && stampOf(path_) != stamp_; }
 
     [[nodiscard]] std::string read(std::string_view section, std::string_view key) const {
+        const auto raw = stored(section, key);
+        return raw ? std::string(unquoted(*raw)) : std::string();
+    }
+
+    [[nodiscard]] bool exists() const { return stamp_.exists || dirty(); }
+    [[nodiscard]] bool hasSection(std::string_view section) const {
+        return firstSection_.contains(fold(trimBlanks(section)));
+    }
+
+    // The value of `key` as the file holds it, quotes included; nullopt when there is no such key.
+    [[nodiscard]] std::optional<std::string> stored(std::string_view section, std::string_view key) const {
         const auto found = firstSection_.find(fold(trimBlanks(section)));
-        if (found == firstSection_.end()) return {};
+        if (found == firstSection_.end()) return std::nullopt;
         const std::string_view wanted = trimBlanks(key);
         if (!editable_) {
             const Span& span = spans_[found->second];
@@ -212,20 +226,20 @@ public:
                             value = trimBlanks(text.substr(equals + 1));
                             return false;
                         });
-            return value ? std::string(unquoted(*value)) : std::string();
+            return value ? std::optional<std::string>(*value) : std::nullopt;
         }
         const std::string foldedKey = fold(wanted);
         for (const Line& line : sections_[found->second].lines) {
             if (line.isKey && line.foldedKey == foldedKey) {
-                return std::string(unquoted(std::string_view(line.text).substr(line.valueBegin, line.valueEnd - line.valueBegin)));
+                return line.text.substr(line.valueBegin, line.valueEnd - line.valueBegin);
             }
         }
-        return {};
+        return std::nullopt;
     }
 
-    // Stores the value in the document and holds it until save().
-    void write(std::string_view section, std::string_view key, std::string_view value) {
-        pending_.push_back(Edit{std::string(section), std::string(key), std::string(value)});
+    // Makes the change in the document and holds it until save().
+    void write(Edit edit) {
+        pending_.push_back(std::move(edit));
         apply(pending_.back());
     }
 
@@ -304,6 +318,7 @@ private:
     void adopt(LoadedFile loaded) {
         stamp_ = loaded.stamp;
         unreadable_ = stamp_.exists && !loaded.bytes;
+        repeatedNames_ = false;
         bytes_ = loaded.bytes ? std::move(*loaded.bytes) : std::string();
         seenHash_ = hashOf(bytes_);
         editable_ = false;
@@ -319,7 +334,7 @@ private:
             const std::size_t next = pos + text.size() + end.size();
             if (const auto name = sectionName(text)) {
                 spans_.back().end = pos;
-                firstSection_.try_emplace(fold(*name), spans_.size());
+                if (!firstSection_.try_emplace(fold(*name), spans_.size()).second) repeatedNames_ = true;
                 spans_.push_back(Span{next, next});
             }
             pos = next;
@@ -359,6 +374,10 @@ private:
         const std::string foldedSection = fold(section);
         const std::string foldedKey = fold(key);
         auto found = firstSection_.find(foldedSection);
+        if (edit.remove) {
+            if (found != firstSection_.end()) removeKey(found->second, foldedKey, edit.emptySectionToo);
+            return;
+        }
         if (found == firstSection_.end()) {
             appendSection(section, foldedSection, key, edit.value);
             return;
@@ -377,6 +396,32 @@ private:
         if (before.end.empty()) before.end = kNewLine;
         target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(at), makeKeyLine(key, edit.value));
         target.lastKeyLine = at;
+    }
+
+    void removeKey(std::size_t index, const std::string& foldedKey, bool emptySectionToo) {
+        Section& target = sections_[index];
+        const auto line = std::find_if(target.lines.begin(), target.lines.end(),
+                                       [&](const Line& l) { return l.isKey && l.foldedKey == foldedKey; });
+        if (line == target.lines.end()) return;
+        target.lines.erase(line);
+        target.lastKeyLine = kNoLine;
+        for (std::size_t i = target.lines.size(); i-- > 0;) {
+            if (target.lines[i].isKey) {
+                target.lastKeyLine = i;
+                break;
+            }
+        }
+        if (!emptySectionToo || index == 0 || target.lines.size() > 1) return;
+        // The section goes; its place stays, empty, so the indices of the others hold.
+        target.lines.clear();
+        firstSection_.erase(target.foldedName);
+        if (!repeatedNames_) return;
+        for (std::size_t i = index + 1; i < sections_.size(); ++i) {
+            if (!sections_[i].lines.empty() && sections_[i].foldedName == target.foldedName) {
+                firstSection_.emplace(target.foldedName, i);
+                break;
+            }
+        }
     }
 
     static Line makeKeyLine(std::string_view key, std::string_view value) {
@@ -419,6 +464,7 @@ private:
     bool editable_ = false;
     std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> firstSection_;
+    bool repeatedNames_ = false;  // some section name occurs twice
     std::vector<Edit> pending_;
     bool stale_ = false;
     bool unreadable_ = false;
@@ -449,6 +495,7 @@ struct Registry {
     std::deque<std::string> recent;
     std::size_t cachedBytes = 0;
     int batchDepth = 0;
+    std::vector<ProfileChange>* changes = nullptr;  // of the innermost ProfileChangeLog
 
     std::shared_ptr<ProfileDocument> get(const fs::path& given) {
         const fs::path path = absoluteNormal(given);
@@ -494,11 +541,17 @@ struct Registry {
         }
     }
 
+    // What a failed write did not store is no change.
+    void forgetChanges(const fs::path& file) const {
+        if (changes != nullptr) std::erase_if(*changes, [&](const ProfileChange& c) { return c.file == file; });
+    }
+
     Result<void> saveDirty() {
         Result<void> first;
         for (auto& [key, slot] : documents) {
             if (!slot.document->dirty()) continue;
             auto saved = slot.document->save();
+            if (!saved) forgetChanges(slot.document->path());
             if (!saved && first) first = saved;
         }
         return first;
@@ -555,9 +608,34 @@ Result<void> ProfileFile::set(std::string_view section, std::string_view key, st
     if (target.unreadable()) {
         return fail(ErrorKind::Io, "the file cannot be read, so it is left unchanged", path_.string());
     }
-    target.write(section, key, text);
+    if (std::vector<ProfileChange>* changes = registry().changes) {
+        auto before = target.stored(section, key);
+        if (!before || *before != text) {
+            changes->push_back(ProfileChange{target.path(), std::string(section), std::string(key), std::move(before),
+                                             std::string(text), target.hasSection(section), target.exists()});
+        }
+    }
+    target.write(Edit{std::string(section), std::string(key), std::string(text)});
+    return saveUnlessBatched(target);
+}
+
+Result<void> ProfileFile::saveUnlessBatched(ProfileDocument& target) {
     if (registry().batchDepth > 0) return {};
-    return target.save();
+    auto saved = target.save();
+    if (!saved) registry().forgetChanges(target.path());
+    return saved;
+}
+
+Result<void> ProfileFile::remove(std::string_view section, std::string_view key, bool emptySectionToo) {
+    if (path_.empty()) return fail(ErrorKind::Usage, "no profile file chosen");
+    if (document_ && !document_->stale() && document_->changedOnDisk()) document_->markStale();
+    ProfileDocument& target = document();
+    if (target.unreadable()) {
+        return fail(ErrorKind::Io, "the file cannot be read, so it is left unchanged", path_.string());
+    }
+    if (!target.stored(section, key)) return {};
+    target.write(Edit{std::string(section), std::string(key), {}, true, emptySectionToo});
+    return saveUnlessBatched(target);
 }
 
 Result<void> ProfileFile::set(std::string_view section, std::string_view key, std::int16_t number) {
@@ -571,6 +649,68 @@ Result<void> ProfileFile::set(std::string_view section, std::string_view key, do
 }
 
 void ProfileFile::forget(const fs::path& path) { registry().forget(path); }
+
+ProfileChangeLog::ProfileChangeLog() : outer_(std::exchange(registry().changes, &changes_)) {}
+
+ProfileChangeLog::~ProfileChangeLog() { registry().changes = outer_; }
+
+std::vector<ProfileChange> ProfileChangeLog::take() { return std::exchange(changes_, {}); }
+
+namespace {
+
+void keepFirst(Result<void>& first, Result<void> result) {
+    if (!result && first) first = std::move(result);
+}
+
+// The files that `changes` made: they did not exist before their first change.
+std::unordered_set<std::string> madeFiles(std::span<const ProfileChange> changes) {
+    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string> made;
+    for (const ProfileChange& change : changes) {
+        if (seen.insert(change.file.native()).second && !change.fileExisted) made.insert(change.file.native());
+    }
+    return made;
+}
+
+}  // namespace
+
+Result<void> revertChanges(std::span<const ProfileChange> changes) {
+    const std::unordered_set<std::string> made = madeFiles(changes);
+    Result<void> first;
+    {
+        ProfileBatch batch;
+        std::optional<ProfileFile> file;
+        for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+            if (made.contains(change->file.native())) continue;  // it goes whole, below
+            if (!file || file->path() != change->file) file.emplace(change->file);
+            keepFirst(first, change->before ? file->set(change->section, change->key, *change->before)
+                                            : file->remove(change->section, change->key, !change->sectionExisted));
+        }
+        keepFirst(first, batch.commit());
+    }
+    for (const std::string& path : made) {
+        std::error_code ec;
+        {
+            const FolderLock lock(fs::path(path).parent_path());
+            fs::remove(path, ec);
+        }
+        ProfileFile::forget(path);
+        if (ec) keepFirst(first, fail(ErrorKind::Io, "the file cannot be removed: " + ec.message(), path));
+    }
+    return first;
+}
+
+Result<void> replayChanges(std::span<const ProfileChange> changes) {
+    Result<void> first;
+    ProfileBatch batch;
+    std::optional<ProfileFile> file;
+    for (const ProfileChange& change : changes) {
+        if (!file || file->path() != change.file) file.emplace(change.file);
+        keepFirst(first, file->set(change.section, change.key, change.after));
+    }
+    keepFirst(first, batch.commit());
+    return first;
+}
 
 ProfileBatch::ProfileBatch() { ++registry().batchDepth; }
 

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::core {
 
@@ -67,12 +70,18 @@ public:
     /// Stored in the general number format (2.0 as "2", 0.5 as "0.5").
     Result<void> set(std::string_view section, std::string_view key, double number);
 
+    /// Removes the line of `key` in `section` (the first of each, as a reader finds them); with
+    /// `emptySectionToo`, the section's "[...]" line goes too when no other line is left in it.
+    /// Nothing happens when there is no such key. Errors as for set().
+    Result<void> remove(std::string_view section, std::string_view key, bool emptySectionToo = false);
+
     /// Forgets what is cached of `path`: for a file that the program replaced by other means
     /// (an import renamed over the store). Instances bound to it re-read it on next use.
     static void forget(const std::filesystem::path& path);
 
 private:
     ProfileDocument& document() const;
+    static Result<void> saveUnlessBatched(ProfileDocument& target);
 
     std::filesystem::path path_;
     mutable std::shared_ptr<ProfileDocument> document_;
@@ -81,6 +90,41 @@ private:
 /// True when a "[...]" line can carry `section` so that it reads back as given: it holds no "]",
 /// no line break and no NUL.
 bool isStorableSection(std::string_view section);
+
+/// One value as a ProfileFile::set changed it, with what it takes to change it back.
+struct ProfileChange {
+    std::filesystem::path file;
+    std::string section;
+    std::string key;
+    std::optional<std::string> before;  ///< the stored text, quotes included; nullopt: no such key
+    std::string after;
+    bool sectionExisted = false;
+    bool fileExisted = false;
+};
+
+/// Records every value that ProfileFile::set changes while it lives (a set that stores the text
+/// already stored changes nothing). Logs nest: the innermost one records.
+class ProfileChangeLog {
+public:
+    ProfileChangeLog();
+    ~ProfileChangeLog();
+    ProfileChangeLog(const ProfileChangeLog&) = delete;
+    ProfileChangeLog& operator=(const ProfileChangeLog&) = delete;
+
+    /// The changes recorded so far, first first; the log starts empty again.
+    std::vector<ProfileChange> take();
+
+private:
+    std::vector<ProfileChange> changes_;
+    std::vector<ProfileChange>* outer_ = nullptr;
+};
+
+/// Puts back what `changes` replaced, last change first: each value as it was stored before,
+/// keys and sections that did not exist removed, files that did not exist deleted. Each file
+/// is written once. The first failure is returned; the rest is still put back.
+Result<void> revertChanges(std::span<const ProfileChange> changes);
+/// Makes `changes` again, first first (each file written once).
+Result<void> replayChanges(std::span<const ProfileChange> changes);
 
 /// Holds back the disk writes of every ProfileFile assignment made while it lives, and writes
 /// each changed file once at commit() (or at its end): bulk commands stay linear in the number

@@ -22,6 +22,8 @@ inline constexpr std::string_view kProfileStore = "\\UnitInfo.dat";
 inline constexpr std::string_view kProfileStaging = "\\UnitInfo.tmp";
 inline constexpr std::string_view kOverridesFile = "\\fubar.dat";
 inline constexpr std::string_view kPaletteFile = "\\palette.dat";
+/// Where each file of the unit cache came from: written by the extraction run.
+inline constexpr std::string_view kUnitSourcesFile = "\\UnitSources.txt";
 
 /// The largest unit file and unit picture the program takes from an archive or reads from the
 /// unit cache. Real ones are a few KB and under 100 KB; anything far larger is damaged or

@@ -85,6 +85,7 @@ void ArchiveExtraction::extractUnitFiles() {
         switch (done.outcome) {
             case UnpackedEntry::Outcome::Written:
                 core::noteCreated(done.target);
+                written_.push_back({archive->entries()[done.index].path, done.target});
                 break;
             case UnpackedEntry::Outcome::FolderRefused:
                 noteFolderRefused(done.error);
@@ -158,6 +159,7 @@ void ArchiveExtraction::extractItem(int index) {
         return;
     }
     auto written = extractEntry(handle_, entryPath, destination.string());
+    if (written) written_.push_back({entryPath, destination});
     // A damaged entry stays a skipped entry; only the destination's refusal carries a number.
     if (!written && written.error().kind == ErrorKind::Io && written.error().code != 0) {
         noteWriteFailure(destination.parent_path().string(), written.error().code);
@@ -179,6 +181,7 @@ void ArchiveExtraction::noteWriteFailure(std::string folder, int code) {
 void ArchiveExtraction::clearRecord() {
     writeFailure_.reset();
     oversized_.clear();
+    written_.clear();
 }
 
 void ArchiveExtraction::close() {

@@ -5,6 +5,7 @@
 #include "core/Prompts.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,12 @@ public:
             selected = -1;
         }
         [[nodiscard]] int count() const { return static_cast<int>(items.size()); }
+    };
+
+    /// A file written into the application folder: the entry it came from and where it went.
+    struct WrittenFile {
+        std::string entry;
+        std::filesystem::path target;
     };
 
     /// How far extractUnitFiles has come: its range and position.
@@ -114,7 +121,9 @@ public:
     [[nodiscard]] const std::optional<WriteFailure>& writeFailure() const { return writeFailure_; }
     /// The entry paths extractItem skipped as too large since the last clearRecord, in order.
     [[nodiscard]] const std::vector<std::string>& oversizedEntries() const { return oversized_; }
-    /// Forgets the write failure and the skipped entries.
+    /// The files written since the last clearRecord, in the order they were completed.
+    [[nodiscard]] const std::vector<WrittenFile>& writtenFiles() const { return written_; }
+    /// Forgets the write failure, the skipped entries and the files written.
     void clearRecord();
 
     EntryList entries;
@@ -135,6 +144,7 @@ private:
     std::int32_t handle_ = 0;
     std::optional<WriteFailure> writeFailure_;
     std::vector<std::string> oversized_;
+    std::vector<WrittenFile> written_;
 };
 
 }  // namespace velmora::extract

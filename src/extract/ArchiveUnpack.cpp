@@ -64,8 +64,9 @@ ArchiveUnpack::ArchiveUnpack(std::shared_ptr<const HpiArchive> archive, fs::path
     if (options_.keptFilesOf != nullptr) {
         kept_ = std::make_unique<KeptPaths>();
         kept_->root = core::reachedNames(options_.keptFilesOf->root());
-        for (const std::string_view name : {core::kProfileStore, core::kProfileStaging, core::kOverridesFile,
-                                            core::kPaletteFile, core::kUnitsFolder, core::kUnitPicturesFolder}) {
+        for (const std::string_view name :
+             {core::kProfileStore, core::kProfileStaging, core::kOverridesFile, core::kPaletteFile,
+              core::kUnitSourcesFile, core::kUnitsFolder, core::kUnitPicturesFolder}) {
             const fs::path path = options_.keptFilesOf->path(name);
             std::error_code ec;
             if (fs::is_symlink(path, ec)) kept_->anyLink = true;

@@ -3,6 +3,7 @@
 #include "core/FileIo.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
+#include "core/UnitDefinition.h"
 #include "extract/HpiArchive.h"
 #include "extract/ArchiveHandles.h"
 #include "pictures/GamePalette.h"
@@ -48,6 +49,13 @@ public:
 private:
     bool& flag_;
 };
+
+// The refusal of `target` by its folder, when `error` carries the system's reason.
+std::optional<WriteFailure> writeFailureOf(const Error& error, const fs::path& target) {
+    if (error.kind != ErrorKind::Io || error.code == 0) return std::nullopt;
+    return WriteFailure{target.parent_path().string(), std::generic_category().message(error.code),
+                        error.code};
+}
 
 }  // namespace
 
@@ -115,6 +123,7 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
         if (status) status(std::string(text));
     };
     extraction_.clearRecord();
+    sources_.emplace(appFolder_);
     // Once the application folder has refused a file, every further one would fail alike: the
     // run copies nothing more.
     const auto writable = [&outcome] { return !outcome.writeFailure; };
@@ -162,6 +171,8 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     }
 
     outcome.openError = extraction_.openError;
+    outcome.sources = sources_->summary();
+    sources_.reset();
     if (!outcome.oversized.empty()) prompts_.message(oversizedText(outcome.oversized), kOversizedTitle);
     if (outcome.writeFailure) prompts_.message(writeFailureText(*outcome.writeFailure), kWriteFailureTitle);
     return outcome;
@@ -173,6 +184,7 @@ void ExtractionRun::deleteUnitInformation() {
     (void)makeParentFolders(appFolder_.path("\\unitpics\\").string());
     deleteFilesIn(appFolder_.path("\\units\\"));
     deleteFilesIn(appFolder_.path("\\unitpics\\"));
+    sources_->clear();
     const fs::path store = appFolder_.path("\\UnitInfo.dat");
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(store, ec))) {
@@ -193,7 +205,14 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     for (const std::string& entry : extraction_.oversizedEntries())
         outcome.oversized.push_back(entry + " (" + archiveName + ")");
     outcome.writeFailure = extraction_.writeFailure();
+    for (const auto& file : extraction_.writtenFiles())
+        sources_->written(archiveName, file.entry, file.target);
     extraction_.clearRecord();
+    // What this archive wrote is on record before the next one starts, also when the run stops
+    // here; a folder that refuses the record is reported like any other refusal, once.
+    if (auto recorded = sources_->archiveDone(); !recorded && !outcome.writeFailure) {
+        outcome.writeFailure = writeFailureOf(recorded.error(), appFolder_.path(core::kUnitSourcesFile));
+    }
     if (opened && !outcome.writeFailure && core::fold(archiveName) == kOriginalArchive) {
         writeMissingPalette(archive, outcome);
     }
@@ -218,10 +237,8 @@ void ExtractionRun::writeMissingPalette(const fs::path& archive, ExtractionOutco
     auto written = core::writeFileAtomically(target, *dat);
     if (written) {
         core::noteCreated(target);
-    } else if (written.error().kind == ErrorKind::Io && written.error().code != 0) {
-        const int code = written.error().code;
-        outcome.writeFailure =
-            WriteFailure{target.parent_path().string(), std::generic_category().message(code), code};
+    } else {
+        outcome.writeFailure = writeFailureOf(written.error(), target);
     }
 }
 

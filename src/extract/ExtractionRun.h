@@ -4,6 +4,7 @@
 #include "core/FileList.h"
 #include "core/Prompts.h"
 #include "extract/ArchiveExtraction.h"
+#include "extract/UnitSources.h"
 
 #include <filesystem>
 #include <functional>
@@ -100,6 +101,8 @@ struct ExtractionOutcome {
     std::vector<std::string> oversized;
     /// Set when the application folder refused a file: the run stopped copying there.
     std::optional<WriteFailure> writeFailure;
+    /// What the run put into the unit cache (also kept in the record of UnitSources.txt).
+    RunSummary sources;
 
     /// True exactly when the run processed an archive, its last open succeeded and nothing was
     /// refused by the application folder: the program must then say "The program must be
@@ -135,8 +138,10 @@ public:
     /// pictures too large for their kind are skipped and named in one message at the end. Once
     /// the application folder refuses a file or folder (no permission, no space, a name too
     /// long), the run copies nothing more and ends with one message naming the folder and the
-    /// reason. Returns an outcome with started false, having done nothing, while another run is
-    /// under way. The restart message is left to the caller.
+    /// reason. After each archive the record of where each cached file came from
+    /// (UnitSources.txt) is written; the deletion removes it with the unit cache. Returns an
+    /// outcome with started false, having done nothing, while another run is under way. The
+    /// restart message is left to the caller.
     ExtractionOutcome run(const std::filesystem::path& taDirectory, const ExtractionChoice& choice,
                           std::vector<ArchiveListItem> list, const StatusText& status);
 
@@ -155,6 +160,7 @@ private:
     core::AppFolder appFolder_;
     core::Prompts& prompts_;
     ArchiveExtraction extraction_;
+    std::optional<UnitSourcesRecorder> sources_;  // during a run
     bool running_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/ProfileFile.h"
 #include "core/Text.h"
+#include "core/UnitDefinition.h"
 
 namespace velmora::profile {
 
@@ -20,6 +21,16 @@ bool ShownUnits::read(const core::AppFolder& app, std::span<const core::Selected
     if (auto written = batch.commit(); !written && !storeError) storeError = written.error();
     units_ = std::move(read);
     return true;
+}
+
+void ShownUnits::rereadStored(const core::AppFolder& app) {
+    const core::ProfileFile store(app.path(core::kProfileStore));
+    for (ShownUnit& shown : units_) {
+        if (!isStorableUnitKey(shown.unit.unitKey)) continue;
+        shown.weight = core::parseWholeNumber(store.value(shown.unit.unitKey, kWeightKey));
+        shown.limit = core::parseWholeNumber(store.value(shown.unit.unitKey, kLimitKey));
+        shown.buildMe = core::parseWholeNumber(store.value(shown.unit.unitKey, kBuildMeKey));
+    }
 }
 
 Result<void> ShownUnits::set(const core::AppFolder& app, std::size_t i, std::string_view key, int value) {

@@ -37,6 +37,8 @@ public:
     bool read(const core::AppFolder& app, std::span<const core::SelectedUnit> selection, const Progress& progress,
               std::optional<Error>& storeError);
     void clear() { units_.clear(); }
+    /// Reads every unit's stored values again (after an undo changed them); writes nothing.
+    void rereadStored(const core::AppFolder& app);
 
     [[nodiscard]] std::size_t size() const { return units_.size(); }
     [[nodiscard]] bool empty() const { return units_.empty(); }

@@ -92,7 +92,9 @@ other .hpi, .ufo, .ccx and .gp3 archive: third-party units) and <b>I have the 3.
 installed</b> (rev31.gp3, read last so its categories win). <b>Advanced</b> lets you tick single
 archives instead. <b>Delete old unit data</b> first empties the unit cache and your unit
 profiles. Press <b>Extract</b>; when it is done Velmora asks to be restarted and closes. Start it
-again to see the new units.</p>
+again to see the new units. The status bar then says how many unit files and pictures the last
+extraction took from how many archives, and how many of them a later archive replaced; a unit's
+tool tip names the archive its unit file came from.</p>
 
 <h3>2. Browse</h3>
 <p>Pick a side under <b>Select Side</b>, then a category under <b>Unit Categories</b>. Each unit
@@ -113,7 +115,10 @@ kept in <code>fubar.dat</code> and applied again after every extraction.</p>
 
 <h3>5. Save the AI</h3>
 <p><b>Save AI</b> (or <b>Preview AI</b> under its arrow) builds the AI text of every included
-unit and shows it; you may edit it, then <b>Save</b> writes it as a text file for the game.</p>
+unit and shows it; you may edit it, then <b>Save</b> writes it as a text file for the game.
+Beside the text Velmora lists what is worth a look: unit keys that more than one unit file
+carries (each file gives its own lines) and included units without a picture. The list is never
+part of the saved text.</p>
 
 <h3>6. Profiles</h3>
 <p><b>Export AI Profile</b> saves all your choices as a <code>.vel</code> file;
@@ -128,8 +133,9 @@ pick uses the new ranges.</p>
 
 <h3>Where Velmora keeps its files</h3>
 <p>In its application folder: the unit cache (<code>units</code>, <code>unitpics</code>), your
-unit profiles (<code>UnitInfo.dat</code>), the category changes (<code>fubar.dat</code>) and the
-game palette (<code>palette.dat</code>). The four options are kept in your user settings under
+unit profiles (<code>UnitInfo.dat</code>), the category changes (<code>fubar.dat</code>), the
+game palette (<code>palette.dat</code>) and the record of where each cached file came from
+(<code>UnitSources.txt</code>). The four options are kept in your user settings under
 "TA Velmora 2.0".</p>
 <p>The application folder is the program's own folder when Velmora may write there. An
 installed Velmora (in <code>/usr/bin</code>, say) may not, so it keeps these files in your data

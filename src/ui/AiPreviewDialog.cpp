@@ -7,15 +7,25 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 namespace velmora::ui {
+namespace {
+
+// The notes beside the text: their width, and the gap between them and the text.
+constexpr int kNotesWidth = 260;
+constexpr int kNotesGap = 8;
+
+}  // namespace
 
 AiPreviewDialog::AiPreviewDialog(const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent)
     : QDialog(parent), appFolder_(appFolder), prompts_(prompts) {
@@ -35,6 +45,15 @@ AiPreviewDialog::AiPreviewDialog(const core::AppFolder& appFolder, UiPrompts& pr
     closeButton->setGeometry(64, 4, 53, 25);
     statusLine = new QStatusBar(this);
     statusLine->setSizeGripEnabled(true);
+    notesPanel = new QWidget(this);
+    auto* notesLayout = new QVBoxLayout(notesPanel);
+    notesLayout->setContentsMargins(0, 0, 0, 0);
+    auto* notesHeading = new QLabel(QStringLiteral("Worth a look (not part of the text):"), notesPanel);
+    notesList = new QListWidget(notesPanel);
+    notesList->setWordWrap(true);
+    notesLayout->addWidget(notesHeading);
+    notesLayout->addWidget(notesList, 1);
+    notesPanel->hide();
     connect(saveButton, &QPushButton::clicked, this, &AiPreviewDialog::onSave);
     connect(closeButton, &QPushButton::clicked, this, &AiPreviewDialog::onClose);
     resize(7020 / 15, 6645 / 15);
@@ -47,13 +66,26 @@ void AiPreviewDialog::setText(const QString& text) {
     textEdit->setPlainText(shown);
 }
 
+void AiPreviewDialog::setNotes(const std::vector<std::string>& lines) {
+    notesList->clear();
+    for (const std::string& line : lines)
+        notesList->addItem(toQt(line));
+    const bool shown = !lines.empty();
+    if (shown == !notesPanel->isHidden()) return;
+    // The text keeps its size; the window grows (or shrinks) by the notes beside it.
+    notesPanel->setVisible(shown);
+    const QPoint centre = geometry().center();
+    resize(width() + (shown ? 1 : -1) * (kNotesWidth + kNotesGap), height());
+    if (parentWidget() != nullptr) move(centre - rect().center());
+}
+
 QString AiPreviewDialog::text() const {
     QString text = textEdit->toPlainText();
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return text;
 }
 
-QString AiPreviewDialog::saveFolder() const {
+QString aiTextFolder(const core::AppFolder& appFolder) {
     // The game reads its AI texts from its "ai" folder.
     const QString game = ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, {});
     std::error_code ec;
@@ -61,13 +93,13 @@ QString AiPreviewDialog::saveFolder() const {
         const auto ai = core::resolveNoCase(game.toStdString(), "ai");
         return QString::fromStdString((std::filesystem::is_directory(ai, ec) ? ai : std::filesystem::path(game.toStdString())).string());
     }
-    return QString::fromStdString(appFolder_.root().string());
+    return QString::fromStdString(appFolder.root().string());
 }
 
 void AiPreviewDialog::onSave() {
     // The game reads only .txt AI files: a name typed without an ending gets ".txt".
     const QString file = prompts_.saveFileName(
-        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), saveFolder()});
+        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), aiTextFolder(appFolder_)});
     if (file.isEmpty()) return;
     if (auto saved = profile::saveAiText(appFolder_, file.toStdString(), to8bit(text())); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");
@@ -85,11 +117,15 @@ void AiPreviewDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     // The text takes the whole window but for the margins, the row of buttons under its right
     // edge and the status bar. Below the smallest sensible size nothing goes negative.
+    // Notes, when there are any, stand at the right of the text, as high as it.
     constexpr int kStatusHeight = 21;
-    const int textWidth = std::max(0, width() - 20);
+    const int notesWidth = !notesPanel->isHidden() ? std::min(kNotesWidth, width() / 2) : 0;
+    const int textWidth = std::max(0, width() - 20 - (notesWidth > 0 ? notesWidth + kNotesGap : 0));
     const int buttonsTop = std::max(textEdit->y(), height() - kStatusHeight - buttons->height());
     textEdit->resize(textWidth, std::max(0, buttonsTop - textEdit->y()));
     buttons->move(std::max(0, textWidth - buttons->width() + 10), buttonsTop);
+    notesPanel->setGeometry(textEdit->x() + textWidth + kNotesGap, textEdit->y(), notesWidth,
+                            textEdit->height());
     statusLine->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
 }
 

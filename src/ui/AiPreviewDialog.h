@@ -4,6 +4,10 @@
 
 #include <QDialog>
 
+#include <string>
+#include <vector>
+
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -12,6 +16,10 @@ class QWidget;
 namespace velmora::ui {
 
 class UiPrompts;
+
+/// Where the dialogs of AI texts open: the game's "ai" folder (or the game folder when it has
+/// none) once a Load Units run named the game folder, otherwise the application folder.
+QString aiTextFolder(const core::AppFolder& appFolder);
 
 /// Shows the AI text, lets the user edit it, and saves it as a text file for the game.
 class AiPreviewDialog : public QDialog {
@@ -23,6 +31,9 @@ public:
 
     /// The text shown; line ends may be CR LF or LF.
     void setText(const QString& text);
+    /// What the player should know about the text (profile::aiTextNoteLines), listed beside it
+    /// and never part of it; the window grows by the list's width. Nothing shows for none.
+    void setNotes(const std::vector<std::string>& lines);
     /// The text as it would be saved, without the extra CR LF that saving adds: CR LF line ends.
     [[nodiscard]] QString text() const;
 
@@ -34,16 +45,14 @@ public:
     QPushButton* saveButton = nullptr;
     QPushButton* closeButton = nullptr;
     QStatusBar* statusLine = nullptr;
+    QWidget* notesPanel = nullptr;  ///< beside the text, shown only when there are notes
+    QListWidget* notesList = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    /// Where "Save" opens: the game's "ai" folder once a Load Units run named the game folder,
-    /// otherwise the application folder.
-    QString saveFolder() const;
-
     core::AppFolder appFolder_;
     UiPrompts& prompts_;
 };

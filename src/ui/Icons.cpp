@@ -83,6 +83,25 @@ void drawGlyph(QPainter& p, ToolIcon which, const QColor& ink, const QColor& acc
             p.drawPolygon(pencil);
             break;
         }
+        case ToolIcon::Undo:
+        case ToolIcon::Redo: {  // an arrow bending back to the left (undo) or on to the right (redo)
+            const bool back = which == ToolIcon::Undo;
+            p.save();
+            if (!back) p.setTransform(QTransform(-1, 0, 0, 1, kSize, 0));
+            QPainterPath bend;
+            bend.moveTo(6, 10);
+            bend.lineTo(15, 10);
+            bend.cubicTo(23, 10, 23, 21, 15, 21);
+            bend.lineTo(10, 21);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(bend);
+            p.setBrush(ink);
+            QPolygonF head;
+            head << QPointF(2, 10) << QPointF(8, 5) << QPointF(8, 15);
+            p.drawPolygon(head);
+            p.restore();
+            break;
+        }
     }
 }
 

@@ -5,7 +5,7 @@
 namespace velmora::ui {
 
 /// The pictures of the toolbar buttons, drawn by the program itself.
-enum class ToolIcon { LoadUnits, Refresh, SaveAI, Help, Exit, Include, Exclude, Edit, Close };
+enum class ToolIcon { LoadUnits, Refresh, SaveAI, Help, Exit, Include, Exclude, Edit, Close, Undo, Redo };
 
 /// The icon of a button; with `hover` it also carries the brighter picture shown while the
 /// pointer is over the button.

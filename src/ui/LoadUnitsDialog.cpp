@@ -2,6 +2,7 @@
 
 #include "ui/Icons.h"
 #include "ui/ProgramSettings.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Text8.h"
 #include "ui/Twips.h"
 
@@ -97,6 +98,8 @@ LoadUnitsDialog::LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& promp
                             dialogPixels(kStatusBarHeight));
     statusText_ = new QLabel(statusLine);
     statusLine->addWidget(statusText_, 1);
+    sourcesPanel = new ElidedLabel(statusLine);
+    statusLine->addPermanentWidget(sourcesPanel);
 
     progress = new QProgressBar(this);
     progress->setGeometry(dialogRect(6600, 5100, 1395, 255));
@@ -356,6 +359,8 @@ void LoadUnitsDialog::runExtraction() {
     QApplication::restoreOverrideCursor();
 
     if (!outcome.started) return;
+    // Shown before the restart message, and while the dialog stays open after a run without it.
+    sourcesPanel->setWholeText(toQt(extract::runSummaryText(outcome.sources)));
     // "Save AI" opens in this game's "ai" folder from now on.
     ProgramSettings::save(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, folder_);
     if (!outcome.processed && !outcome.writeFailure) {

@@ -27,6 +27,8 @@ class QToolButton;
 
 namespace velmora::ui {
 
+class ElidedLabel;
+
 /// "Select Files to be Scanned", the dialog of "Load Units": the user picks the TA directory
 /// and the archives, and a run copies their unit files and unit pictures into the unit cache.
 ///
@@ -77,6 +79,8 @@ public:
     [[nodiscard]] bool running() const { return run_.running(); }
     /// Panel 1 of statusLine.
     [[nodiscard]] QString statusText() const;
+    /// Panel 2 of statusLine: what the last run put into the unit cache, empty before a run.
+    ElidedLabel* sourcesPanel = nullptr;
 
     QFrame* toolBar = nullptr;
     /// The dialog's commands and the tool buttons that show them; "Advanced" is checkable.

@@ -3,15 +3,19 @@
 #include "core/Catalogue.h"
 #include "core/ProfileFile.h"
 #include "core/UnitDefinition.h"
+#include "extract/UnitSources.h"
 #include "profile/AiText.h"
+#include "profile/AiTextCheck.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/ShownUnits.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
+#include "ui/AiOpenDialog.h"
 #include "ui/AiPreviewDialog.h"
 #include "ui/AboutDialog.h"
 #include "ui/OptionsDialog.h"
@@ -26,6 +30,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
@@ -113,8 +118,17 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     pane->addWidget(selectionProgress_);
     clientLayout->addWidget(categoryPane);
 
-    unitGrid_ = new UnitGrid(*this, appFolder_, prompts_, client);
-    clientLayout->addWidget(unitGrid_, 1);
+    auto* unitPane = new QWidget(client);
+    auto* unitLayout = new QVBoxLayout(unitPane);
+    unitLayout->setContentsMargins(0, 4, 0, 0);
+    unitLayout->setSpacing(2);
+    searchField = new QLineEdit(unitPane);
+    searchField->setPlaceholderText(QStringLiteral("Find units by name, key or description (Ctrl+F)"));
+    searchField->setClearButtonEnabled(true);
+    unitLayout->addWidget(searchField);
+    unitGrid_ = new UnitGrid(*this, appFolder_, prompts_, unitPane);
+    unitLayout->addWidget(unitGrid_, 1);
+    clientLayout->addWidget(unitPane, 1);
     setCentralWidget(client);
 
     selectedUnitPanel = new QLabel(kSelectedUnitCaption, this);
@@ -125,10 +139,14 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     statusBar()->addWidget(selectedUnitPanel, 0);
     statusBar()->addWidget(unitCountPanel, 1);
     statusBar()->addPermanentWidget(noticePanel);
+    sourcesPanel = new ElidedLabel(this);
+    statusBar()->addPermanentWidget(sourcesPanel);
 
     connect(sideList, &QComboBox::activated, this, [this] { onSideChosen(); });
     // The grid follows the current category, chosen by mouse or keys alike.
     connect(categoryList, &QListWidget::currentRowChanged, this, [this] { onCategoryChosen(); });
+    connect(searchField, &QLineEdit::textChanged, this, [this] { onSearchEdited(); });
+    updateUndoCommands();
 }
 
 MainWindow::~MainWindow() = default;
@@ -154,6 +172,8 @@ void MainWindow::createCommands() {
                        toolIcon(ToolIcon::SaveAI), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::previewAiText);
     c.exportProfile = command(QStringLiteral("Export AI Profile"), {}, {}, {}, &MainWindow::exportProfile);
     c.importProfile = command(QStringLiteral("Import AI Profile"), {}, {}, {}, &MainWindow::importProfile);
+    c.openAiText = command(QStringLiteral("Open AI Text..."), QStringLiteral("Take an existing AI text into the unit profiles"),
+                           {}, {}, &MainWindow::openAiText);
     c.previewAi = command(QStringLiteral("Preview AI"), {}, {}, {}, &MainWindow::previewAiText);
     c.help = command(QStringLiteral("Help"), {}, toolIcon(ToolIcon::Help), QKeySequence(Qt::Key_F1), &MainWindow::showHelp);
     c.exit = command(QStringLiteral("Exit"), QStringLiteral("Exit the program"), toolIcon(ToolIcon::Exit),
@@ -167,6 +187,16 @@ void MainWindow::createCommands() {
                         toolIcon(ToolIcon::Exclude, false), {}, nullptr);
     c.excludeAll = command(QStringLiteral("All Units"), {}, {}, {}, nullptr);
     c.excludeShown = command(QStringLiteral("Currently Displayed"), {}, {}, {}, nullptr);
+    c.undo = command(QStringLiteral("Undo"), QStringLiteral("Take back the last change"), toolIcon(ToolIcon::Undo),
+                     QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undo);
+    c.redo = command(QStringLiteral("Redo"), QStringLiteral("Make the change taken back again"),
+                     toolIcon(ToolIcon::Redo), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redo);
+    c.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    c.find = command(QStringLiteral("Find Units"), {}, {}, QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
+    connect(c.find, &QAction::triggered, this, [this] {
+        searchField->setFocus(Qt::ShortcutFocusReason);
+        searchField->selectAll();
+    });
     connect(c.include, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::IncludeFace); });
     connect(c.includeAll, &QAction::triggered, this, [this] { setEveryUnitIncluded(true); });
     connect(c.includeShown, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::IncludeCurrent); });
@@ -183,7 +213,7 @@ void MainWindow::buildToolbars() {
     commandBar->addSeparator();
     refreshButton = addButton(commandBar, c.refresh);
     commandBar->addSeparator();
-    saveAiButton = addButton(commandBar, c.saveAi, {c.exportProfile, c.importProfile, nullptr, c.previewAi});
+    saveAiButton = addButton(commandBar, c.saveAi, {c.exportProfile, c.importProfile, c.openAiText, nullptr, c.previewAi});
     commandBar->addSeparator();
     helpButton = addButton(commandBar, c.help);
     commandBar->addSeparator();
@@ -208,6 +238,8 @@ void MainWindow::buildToolbars() {
     boxBar->addSeparator();
     excludeButton = addButton(boxBar, c.exclude, {c.excludeAll, c.excludeShown});
     boxBar->addSeparator();
+    undoButton = addButton(boxBar, c.undo);
+    redoButton = addButton(boxBar, c.redo);
 }
 
 std::string MainWindow::chosenSide() const { return to8bit(sideList->currentText()); }
@@ -234,7 +266,8 @@ void MainWindow::setBrowsingEnabled(bool enabled) {
     sideList->setEnabled(enabled);
     categoryList->setEnabled(enabled);
     // Without a usable store there is no AI text and no profile to export or import.
-    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile, commands_.previewAi})
+    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile, commands_.openAiText,
+                            commands_.previewAi})
         action->setEnabled(enabled);
 }
 
@@ -255,6 +288,11 @@ void MainWindow::reload() {
                              ? QStringLiteral("No game palette (palette.dat): pictures show their own colours. "
                                               "Extract once with \"Original Units\" to get it.")
                              : QString());
+    // The record of the last extraction: a run in this window ends with the restart, so its
+    // counts show here at the next start.
+    const extract::UnitSources sources = extract::readUnitSources(appFolder_);
+    sourcesPanel->setWholeText(sources.lastRun ? toQt(extract::runSummaryText(*sources.lastRun)) : QString());
+    unitGrid_->setUnitSources(sources);
     if (!state.problems.empty()) reportError(state.problems.front().describe());
 }
 
@@ -269,6 +307,8 @@ void MainWindow::onSideChosen() {
                             commands_.exclude, commands_.excludeAll, commands_.excludeShown}) {
         action->setEnabled(sideChosen);
     }
+    // A search under way goes on over the new side.
+    if (sideChosen && !searchField->text().isEmpty()) showChosenUnits();
 }
 
 void MainWindow::fillCategoryList(const std::string& side) {
@@ -281,9 +321,29 @@ void MainWindow::fillCategoryList(const std::string& side) {
 }
 
 void MainWindow::onCategoryChosen() {
-    QListWidgetItem* item = categoryList->currentItem();
-    if (item == nullptr) return;
-    const int created = showUnits(chosenSide(), to8bit(item->text()));
+    if (categoryList->currentItem() == nullptr) return;
+    // Choosing a category ends a search.
+    {
+        const QSignalBlocker block(searchField);
+        searchField->clear();
+    }
+    showChosenUnits();
+}
+
+void MainWindow::onSearchEdited() { showChosenUnits(); }
+
+void MainWindow::showChosenUnits() {
+    const std::string search = to8bit(searchField->text());
+    QListWidgetItem* category = categoryList->currentItem();
+    int created = 0;
+    if (!search.empty() && !chosenSide().empty()) {
+        created = showUnits(chosenSide(), {}, search);
+    } else if (search.empty() && category != nullptr) {
+        created = showUnits(chosenSide(), to8bit(category->text()));
+    } else {
+        unitGrid_->clear();
+        selectedUnitPanel->setText(kSelectedUnitCaption);
+    }
     if (created >= 0) setUnitCount(created);
 }
 
@@ -298,14 +358,14 @@ void MainWindow::showFirstCategory() {
     if (created >= 0) setUnitCount(created);
 }
 
-int MainWindow::showUnits(const std::string& side, const std::string& category) {
+int MainWindow::showUnits(const std::string& side, const std::string& category, const std::string& search) {
     unitGrid_->clear();
     selectedUnitPanel->setText(kSelectedUnitCaption);
     const int generation = unitGrid_->generation();
     selectionProgress_->setRange(0, static_cast<int>(unitFiles_.count()));
     selectionProgress_->setValue(0);
     selectionProgress_->show();
-    const auto selection = core::selectUnits(appFolder_, unitFiles_, side, category);
+    const auto selection = core::unitsMatching(core::selectUnits(appFolder_, unitFiles_, side, category), search);
     profile::ShownUnits shown;
     std::optional<Error> storeError;
     const bool read = shown.read(appFolder_, selection, [&](std::size_t done) {
@@ -342,11 +402,14 @@ void MainWindow::applyBoxCommand(profile::BoxCommand command) {
     for (int i = 0; i < unitGrid_->unitCount(); ++i) {
         boxes.push_back({unitGrid_->cellEnabled(i), unitGrid_->isIncluded(i) ? 1 : 0});
     }
-    core::ProfileBatch batch;
-    for (const profile::BoxChange& change : profile::boxChanges(command, boxes)) {
-        unitGrid_->setIncluded(static_cast<int>(change.cell), change.value == 1);
-    }
-    if (auto written = batch.commit(); !written) reportError(written.error().describe());
+    const bool include = command == profile::BoxCommand::IncludeFace || command == profile::BoxCommand::IncludeCurrent;
+    recordStep(include ? QStringLiteral("Include") : QStringLiteral("Exclude"), [&] {
+        core::ProfileBatch batch;
+        for (const profile::BoxChange& change : profile::boxChanges(command, boxes)) {
+            unitGrid_->setIncluded(static_cast<int>(change.cell), change.value == 1);
+        }
+        if (auto written = batch.commit(); !written) reportError(written.error().describe());
+    });
 }
 
 void MainWindow::setEveryUnitIncluded(bool included) {
@@ -356,9 +419,12 @@ void MainWindow::setEveryUnitIncluded(bool included) {
     }
     {
         Hourglass hourglass;
-        const auto done = profile::setAllUnitsIncluded(appFolder_, included);
+        recordStep(included ? QStringLiteral("Include All Units") : QStringLiteral("Exclude All Units"), [&] {
+            if (auto done = profile::setAllUnitsIncluded(appFolder_, included); !done) {
+                reportError(done.error().describe());
+            }
+        });
         unitFiles_.setPath(appFolder_.path(core::kUnitsFolder));
-        if (!done) reportError(done.error().describe());
     }
     showFirstCategory();
 }
@@ -369,11 +435,16 @@ void MainWindow::recategoriseUnit(const std::string& unitKey) {
                                                          "Assign Unit a New Category",
                                                          core::categoriesOf(unitFiles_, chosenSide()));
     if (answer.empty()) return;
-    if (auto recorded = profile::appendOverride(appFolder_, unitKey, answer); !recorded) {
-        reportError(recorded.error().describe());
-        return;
-    }
-    if (auto applied = profile::applyCategoryOverrides(appFolder_); !applied) reportError(applied.error().describe());
+    bool recorded = false;
+    recordStep(QStringLiteral("Category"), [&] {
+        if (auto appended = profile::appendOverride(appFolder_, unitKey, answer); !appended) {
+            reportError(appended.error().describe());
+            return;
+        }
+        recorded = true;
+        if (auto applied = profile::applyCategoryOverrides(appFolder_); !applied) reportError(applied.error().describe());
+    });
+    if (!recorded) return;
 
     const std::string side = chosenSide();
     fillCategoryList(side);
@@ -392,13 +463,16 @@ void MainWindow::recategoriseUnit(const std::string& unitKey) {
 
 void MainWindow::previewAiText() {
     profile::AiText ai;
+    std::vector<std::string> notes;
     {
         Hourglass hourglass;
         ai = profile::generateAiText(appFolder_, localeDecimalSeparator());
+        notes = profile::aiTextNoteLines(profile::checkAiText(appFolder_));
     }
     if (ai.storeError) reportError(ai.storeError->describe());
     AiPreviewDialog preview(appFolder_, prompts_, this);
     preview.setText(toQt(ai.text));
+    preview.setNotes(notes);
     preview.exec();
 }
 
@@ -421,7 +495,10 @@ void MainWindow::importProfile() {
                                 QStringLiteral("vel"), QString::fromStdString(appFolder_.root().string())};
     const QString file = prompts_.openFileName(setup);
     if (file.isEmpty()) return;
-    const auto imported = profile::importProfile(appFolder_, file.toStdString());
+    Result<profile::ImportOutcome> imported = profile::ImportOutcome::WrongVersion;
+    history_.recordReplacement("Import AI Profile", {appFolder_.path(core::kProfileStore)},
+                               [&] { imported = profile::importProfile(appFolder_, file.toStdString()); });
+    updateUndoCommands();
     if (!imported) {
         reportError("The profile could not be imported.\r\n" + imported.error().describe());
     } else if (*imported == profile::ImportOutcome::WrongVersion) {
@@ -431,6 +508,55 @@ void MainWindow::importProfile() {
         const int created = showUnits(chosenSide(), to8bit(categoryList->currentItem()->text()));
         if (created >= 0) setUnitCount(created);
     }
+}
+
+void MainWindow::recordStep(const QString& name, const std::function<void()>& command, const std::string& mergeKey) {
+    history_.record(name.toStdString(), command, mergeKey);
+    updateUndoCommands();
+}
+
+void MainWindow::undo() { showStep(history_.undo(), "The change could not be taken back."); }
+
+void MainWindow::redo() { showStep(history_.redo(), "The change could not be made again."); }
+
+void MainWindow::showStep(const Result<const profile::EditStep*>& step, const char* failure) {
+    updateUndoCommands();
+    if (!step) reportError(std::string(failure) + "\r\n" + step.error().describe());
+    if (step && (*step)->changesOtherThan(appFolder_.path(core::kProfileStore))) {
+        // A category changed: the list is made again, the chosen category kept where it is left,
+        // otherwise the one at its place, as after a re-categorising.
+        const QString chosen = categoryList->currentItem() != nullptr ? categoryList->currentItem()->text() : QString();
+        const int row = categoryList->currentRow();
+        unitFiles_.setPath(appFolder_.path(core::kUnitsFolder));
+        fillCategoryList(chosenSide());
+        const auto found = categoryList->findItems(chosen, Qt::MatchFixedString);
+        const auto place = profile::categoryAfterRecategorise(static_cast<std::size_t>(std::max(row, 0)),
+                                                              static_cast<std::size_t>(categoryList->count()));
+        if (row >= 0 && (!found.isEmpty() || place)) {
+            const QSignalBlocker block(categoryList);
+            categoryList->setCurrentRow(found.isEmpty() ? static_cast<int>(*place) : categoryList->row(found.front()));
+        }
+        showChosenUnits();
+        return;
+    }
+    unitGrid_->rereadStored();
+}
+
+void MainWindow::updateUndoCommands() {
+    const auto describe = [](const QString& verb, const std::string& name) {
+        return name.empty() ? verb : verb + QLatin1Char(' ') + QString::fromStdString(name);
+    };
+    commands_.undo->setEnabled(history_.canUndo());
+    commands_.undo->setToolTip(describe(QStringLiteral("Undo"), history_.undoName()));
+    commands_.redo->setEnabled(history_.canRedo());
+    commands_.redo->setToolTip(describe(QStringLiteral("Redo"), history_.redoName()));
+}
+
+void MainWindow::openAiText() {
+    // The dialog is modal: what the step records is the plan applied.
+    bool written = false;
+    recordStep(QStringLiteral("Open AI Text"), [&] { written = ui::openAiText(this, appFolder_, prompts_); });
+    if (written) unitGrid_->rereadStored();
 }
 
 void MainWindow::openLoadUnits() {

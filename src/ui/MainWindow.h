@@ -2,6 +2,7 @@
 
 #include "core/AppFolder.h"
 #include "core/FileList.h"
+#include "profile/EditHistory.h"
 #include "profile/UnitProfile.h"
 
 #include <QMainWindow>
@@ -15,12 +16,14 @@ class QComboBox;
 class QIcon;
 class QKeySequence;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QToolButton;
 
 namespace velmora::ui {
 
+class ElidedLabel;
 class UiPrompts;
 class UnitGrid;
 
@@ -33,6 +36,7 @@ struct MainCommands {
     QAction* saveAi = nullptr;         ///< Ctrl+S; shows the AI text to save
     QAction* exportProfile = nullptr;  ///< in the drop-down of "Save AI"
     QAction* importProfile = nullptr;
+    QAction* openAiText = nullptr;  ///< takes an existing AI text into the unit profiles
     QAction* previewAi = nullptr;
     QAction* help = nullptr;  ///< F1
     QAction* exit = nullptr;  ///< Ctrl+Q
@@ -43,6 +47,9 @@ struct MainCommands {
     QAction* exclude = nullptr;
     QAction* excludeAll = nullptr;
     QAction* excludeShown = nullptr;
+    QAction* undo = nullptr;  ///< Ctrl+Z: takes back the last stored change
+    QAction* redo = nullptr;  ///< Ctrl+Shift+Z (and Ctrl+Y)
+    QAction* find = nullptr;  ///< Ctrl+F: to the search field
 };
 
 /// The program's main window: toolbars, side list, category list, status bar and the unit grid.
@@ -65,6 +72,14 @@ public:
     /// The right-click on a cell: asks for a category and records it for `unitKey`.
     void recategoriseUnit(const std::string& unitKey);
 
+    /// Runs `command`, which stores something, as one step of the undo history (see
+    /// profile::EditHistory::record for `mergeKey`).
+    void recordStep(const QString& name, const std::function<void()>& command, const std::string& mergeKey = {});
+    /// The next stored change is a step of its own (a slider was let go).
+    void endMerging() { history_.endMerging(); }
+    void undo();
+    void redo();
+
     /// Status bar panel 1 (the description of the unit under the pointer).
     void setSelectedUnitText(const QString& text);
 
@@ -82,9 +97,13 @@ public:
 
     QComboBox* sideList = nullptr;
     QListWidget* categoryList = nullptr;
+    /// Above the grid: while it holds text, the grid shows the units of the chosen side whose
+    /// title, unit key or description holds it, from every category.
+    QLineEdit* searchField = nullptr;
     QLabel* selectedUnitPanel = nullptr;
     QLabel* unitCountPanel = nullptr;
     QLabel* noticePanel = nullptr;  ///< what the user should know about the pictures, or empty
+    ElidedLabel* sourcesPanel = nullptr;  ///< what the last extraction put into the unit cache, or empty
     /// The tool buttons of the toolbars, for their look; their commands are commands().
     QToolButton* loadUnitsButton = nullptr;
     QToolButton* refreshButton = nullptr;
@@ -93,6 +112,8 @@ public:
     QToolButton* exitButton = nullptr;
     QToolButton* includeButton = nullptr;
     QToolButton* excludeButton = nullptr;
+    QToolButton* undoButton = nullptr;
+    QToolButton* redoButton = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,16 +126,25 @@ private:
     void fillCategoryList(const std::string& side);
     /// Chooses the first category and shows its units.
     void showFirstCategory();
-    /// Fills the grid with the units of `side` and `category` ("" = every category); returns the
-    /// number of cells created, or -1 when a selection started while this one let window events
-    /// run took the grid over (its count stands then).
-    int showUnits(const std::string& side, const std::string& category);
+    /// Fills the grid with the units of `side` and `category` ("" = every category) that hold
+    /// `search` (core::unitsMatching); returns the number of cells created, or -1 when a
+    /// selection started while this one let window events run took the grid over (its count
+    /// stands then).
+    int showUnits(const std::string& side, const std::string& category, const std::string& search = {});
+    /// Shows what the search field or, when it is empty, the current category asks for.
+    void showChosenUnits();
+    void onSearchEdited();
+    /// After an undo or redo: the cells show the stored values again; when the step changed
+    /// categories too, the category list is made again.
+    void showStep(const Result<const profile::EditStep*>& step, const char* failure);
+    void updateUndoCommands();
     void setUnitCount(int count);
     void openLoadUnits();
     void openOptions();
     void previewAiText();
     void exportProfile();
     void importProfile();
+    void openAiText();
     void showHelp();
     void showAbout();
     /// Presses or releases the boxes of the cells shown, as an Include or Exclude command says.
@@ -128,6 +158,7 @@ private:
     core::AppFolder appFolder_;
     UiPrompts& prompts_;
     core::FileList unitFiles_;
+    profile::EditHistory history_;
     MainCommands commands_;
     std::function<void()> startAgain_ = [] { startProgramAgain(); };
     UnitGrid* unitGrid_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/UnitGrid.h"
 
+#include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "profile/UnitProfile.h"
 #include "ui/GridLayout.h"
@@ -125,6 +126,10 @@ UnitCell UnitGrid::makeCell(int slot) {
     connect(cell.limitSlider, &QSlider::valueChanged, this, [this, control = cell.limitSlider](int value) {
         onControlChanged(control, UnitListModel::LimitRole, value);
     });
+    // A slider let go ends its step: the next move is one undo step of its own.
+    for (QSlider* slider : {cell.weightSlider, cell.limitSlider}) {
+        connect(slider, &QSlider::sliderReleased, this, [this] { main_.endMerging(); });
+    }
     connect(cell.includeButton, &QPushButton::clicked, this, [this, control = cell.includeButton](bool pressed) {
         onControlChanged(control, UnitListModel::IncludedRole, pressed ? 1 : 0);
     });
@@ -151,6 +156,9 @@ void UnitGrid::clear() {
     pictures_->forgetCached();
     highlighted_ = -1;
     highlightFrame->hide();
+    marked_.clear();
+    markedCount_ = 0;
+    markAnchor_ = -1;
     bindCellsInView();
 }
 
@@ -161,6 +169,9 @@ void UnitGrid::setUnits(profile::ShownUnits units) {
     limitMaximum_ = std::max(0, getInt(kUnitMaxSection, kLimitKey, kDefaultLimitMax));
     model_->reset(std::move(units));
     pictureUsable_.assign(static_cast<std::size_t>(unitCount()), std::nullopt);
+    marked_.assign(static_cast<std::size_t>(unitCount()), false);
+    markedCount_ = 0;
+    markAnchor_ = -1;
     for (UnitCell& cell : cells_) cell.unit = -1;  // every cell is bound afresh
     layOutCells();
 }
@@ -215,7 +226,13 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     // A title too long for the frame ends in "…"; the whole title shows in the tool tip.
     const QString shownTitle = cell.frame->fontMetrics().elidedText(title, Qt::ElideRight, kTitleWidth);
     cell.frame->setTitle(shownTitle);
-    cell.frame->setToolTip(shownTitle == title ? description : title + QLatin1Char('\n') + description);
+    QString toolTip = shownTitle == title ? description : title + QLatin1Char('\n') + description;
+    const std::string& fileName = model_->units()[static_cast<std::size_t>(unit)].unit.fileName;
+    if (const std::string origin = extract::unitFileSourceText(sources_, appFolder_, fileName);
+        !origin.empty()) {
+        toolTip += QLatin1Char('\n') + toQt(origin);
+    }
+    cell.frame->setToolTip(toolTip);
 
     const QPixmap picture = pictureOf(unit);
     cell.picture->setPixmap(picture);
@@ -236,6 +253,7 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     cell.includeButton->setChecked(shown.buildMe == 1);
     binding_ = false;
     updateInfoText(cell);
+    showMark(cell);
     cell.frame->show();
 }
 
@@ -290,13 +308,85 @@ void UnitGrid::onControlChanged(QObject* control, int role, int value) {
     const int slot = slotOf(control);
     if (binding_ || slot < 0) return;
     const UnitCell& cell = cells_[static_cast<std::size_t>(slot)];
-    if (cell.unit < 0) return;
-    if (model_->setData(model_->index(cell.unit), value, role)) lastStoreError_.clear();
-    if (role != UnitListModel::IncludedRole) updateInfoText(cell);
+    const int changed = cell.unit;
+    if (changed < 0) return;
+    // A marked cell carries every marked cell with it; a cell without a picture stays as it is.
+    std::vector<int> units{changed};
+    if (isMarked(changed) && markedCount_ > 1) {
+        for (int unit = 0; unit < unitCount(); ++unit) {
+            if (unit != changed && isMarked(unit) && cellEnabled(unit)) units.push_back(unit);
+        }
+    }
+    const bool box = role == UnitListModel::IncludedRole;
+    QString name = role == UnitListModel::WeightRole ? QStringLiteral("Weight")
+                   : role == UnitListModel::LimitRole ? QStringLiteral("Limit")
+                   : value == 1                       ? QStringLiteral("Include This Unit")
+                                                      : QStringLiteral("Exclude This Unit");
+    if (units.size() > 1) name += QStringLiteral(" of %1 units").arg(units.size());
+    // The steps of one dragged slider join one undo step; each press of a box is one.
+    const std::string mergeKey =
+        box ? std::string() : model_->units()[static_cast<std::size_t>(changed)].unit.unitKey + "/" + std::to_string(role) +
+                                  (units.size() > 1 ? "/marked" : "");
+    main_.recordStep(name, [&] {
+        core::ProfileBatch batch;
+        bool stored = true;
+        for (const int unit : units) {
+            stored = model_->setData(model_->index(unit), value, role) && stored;
+            if (unit != changed) showValue(unit, role, value);
+        }
+        if (auto written = batch.commit(); !written) {
+            reportStoreError(written.error());
+        } else if (stored) {
+            lastStoreError_.clear();
+        }
+    }, mergeKey);
+    if (!box) updateInfoText(cell);
+}
+
+void UnitGrid::showValue(int unit, int role, int value) {
+    const UnitCell* cell = cellOf(unit);
+    if (cell == nullptr) return;
+    binding_ = true;
+    if (role == UnitListModel::WeightRole) cell->weightSlider->setValue(value);
+    if (role == UnitListModel::LimitRole) cell->limitSlider->setValue(value);
+    if (role == UnitListModel::IncludedRole) cell->includeButton->setChecked(value == 1);
+    binding_ = false;
+    updateInfoText(*cell);
+}
+
+void UnitGrid::rereadStored() {
+    model_->rereadStored();
+    for (UnitCell& cell : cells_) cell.unit = -1;  // every cell is bound afresh
+    bindCellsInView();
+}
+
+bool UnitGrid::isMarked(int unit) const {
+    return unit >= 0 && static_cast<std::size_t>(unit) < marked_.size() && marked_[static_cast<std::size_t>(unit)];
+}
+
+void UnitGrid::setMarked(int unit, bool marked) {
+    if (isMarked(unit) == marked) return;
+    marked_[static_cast<std::size_t>(unit)] = marked;
+    markedCount_ += marked ? 1 : -1;
+    if (const UnitCell* cell = cellOf(unit)) showMark(*cell);
+}
+
+void UnitGrid::showMark(const UnitCell& cell) {
+    // A marked cell is tinted blue all over; the pointer's highlight is a border around a cell.
+    const bool marked = isMarked(cell.unit);
+    if (cell.frame->autoFillBackground() == marked) return;
+    QPalette palette = cell.frame->palette();
+    palette.setColor(QPalette::Window, marked ? QColor(196, 218, 250) : QApplication::palette().color(QPalette::Window));
+    cell.frame->setPalette(palette);
+    cell.frame->setAutoFillBackground(marked);
 }
 
 void UnitGrid::layOutCells() {
     QCoreApplication::processEvents();
+    arrangeCells();
+}
+
+void UnitGrid::arrangeCells() {
     viewport->setGeometry(0, 0, width(), height());
     // Not even one column fits: one column shows all the same, and the grid scrolls sideways.
     const int room = viewport->width() - kScrollBarWidth;
@@ -338,7 +428,9 @@ void UnitGrid::setHint(const QString& text) {
 
 void UnitGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layOutCells();
+    // No pending events run from here: a resize arrives while Qt itself walks the widgets (when
+    // the window is first shown), and an object deleted meanwhile would be walked after its end.
+    arrangeCells();
 }
 
 void UnitGrid::wheelEvent(QWheelEvent* event) {
@@ -396,10 +488,11 @@ bool UnitGrid::eventFilter(QObject* watched, QEvent* event) {
             }
             if (watched != cell.frame && watched != cell.picture) break;
             // Run after this event: re-categorising rebuilds the grid, rebinding this very cell.
-            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            const auto* press = static_cast<QMouseEvent*>(event);
             QMetaObject::invokeMethod(
-                this, [this, unit = cell.unit, button, generation = generation_] {
-                    if (generation == generation_) onCellPressed(unit, button);
+                this, [this, unit = cell.unit, button = press->button(), modifiers = press->modifiers(),
+                       generation = generation_] {
+                    if (generation == generation_) onCellPressed(unit, button, modifiers);
                 },
                 Qt::QueuedConnection);
             return true;
@@ -413,9 +506,23 @@ bool UnitGrid::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void UnitGrid::onCellPressed(int unit, Qt::MouseButton button) {
-    if (button != Qt::RightButton || unit < 0 || unit >= unitCount()) return;
-    main_.recategoriseUnit(model_->units()[static_cast<std::size_t>(unit)].unit.unitKey);
+void UnitGrid::onCellPressed(int unit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    if (unit < 0 || unit >= unitCount()) return;
+    if (button == Qt::RightButton) {
+        main_.recategoriseUnit(model_->units()[static_cast<std::size_t>(unit)].unit.unitKey);
+        return;
+    }
+    if (button != Qt::LeftButton) return;
+    if (modifiers & Qt::ShiftModifier) {
+        const int from = markAnchor_ >= 0 ? markAnchor_ : unit;
+        for (int u = std::min(from, unit); u <= std::max(from, unit); ++u) setMarked(u, true);
+    } else if (modifiers & Qt::ControlModifier) {
+        setMarked(unit, !isMarked(unit));
+        markAnchor_ = unit;
+    } else {
+        for (int u = 0; u < unitCount() && markedCount_ > 0; ++u) setMarked(u, false);
+        markAnchor_ = unit;
+    }
 }
 
 }  // namespace velmora::ui

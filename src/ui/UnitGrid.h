@@ -2,6 +2,7 @@
 
 #include "base/Result.h"
 #include "core/AppFolder.h"
+#include "extract/UnitSources.h"
 #include "profile/ShownUnits.h"
 
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QFrame;
@@ -70,13 +72,24 @@ public:
     /// How many cells have widgets (those in view and one row more).
     [[nodiscard]] int cellWidgetCount() const { return static_cast<int>(cells_.size()); }
 
-    /// Lays the cells out for the current size and scrolls back to the top.
+    /// Lets pending window events run, then lays the cells out for the current size and scrolls
+    /// back to the top.
     void layOutCells();
     /// One line shown across the empty grid (what to do first); empty for none.
     void setHint(const QString& text);
+    /// Where the cached files came from: each cell's tool tip names the archive of its unit file.
+    void setUnitSources(extract::UnitSources sources) { sources_ = std::move(sources); }
 
-    /// A mouse button pressed on a cell's frame or picture: the right one re-categorises.
-    void onCellPressed(int unit, Qt::MouseButton button);
+    /// A mouse button pressed on a cell's frame or picture: the right one re-categorises; the
+    /// left one with Ctrl marks or unmarks the cell, with Shift marks every cell from the last
+    /// one clicked to this one, and alone takes every mark away.
+    void onCellPressed(int unit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /// True when unit `unit`'s cell is marked: a change of a marked cell's slider or box is made
+    /// on every marked cell, as one step.
+    [[nodiscard]] bool isMarked(int unit) const;
+    [[nodiscard]] int markedCount() const { return markedCount_; }
+    /// The cells show the stored values again (after an undo).
+    void rereadStored();
     /// One message per failure to store a change, not one per step of a dragged slider.
     void reportStoreError(const Error& error);
 
@@ -104,6 +117,8 @@ protected:
 
 private:
     UnitCell makeCell(int slot);
+    /// layOutCells without letting window events run first.
+    void arrangeCells();
     /// Gives every unit in view (and one row more) a cell, placed where the unit's cell lies.
     void bindCellsInView();
     void bind(UnitCell& cell, int unit);
@@ -111,6 +126,10 @@ private:
     int slotOf(QObject* widget) const;
     void highlight(const UnitCell& cell);
     void onControlChanged(QObject* control, int role, int value);
+    /// Shows `value` on unit `unit`'s control for `role`, when the unit is in view.
+    void showValue(int unit, int role, int value);
+    void setMarked(int unit, bool marked);
+    void showMark(const UnitCell& cell);
     QPixmap pictureOf(int unit);
 
     MainWindow& main_;
@@ -125,9 +144,13 @@ private:
     int weightMaximum_ = 100;
     int limitMaximum_ = 50;
     int highlighted_ = -1;  ///< the unit under the highlight, -1 for none
+    std::vector<bool> marked_;  ///< per unit: its cell is marked
+    int markedCount_ = 0;
+    int markAnchor_ = -1;  ///< the cell clicked last, where a Shift-click range starts
     std::string lastStoreError_;
     bool binding_ = false;
     int generation_ = 0;
+    extract::UnitSources sources_;
 };
 
 }  // namespace velmora::ui

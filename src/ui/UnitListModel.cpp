@@ -54,6 +54,11 @@ QHash<int, QByteArray> UnitListModel::roleNames() const {
             {IncludedRole, "included"}};
 }
 
+void UnitListModel::rereadStored() {
+    units_.rereadStored(appFolder_);
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {WeightRole, LimitRole, IncludedRole});
+}
+
 void UnitListModel::reset(profile::ShownUnits units) {
     beginResetModel();
     units_ = std::move(units);

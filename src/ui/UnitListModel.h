@@ -36,6 +36,8 @@ public:
     /// Shows `units` instead of what was shown.
     void reset(profile::ShownUnits units);
     [[nodiscard]] const profile::ShownUnits& units() const { return units_; }
+    /// Reads every unit's stored values again (after an undo changed them).
+    void rereadStored();
 
 signals:
     void storeFailed(const velmora::Error& error);

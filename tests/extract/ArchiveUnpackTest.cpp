@@ -1,6 +1,7 @@
 #include "extract/ArchiveUnpack.h"
 
 #include "extract/ExtractionRun.h"
+#include "extract/UnitSources.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
 #include "support/RecordingPrompts.h"
@@ -165,7 +166,17 @@ TEST(ArchiveUnpack, AFileRefusedByOneThreadStopsTheRunWithOneMessageAndNoHalfFil
     EXPECT_EQ(prompts.messages.front().text,
               writeFailureText(WriteFailure{(app.path() / "units").string(), "Is a directory", EISDIR}));
     // The files before the refused one are all there; whatever else is there is whole.
-    const auto onDisk = filesBelow(app.path());
+    auto onDisk = filesBelow(app.path());
+    // The record names exactly the files that were written.
+    const UnitSources record = parseUnitSources(onDisk["UnitSources.txt"]);
+    onDisk.erase("UnitSources.txt");
+    std::vector<std::string> recorded;
+    for (const auto& [file, source] : record.files)
+        recorded.push_back(file);
+    std::vector<std::string> written;
+    for (const auto& [path, bytes] : onDisk)
+        written.push_back(path);
+    EXPECT_EQ(recorded, written);
     for (int i = 0; i < 100; ++i) {
         const std::string path = "units/U" + std::to_string(i) + ".FBI";
         EXPECT_TRUE(onDisk.contains(path)) << path;

@@ -89,15 +89,18 @@ TEST(CliArchive, UnpackWritesEveryFileQuietly) {
 TEST(CliArchive, UnpackIntoTheApplicationFolderLeavesItsKeptFilesAlone) {
     TempFolder temp;  // the application folder as well
     temp.write("UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n");
+    temp.write("UnitSources.txt", "# the record\n");
     const auto archive = temp.write("a.hpi", HpiWriter()
                                                  .addFile("UNITINFO.DAT", "x", HpiMethod::Stored)
+                                                 .addFile("unitsources.TXT", "x", HpiMethod::Stored)
                                                  .addFile("units\\A.FBI", "a", HpiMethod::Stored)
                                                  .addFile("other.txt", "o", HpiMethod::Stored)
                                                  .build());
     const auto run = cli(temp.path(), {"archive", "unpack", archive.string(), temp.path().string()});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(lineCount(run.err), 2U) << run.err;
+    EXPECT_EQ(lineCount(run.err), 3U) << run.err;
     EXPECT_EQ(readBytes(temp.path() / "UnitInfo.dat"), "[Info]\r\nVersion=2.0\r\n");
+    EXPECT_EQ(readBytes(temp.path() / "UnitSources.txt"), "# the record\n");
     EXPECT_FALSE(fs::exists(temp.path() / "units" / "A.FBI"));
     EXPECT_EQ(readBytes(temp.path() / "other.txt"), "o");
 }

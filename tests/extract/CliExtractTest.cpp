@@ -35,6 +35,13 @@ std::string withTa(std::string text, const fs::path& ta) {
 }
 
 const std::string kRestart = "TA Velmora: The program must be restarted to load the new units\n";
+// The line that ends every run on standard error: archives with one unit file each.
+std::string summary(int unitFiles, int archives) {
+    return "Last extraction: " + std::to_string(unitFiles) + (unitFiles == 1 ? " unit file" : " unit files") +
+           " and 0 pictures from " + std::to_string(archives) + (archives == 1 ? " archive" : " archives") +
+           "\n";
+}
+
 const std::vector<std::string> kExampleFolder = {"ccdata.ccx", "rev31.gp3", "totala1.hpi", "x.ufo", "y.hpi"};
 
 struct ExtractCase {
@@ -79,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Extracting Data from y.hpi, please wait...\n\n"
                     "Extracting Data from rev31.gp3, please wait...\n"
                     "           \n",
-                    kRestart},
+                    kRestart + summary(5, 5)},
         ExtractCase{"NotTheTaDirectory",
                     false,
                     kExampleFolder,
@@ -93,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--original"},
                     1,
                     "Extracting Data from totala1.hpi , please wait...\n           \n",
-                    "Error: Error opening {ta}/totala1.hpi\n"},
-        ExtractCase{"NoOption", true, kExampleFolder, {}, 1, "           \n", ""},
+                    "Error: Error opening {ta}/totala1.hpi\n" + summary(0, 0)},
+        ExtractCase{"NoOption", true, kExampleFolder, {}, 1, "           \n", summary(0, 0)},
         ExtractCase{"AdvancedNamesInListOrder",
                     true,
                     kExampleFolder,
@@ -102,8 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "Extracting Data from totala1.hpi, please wait...\n\nExtracting Data from y.hpi, please "
                     "wait...\n\n",
-                    kRestart},
-        ExtractCase{"AdvancedNothingChecked", true, kExampleFolder, {"--original", "--advanced"}, 1, "", ""},
+                    kRestart + summary(2, 2)},
+        ExtractCase{"AdvancedNothingChecked",
+                    true,
+                    kExampleFolder,
+                    {"--original", "--advanced"},
+                    1,
+                    "",
+                    summary(0, 0)},
         ExtractCase{"AdvancedNameNotListed",
                     true,
                     kExampleFolder,
@@ -123,7 +136,7 @@ TEST(CliExtractDelete, AnswersYesToTheDeletionQuestion) {
     const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--delete"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "           \n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, summary(0, 0));
     EXPECT_TRUE(fs::is_empty(app.path() / "units"));
     EXPECT_TRUE(fs::is_empty(app.path() / "unitpics"));
     EXPECT_FALSE(fs::exists(app.path() / "UnitInfo.dat"));
@@ -144,7 +157,8 @@ TEST(CliExtractDestination, AFolderThatRefusesTheFilesFailsTheRunOnce) {
     EXPECT_EQ(run.out, "Extracting Data from totala1.hpi , please wait...\n           \n");
     EXPECT_EQ(run.err, "Error: Velmora cannot write into " + (app.path() / "units").string() +
                            ": Not a directory.\nThe extraction stopped there; extract again once the folder "
-                           "can take the files.\n");
+                           "can take the files.\n" +
+                           summary(0, 0));
 }
 
 TEST(CliExtractUsage, WrongArgumentsExitTwo) {
@@ -159,6 +173,83 @@ TEST(CliExtractUsage, WrongArgumentsExitTwo) {
         EXPECT_NE(run.err.find("usage: velmora-cli [--app-folder DIR] extract TADIR"), std::string::npos)
             << run.err;
     }
+}
+
+std::string unitFile(const std::string& name, const std::string& side) {
+    return "[UNITINFO]\r\n{\r\n\tUnitName=" + name + ";\r\n\tside=" + side + ";\r\n\ttedclass=TANK;\r\n}\r\n";
+}
+
+// The game's archives, the patch that replaces two unit files and a third-party archive that
+// adds a second unit file with the unit key CORCV.
+TEST(CliSources, NameTheArchiveOfEachCachedFile) {
+    TempFolder ta;
+    TempFolder app;
+    ta.write("totala.exe", "game");
+    ta.write("totala1.hpi", HpiWriter()
+                                .addFile("units\\ARMCV.FBI", unitFile("ARMCV", "ARM"))
+                                .addFile("units\\CORCV.FBI", unitFile("CORCV", "CORE"))
+                                .addFile("units\\CORAK.FBI", unitFile("CORAK", "CORE"))
+                                .addFile("unitpics\\ARMCV.PCX", "armcv")
+                                .addFile("unitpics\\CORCV.PCX", "corcv")
+                                .build());
+    ta.write("x.ufo", HpiWriter().addFile("units\\CORCV2.FBI", unitFile("CORCV", "CORE")).build());
+    ta.write("rev31.gp3", HpiWriter()
+                              .addFile("units\\ARMCV.FBI", unitFile("ARMCV", "ARM"))
+                              .addFile("units\\CORAK.FBI", unitFile("CORAK", "CORE"))
+                              .build());
+    const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--original", "--others", "--patch"});
+    EXPECT_EQ(run.code, 0);
+    // Standard output stays the status texts alone; the counts follow the messages.
+    EXPECT_EQ(run.out,
+              "Extracting Data from totala1.hpi , please wait...\n"
+              "Extracting Data from x.ufo, please wait...\n\n"
+              "Extracting Data from rev31.gp3, please wait...\n"
+              "           \n");
+    EXPECT_EQ(run.err,
+              kRestart +
+                  "Last extraction: 4 unit files and 2 pictures from 3 archives; 2 files replaced by a "
+                  "later archive\n");
+
+    app.write("units/HAND.FBI", unitFile("HAND", "ARM"));  // placed by hand: no record
+    const CliRun all = cli(app.path(), {"sources"});
+    EXPECT_EQ(all.code, 0);
+    EXPECT_EQ(all.err, "");
+    EXPECT_EQ(all.out,
+              "units/ARMCV.FBI\trev31.gp3\tunits\\ARMCV.FBI\ttotala1.hpi\n"
+              "units/CORAK.FBI\trev31.gp3\tunits\\CORAK.FBI\ttotala1.hpi\n"
+              "units/CORCV.FBI\ttotala1.hpi\tunits\\CORCV.FBI\t\n"
+              "units/CORCV2.FBI\tx.ufo\tunits\\CORCV2.FBI\t\n"
+              "units/HAND.FBI\t\t\t\n"
+              "unitpics/ARMCV.PCX\ttotala1.hpi\tunitpics\\ARMCV.PCX\t\n"
+              "unitpics/CORCV.PCX\ttotala1.hpi\tunitpics\\CORCV.PCX\t\n");
+
+    // Each unit file of the key, with its picture after it; the key with or without ";".
+    const std::string corcv =
+        "units/CORCV.FBI\ttotala1.hpi\tunits\\CORCV.FBI\t\n"
+        "unitpics/CORCV.PCX\ttotala1.hpi\tunitpics\\CORCV.PCX\t\n"
+        "units/CORCV2.FBI\tx.ufo\tunits\\CORCV2.FBI\t\n";
+    for (const char* key : {"CORCV", "corcv;"}) {
+        const CliRun one = cli(app.path(), {"sources", key});
+        EXPECT_EQ(one.code, 0) << key;
+        EXPECT_EQ(one.out, corcv) << key;
+    }
+    const CliRun none = cli(app.path(), {"sources", "NOSUCH"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "velmora-cli: no cached unit has the unit key \"NOSUCH\"\n");
+    EXPECT_EQ(cli(app.path(), {"sources", "A", "B"}).code, 2);
+
+    // The AI text's own lines stay as they are; the notes go to standard error.
+    ASSERT_EQ(cli(app.path(), {"include-all"}).code, 0);
+    const CliRun checked = cli(app.path(), {"ai-text", "--check"});
+    EXPECT_EQ(checked.code, 0);
+    EXPECT_EQ(checked.out, cli(app.path(), {"ai-text"}).out);
+    EXPECT_NE(checked.out.find("Weight CORCV 0\r\nWeight CORCV 0\r\n"), std::string::npos);
+    EXPECT_EQ(checked.err,
+              "CORCV is the unit key of 2 unit files: CORCV.FBI, CORCV2.FBI\n"
+              "CORAK (CORAK.FBI) is included but has no picture\n"
+              "CORCV (CORCV2.FBI) is included but has no picture\n"
+              "HAND (HAND.FBI) is included but has no picture\n");
 }
 
 }  // namespace

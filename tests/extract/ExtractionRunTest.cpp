@@ -23,11 +23,18 @@ namespace {
 namespace fs = std::filesystem;
 using test::HpiMethod;
 using test::HpiWriter;
-using test::filesBelow;
 using test::readBytes;
 using test::RecordingPrompts;
 using test::TempFolder;
 using Shown = RecordingPrompts::Shown;
+
+// The files below `folder` but the record of where the cached files came from, which the tests
+// of that record look at.
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    auto files = test::filesBelow(folder);
+    files.erase("UnitSources.txt");
+    return files;
+}
 
 std::string unitFile(const std::string& name, const std::string& side, const std::string& category) {
     return "[UNITINFO]\r\n{\r\n\tUnitName=" + name + ";\r\n\tside=" + side + ";\r\n\ttedclass=" + category +
@@ -557,6 +564,101 @@ TEST(ExtractionRun, ASecondRunIsRefusedWhileOneIsUnderWay) {
               (std::map<std::string, std::string>{{"units/A.FBI", "a"}, {"units/B.FBI", "b"}}));
     // Once it has ended, the next run starts.
     EXPECT_TRUE(run.run(ta.path(), {.advanced = true}, {{"b.hpi", true}}, {}).started);
+}
+
+// The game's archives, the patch that replaces two unit files and a third-party archive that
+// adds a unit file with a unit key the game already has.
+void writeMixedFolder(Game& game) {
+    HpiWriter original;
+    original.addFile("units\\ARMCV.FBI", unitFile("ARMCV", "ARM", "TANK"))
+        .addFile("units\\CORCV.FBI", unitFile("CORCV", "CORE", "TANK"))
+        .addFile("units\\CORAK.FBI", unitFile("CORAK", "CORE", "KBOT"))
+        .addFile("unitpics\\ARMCV.PCX", "armcv")
+        .addFile("unitpics\\CORCV.PCX", "corcv")
+        .addFile("anims\\ARMCV.pcx", "not in the unit cache");
+    game.ta.write("totala1.hpi", original.build());
+    game.ta.write("x.ufo",
+                  HpiWriter().addFile("Units\\CORCV2.FBI", unitFile("CORCV", "CORE", "TANK")).build());
+    game.ta.write("rev31.gp3", HpiWriter()
+                                   .addFile("units\\ARMCV.FBI", unitFile("ARMCV", "ARM", "SPECIAL"))
+                                   .addFile("units\\corak.fbi", unitFile("CORAK", "CORE", "SPECIAL"))
+                                   .build());
+}
+
+const std::string kRecordHead =
+    "# Velmora: where each file of the unit cache came from\n"
+    "# FILE, ARCHIVE, ENTRY, REPLACED ARCHIVES (oldest first, \";\" between them); TABs between\n";
+
+TEST(ExtractionRunSources, RecordsWhereEachCachedFileCameFrom) {
+    Game game;
+    writeMixedFolder(game);
+    game.prompts.answers.push_back(core::Prompts::Answer::Yes);
+    const auto outcome = game.extract({.deleteOld = true, .original = true, .others = true, .patch = true});
+    ASSERT_TRUE(outcome.restartRequired());
+    EXPECT_EQ(outcome.sources, (RunSummary{.archives = 3, .unitFiles = 4, .pictures = 2, .replaced = 2}));
+    // The patch's lower-case spelling reaches the file the game's archive wrote.
+    EXPECT_EQ(readBytes(game.app.path() / "UnitSources.txt"),
+              kRecordHead +
+                  "# last run: archives 3, unit files 4, pictures 2, replaced 2\n"
+                  "unitpics/ARMCV.PCX\ttotala1.hpi\tunitpics\\ARMCV.PCX\t\n"
+                  "unitpics/CORCV.PCX\ttotala1.hpi\tunitpics\\CORCV.PCX\t\n"
+                  "units/ARMCV.FBI\trev31.gp3\tunits\\ARMCV.FBI\ttotala1.hpi\n"
+                  "units/CORAK.FBI\trev31.gp3\tunits\\corak.fbi\ttotala1.hpi\n"
+                  "units/CORCV.FBI\ttotala1.hpi\tunits\\CORCV.FBI\t\n"
+                  "units/CORCV2.FBI\tx.ufo\tUnits\\CORCV2.FBI\t\n");
+
+    // A later run without the deletion adds to the record: the replaced archives in run order.
+    const auto again = game.extract({.patch = true});
+    EXPECT_EQ(again.sources, (RunSummary{.archives = 1, .unitFiles = 2, .pictures = 0, .replaced = 2}));
+    const UnitSources record = readUnitSources(core::AppFolder(game.app.path()));
+    ASSERT_NE(record.find("units/ARMCV.FBI"), nullptr);
+    EXPECT_EQ(record.find("units/ARMCV.FBI")->replaced,
+              (std::vector<std::string>{"totala1.hpi", "rev31.gp3"}));
+    EXPECT_EQ(record.lastRun, again.sources);
+    EXPECT_EQ(record.files.size(), 6U);
+
+    // The deletion empties the record with the unit cache.
+    game.prompts.answers.push_back(core::Prompts::Answer::Yes);
+    game.extract({.deleteOld = true});
+    EXPECT_FALSE(fs::exists(game.app.path() / "UnitSources.txt"));
+}
+
+TEST(ExtractionRunSources, ARunWhoseLastArchiveIsDamagedKeepsTheRecordOfWhatWasWritten) {
+    Game game;
+    game.ta.write("a.hpi", HpiWriter().addFile("units\\A.FBI", "a").build());
+    test::HpiImage damaged =
+        HpiWriter().addFile("units\\B.FBI", "b").addFile("units\\C.FBI", "c").buildImage();
+    damaged.bytes[damaged.entry("units\\C.FBI").chunkOffsets.front() + 20] ^= 0x55;
+    game.ta.write("b.hpi", damaged.bytes);
+    game.ta.write("c.hpi", "not an archive at all");
+    // A file deleted by hand since the last run is no copy a later archive replaces.
+    game.app.write("UnitSources.txt", kRecordHead + "units/A.FBI\told.hpi\tunits\\A.FBI\t\n");
+
+    const auto outcome = game.extract({.advanced = true}, {"a.hpi", "b.hpi", "c.hpi"});
+
+    EXPECT_FALSE(outcome.restartRequired());
+    EXPECT_EQ(outcome.sources, (RunSummary{.archives = 2, .unitFiles = 2, .pictures = 0, .replaced = 0}));
+    EXPECT_EQ(readBytes(game.app.path() / "UnitSources.txt"),
+              kRecordHead +
+                  "# last run: archives 2, unit files 2, pictures 0, replaced 0\n"
+                  "units/A.FBI\ta.hpi\tunits\\A.FBI\t\n"
+                  "units/B.FBI\tb.hpi\tunits\\B.FBI\t\n");
+}
+
+TEST(ExtractionRunSources, ARecordTheFolderRefusesStopsTheRunWithOneMessage) {
+    Game game;
+    game.archive("a.hpi");
+    game.archive("b.hpi");
+    game.app.write("UnitSources.txt/in the way", "a folder where the record goes");
+    const auto outcome = game.extract({.advanced = true}, {"a.hpi", "b.hpi"});
+    EXPECT_FALSE(outcome.restartRequired());
+    EXPECT_EQ(fileNames(outcome.archives), std::vector<std::string>{"a.hpi"});
+    ASSERT_EQ(game.prompts.messages.size(), 1U);
+    EXPECT_EQ(game.prompts.messages.front().title, "Error");
+    EXPECT_NE(
+        game.prompts.messages.front().text.find("Velmora cannot write into " + game.app.path().string()),
+        std::string::npos)
+        << game.prompts.messages.front().text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/ProfileFile.h"
 #include "profile/AiText.h"
+#include "profile/AiTextCheck.h"
 #include "profile/UnitProfile.h"
 #include "support/NamedCases.h"
 #include "support/UnitFolder.h"
@@ -139,6 +140,34 @@ TEST(AiText, ASaveThatFailsKeepsTheOldFile) {
 }
 
 // The real unit files, copied first: include all, then the text lists each in file order.
+TEST(AiTextCheck, ListsSharedUnitKeysAndIncludedUnitsWithoutAPicture) {
+    UnitFolder folder;
+    folder.addUnit("corcv.fbi", test::unitFields("CORCV", "CORE", "TANK"));
+    folder.addUnit("zcorcv.fbi", test::unitFields("corcv", "CORE", "TANK"));  // the store's section too
+    folder.addUnit("armcv.fbi", test::unitFields("ARMCV", "ARM", "TANK"));
+    folder.addUnit("mine.fbi", test::unitFields("MINE", "ARM", "TANK"));
+    folder.addUnit("lone.fbi", test::unitFields("LONE", "ARM", "TANK"));
+    folder.addUnit("bad.fbi", {{"UnitName", "BAD]"}});  // no profile: never in the text
+    folder.addUnit("bad2.fbi", {{"UnitName", "BAD]"}});
+    folder.write("unitpics/CORCV.PCX", "picture");
+    folder.write("unitpics/ARMCV.pcx", "picture");
+    // MINE is included and has no picture; LONE has none either but is left out.
+    folder.write("UnitInfo.dat",
+                 "[Info]\r\nVersion=2.0\r\n[CORCV;]\r\nBuildMe=1\r\n[ARMCV;]\r\nBuildMe=1\r\n"
+                 "[MINE;]\r\nBuildMe=1\r\n[LONE;]\r\nBuildMe=0\r\n");
+    const std::string storeBefore = folder.store();
+    const AiTextNotes notes = checkAiText(folder.app());
+    EXPECT_EQ(aiTextNoteLines(notes), (std::vector<std::string>{
+                                          "CORCV is the unit key of 2 unit files: corcv.fbi, zcorcv.fbi",
+                                          "MINE (mine.fbi) is included but has no picture",
+                                          "corcv (zcorcv.fbi) is included but has no picture",
+                                      }));
+    EXPECT_EQ(folder.store(), storeBefore);  // looking stores nothing
+
+    UnitFolder empty;
+    EXPECT_TRUE(aiTextNoteLines(checkAiText(empty.app())).empty());
+}
+
 TEST(AiTextRealUnits, IncludeAllListsEveryUnit) {
     VELMORA_REQUIRE_REALDATA();
     UnitFolder folder;

@@ -328,6 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"IncludeAllWithArgument", {"include-all", "x"}},
                     UsageCase{"AiTextWithoutOutputFile", {"ai-text", "--output"}},
                     UsageCase{"AiTextOtherOption", {"ai-text", "--print", "x"}}, UsageCase{"ExportWithoutFile", {"export"}},
+                    UsageCase{"AiTextCheckAfterOutput", {"ai-text", "--output", "x", "--check"}},
                     UsageCase{"ImportEmptyName", {"import", ""}},
                     UsageCase{"RecategoriseWithoutCategory", {"recategorise", "TANK1;"}}),
     test::CaseName());

@@ -132,6 +132,28 @@ TEST_F(Dialogs, PreviewLayoutUsesTheWholeWindow) {
     EXPECT_EQ(preview.textEdit->y() + preview.textEdit->height(), preview.buttons->y());
 }
 
+TEST_F(Dialogs, PreviewNotesStandBesideTheTextWhichKeepsItsSize) {
+    ui::AiPreviewDialog preview(folder.app(), prompts);
+    preview.setNotes({});
+    EXPECT_TRUE(preview.notesPanel->isHidden());
+    preview.show();
+    QCoreApplication::processEvents();
+    const int textWidth = preview.textEdit->width();
+    preview.setNotes({"CORCV is the unit key of 2 unit files: A.FBI, B.FBI"});
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(preview.notesPanel->isHidden());
+    EXPECT_EQ(preview.notesList->count(), 1);
+    EXPECT_EQ(preview.textEdit->width(), textWidth);
+    EXPECT_GT(preview.notesPanel->x(), preview.textEdit->x() + preview.textEdit->width());
+    EXPECT_EQ(preview.notesPanel->y(), preview.textEdit->y());
+    EXPECT_EQ(preview.notesPanel->height(), preview.textEdit->height());
+    EXPECT_LE(preview.notesPanel->x() + preview.notesPanel->width(), preview.width());
+    preview.setNotes({});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(preview.notesPanel->isHidden());
+    EXPECT_EQ(preview.textEdit->width(), textWidth);
+}
+
 TEST_F(Dialogs, PreviewLayoutNeverGoesNegative) {
     ui::AiPreviewDialog preview(folder.app(), prompts);
     preview.show();

@@ -4,6 +4,7 @@
 #include "support/NamedCases.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempFolder.h"
+#include "ui/ElidedLabel.h"
 #include "ui/ProgramSettings.h"
 #include "ui/Twips.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -120,6 +122,7 @@ TEST(LoadUnitsDialog, OpensAtTheCurrentFolderWithItsArchivesListedAndNothingChec
     EXPECT_TRUE(dialog.extractButton->isEnabled());
     EXPECT_TRUE(dialog.closeButton->isEnabled());
     EXPECT_EQ(dialog.statusText(), "");
+    EXPECT_EQ(dialog.sourcesPanel->text(), "");
 }
 
 struct ControlCase {
@@ -357,6 +360,7 @@ TEST(LoadUnitsDialog, ASuccessfulRunEndsWithTheRestart) {
     EXPECT_EQ(shown(d.prompts), std::vector<std::string>{kRestartMessage});
     EXPECT_EQ(d.restarts, std::vector<std::size_t>{1});  // after the message
     EXPECT_EQ(d.dialog.statusText(), "");
+    EXPECT_EQ(d.dialog.sourcesPanel->text(), "Last extraction: 1 unit file and 0 pictures from 1 archive");
     EXPECT_FALSE(d.dialog.isVisible());
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(readBytes(d.app.path() / "units" / "X.FBI"), "x");
@@ -420,6 +424,8 @@ TEST(LoadUnitsDialog, ARunWhoseLastArchiveFailsKeepsTheDialogOpen) {
     EXPECT_TRUE(d.dialog.extractButton->isEnabled());
     EXPECT_TRUE(d.dialog.closeButton->isEnabled());
     EXPECT_EQ(d.dialog.statusText(), "           ");
+    // What the run did stays in view while the dialog is open.
+    EXPECT_EQ(d.dialog.sourcesPanel->text(), "Last extraction: 1 unit file and 0 pictures from 1 archive");
     EXPECT_EQ(readBytes(d.app.path() / "units" / "C.FBI"), "c");
     EXPECT_TRUE(d.dialog.coreContingencyBox->isChecked());  // the settings stay as they are
 }

@@ -4,6 +4,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TempFolder.h"
 #include "support/UnitFolder.h"
+#include "core/ProfileFile.h"
 #include "ui/ProgramSettings.h"
 #include "ui/MainWindow.h"
 #include "ui/UnitGrid.h"
@@ -22,6 +23,16 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace velmora::test {
+
+/// Unit names that sort in the order they are made (up to 100).
+inline std::string numbered(const char* prefix, int i) {
+    return prefix + std::string(i < 10 ? "0" : "") + std::to_string(i);
+}
+
+/// The value stored for `unitKey` in the folder's store.
+inline std::string stored(const UnitFolder& folder, const std::string& unitKey, const char* key) {
+    return core::ProfileFile(folder.root() / "UnitInfo.dat").value(unitKey, key);
+}
 
 /// A temporary application folder with units and pictures, test settings, scripted dialogs and
 /// the main window started on it.

@@ -2,6 +2,8 @@
 #include "support/HpiWriter.h"
 
 #include "core/ProfileFile.h"
+#include "ui/AiPreviewDialog.h"
+#include "ui/ElidedLabel.h"
 #include "ui/LoadUnitsDialog.h"
 #include "ui/UnitListModel.h"
 
@@ -10,7 +12,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -36,6 +40,22 @@ TEST_F(MainWindow, EmptyCacheDisablesBrowsing) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.root() / "units"));
 }
 
+TEST_F(MainWindow, AResizeOfTheGridRunsNoPendingEvent) {
+    addUnit("TANK1", "ARM", "TANK");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    // Qt resizes the grid while it walks the window's widgets (when the window is first shown):
+    // an object deleted then would be walked after its end, as a line edit's clear button
+    // leaves one pending.
+    QPointer<QObject> pending = new QObject;
+    pending->deleteLater();
+    QResizeEvent resize(QSize(500, 400), grid().size());
+    QCoreApplication::sendEvent(&grid(), &resize);
+    EXPECT_FALSE(pending.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(MainWindow, FilesWithoutUnitsEnableBrowsingWithNoSides) {
     folder.write("units/readme.txt", "not a unit");
     start();
@@ -59,7 +79,7 @@ TEST_F(MainWindow, ToolbarsCarryTheirCaptionsAndTooltips) {
     }
     QStringList saveItems;
     for (QAction* action : window->saveAiButton->menu()->actions()) saveItems << action->text();
-    EXPECT_EQ(saveItems, (QStringList{"Export AI Profile", "Import AI Profile", "", "Preview AI"}));
+    EXPECT_EQ(saveItems, (QStringList{"Export AI Profile", "Import AI Profile", "Open AI Text...", "", "Preview AI"}));
     // The shortcuts a desktop user expects.
     const ui::MainCommands& c = window->commands();
     EXPECT_EQ(c.help->shortcut(), QKeySequence(Qt::Key_F1));
@@ -302,15 +322,6 @@ TEST_F(MainWindow, RefreshEmptiesTheGrid) {
     EXPECT_EQ(window->categoryList->count(), 1);
 }
 
-// Unit names that sort in the order they are made.
-std::string numbered(const char* prefix, int i) {
-    return prefix + std::string(i < 10 ? "0" : "") + std::to_string(i);
-}
-
-std::string stored(const UnitFolder& folder, const std::string& unitKey, const char* key) {
-    return core::ProfileFile(folder.root() / "UnitInfo.dat").value(unitKey, key);
-}
-
 TEST_F(MainWindow, AHugeCategoryHasWidgetsOnlyForTheCellsInView) {
     for (int i = 0; i < 5000; ++i) addUnit(numbered("U", i), "ARM", "KBOT", false);
     start();
@@ -447,6 +458,56 @@ TEST_F(MainWindow, AnExtractionThatAsksForTheRestartStartsTheProgramAgain) {
     // The window told the application to end; a run of its loop lets the next tests go on.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+    // The program started again shows what the run put into the unit cache, and where from.
+    start();
+    EXPECT_EQ(window->sourcesPanel->text(), "Last extraction: 1 unit file and 0 pictures from 1 archive");
+}
+
+TEST_F(MainWindow, CellsNameTheArchiveOfTheirUnitFileAndThePreviewListsWhatToLookAt) {
+    addUnit("CORCV", "CORE", "TANK");
+    folder.addUnit("CORCV2.fbi", unitFields("CORCV", "CORE", "TANK", "CORCV2 title"));
+    addUnit("CORAK", "CORE", "TANK", false);
+    folder.write("UnitSources.txt",
+                 "# last run: archives 3, unit files 3, pictures 1, replaced 1\n"
+                 "units/CORCV.fbi\trev31.gp3\tunits\\CORCV.FBI\ttotala1.hpi\n"
+                 "units/CORCV2.fbi\tx.ufo\tunits\\CORCV2.FBI\t\n");
+    folder.write("UnitInfo.dat",
+                 "[Info]\r\nVersion=2.0\r\n[CORCV;]\r\nBuildMe=1\r\n[CORAK;]\r\nBuildMe=1\r\n");
+    start();
+    EXPECT_EQ(
+        window->sourcesPanel->text(),
+        "Last extraction: 3 unit files and 1 picture from 3 archives; 1 file replaced by a later archive");
+    // Cut short in a narrow window, the whole text stays in the panel's tool tip.
+    EXPECT_EQ(window->sourcesPanel->toolTip(), window->sourcesPanel->text());
+    EXPECT_LT(window->sourcesPanel->minimumSizeHint().width(), window->sourcesPanel->sizeHint().width());
+    pickSide("CORE");
+    pickCategory("TANK");
+    // CORAK, CORCV, CORCV2 in file order; CORAK has no record.
+    EXPECT_EQ(grid().cellOf(0)->frame->toolTip(), "CORAK description");
+    EXPECT_EQ(grid().cellOf(1)->frame->toolTip(),
+              "CORCV description\nFrom totala1.hpi, replaced by rev31.gp3");
+    EXPECT_EQ(grid().cellOf(2)->frame->toolTip(), "CORCV description\nFrom x.ufo");
+
+    QStringList notes;
+    QString text;
+    QTimer::singleShot(0, [&notes, &text] {
+        auto* preview = qobject_cast<ui::AiPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        for (int row = 0; row < preview->notesList->count(); ++row)
+            notes << preview->notesList->item(row)->text();
+        EXPECT_TRUE(preview->notesPanel->isVisible());
+        text = preview->text();
+        preview->onClose();
+    });
+    window->commands().previewAi->trigger();
+    EXPECT_EQ(notes, (QStringList{"CORCV is the unit key of 2 unit files: CORCV.fbi, CORCV2.fbi",
+                                  "CORAK (CORAK.fbi) is included but has no picture",
+                                  "CORCV (CORCV2.fbi) is included but has no picture"}));
+    // The list stands beside the text, never in it (showing the cells stored weights and limits).
+    EXPECT_EQ(text,
+              "//Created By Velmora 2.0 \r\n\r\n//--->Weights for all units \r\n\r\n"
+              "Weight CORAK 0\r\nWeight CORCV 0\r\nWeight CORCV 0\r\n\r\n\r\n"
+              "//--->Limits for all units \r\n\r\nLimit CORAK 0\r\nLimit CORCV 0\r\nLimit CORCV 0\r\n");
 }
 
 }  // namespace

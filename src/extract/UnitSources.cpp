@@ -1,0 +1,287 @@
+#include "extract/UnitSources.h"
+
+#include "core/FileIo.h"
+#include "core/Text.h"
+#include "core/UnitDefinition.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <system_error>
+#include <utility>
+
+namespace velmora::extract {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kHeading = "# Velmora: where each file of the unit cache came from";
+constexpr std::string_view kFieldsComment =
+    "# FILE, ARCHIVE, ENTRY, REPLACED ARCHIVES (oldest first, \";\" between them); TABs between";
+constexpr std::string_view kLastRunLead = "# last run: ";
+// The last run's line: these labels, each followed by a blank and its count, ", " between them.
+constexpr std::array<std::string_view, 4> kLastRunLabels = {"archives", "unit files", "pictures", "replaced"};
+// The largest record read: a few hundred bytes per file for tens of thousands of files.
+constexpr std::uintmax_t kLargestRecord = std::uintmax_t{64} << 20;
+
+bool needsEscape(unsigned char c) { return c < 0x20 || c == 0x7F || c == '%' || c == ';'; }
+
+std::string escaped(std::string_view name) {
+    static constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (needsEscape(byte)) {
+            out += '%';
+            out += kHex[byte >> 4U];
+            out += kHex[byte & 0x0FU];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<std::string> unescaped(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(field[i]);
+        if (byte != '%') {
+            if (needsEscape(byte)) return std::nullopt;  // written raw: not a line this program wrote
+            out += field[i];
+            continue;
+        }
+        const int high = i + 1 < field.size() ? hexDigit(field[i + 1]) : -1;
+        const int low = i + 2 < field.size() ? hexDigit(field[i + 2]) : -1;
+        if (high < 0 || low < 0) return std::nullopt;
+        out += static_cast<char>((high << 4) | low);
+        i += 2;
+    }
+    return out;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// True for "units/NAME" and "unitpics/NAME" (folders in any case, more folders allowed), with no
+// empty, "." or ".." name on the way.
+bool isCacheFile(std::string_view file) {
+    const auto names = split(file, '/');
+    if (names.size() < 2) return false;
+    if (!core::equalsNoCase(names.front(), "units") && !core::equalsNoCase(names.front(), "unitpics"))
+        return false;
+    for (const std::string_view name : names) {
+        if (name.empty() || name == "." || name == "..") return false;
+    }
+    return true;
+}
+
+std::optional<RunSummary> parseLastRun(std::string_view text) {
+    const auto parts = split(text, ',');
+    if (parts.size() != kLastRunLabels.size()) return std::nullopt;
+    std::array<std::size_t, kLastRunLabels.size()> counts{};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string_view part = core::trimBlanks(parts[i]);
+        if (!part.starts_with(kLastRunLabels[i]) || part.size() <= kLastRunLabels[i].size() + 1 ||
+            part[kLastRunLabels[i].size()] != ' ') {
+            return std::nullopt;
+        }
+        const std::string_view number = part.substr(kLastRunLabels[i].size() + 1);
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), counts[i]);
+        if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    }
+    return RunSummary{counts[0], counts[1], counts[2], counts[3]};
+}
+
+std::optional<UnitSource> parseLine(std::string_view line) {
+    const auto fields = split(line, '\t');
+    if (fields.size() != 4) return std::nullopt;
+    auto file = unescaped(fields[0]);
+    auto archive = unescaped(fields[1]);
+    auto entry = unescaped(fields[2]);
+    if (!file || !archive || !entry || archive->empty() || entry->empty() || !isCacheFile(*file))
+        return std::nullopt;
+    UnitSource source{std::move(*file), std::move(*archive), std::move(*entry), {}};
+    if (!fields[3].empty()) {
+        for (const std::string_view name : split(fields[3], ';')) {
+            auto replaced = unescaped(name);
+            if (!replaced || replaced->empty()) return std::nullopt;
+            source.replaced.push_back(std::move(*replaced));
+        }
+    }
+    return source;
+}
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+const UnitSource* UnitSources::find(std::string_view file) const {
+    const auto it = files.find(std::string(file));
+    return it == files.end() ? nullptr : &it->second;
+}
+
+UnitSources parseUnitSources(std::string_view text) {
+    UnitSources sources;
+    for (std::string_view line : split(text, '\n')) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.starts_with(kLastRunLead)) {
+            sources.lastRun = parseLastRun(line.substr(kLastRunLead.size()));
+            continue;
+        }
+        if (line.empty() || line.starts_with('#')) continue;
+        if (auto source = parseLine(line)) {
+            std::string file = source->file;
+            sources.files.insert_or_assign(std::move(file), std::move(*source));
+        }
+    }
+    return sources;
+}
+
+UnitSources readUnitSources(const core::AppFolder& app) {
+    auto text = core::readWholeFile(app.path(core::kUnitSourcesFile), kLargestRecord);
+    if (!text) return {};
+    return parseUnitSources(*text);
+}
+
+std::string unitSourceLine(const UnitSource& source) {
+    std::string line =
+        escaped(source.file) + '\t' + escaped(source.archive) + '\t' + escaped(source.entry) + '\t';
+    for (std::size_t i = 0; i < source.replaced.size(); ++i) {
+        if (i > 0) line += ';';
+        line += escaped(source.replaced[i]);
+    }
+    return line;
+}
+
+std::string unitSourcesText(const UnitSources& sources) {
+    std::string text = std::string(kHeading) + '\n' + std::string(kFieldsComment) + '\n';
+    if (const auto& run = sources.lastRun) {
+        const std::array<std::size_t, kLastRunLabels.size()> counts = {run->archives, run->unitFiles,
+                                                                       run->pictures, run->replaced};
+        text += kLastRunLead;
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            if (i > 0) text += ", ";
+            text += std::string(kLastRunLabels[i]) + ' ' + std::to_string(counts[i]);
+        }
+        text += '\n';
+    }
+    for (const auto& [file, source] : sources.files)
+        text += unitSourceLine(source) + '\n';
+    return text;
+}
+
+Result<void> writeUnitSources(const core::AppFolder& app, const UnitSources& sources) {
+    const fs::path target = app.path(core::kUnitSourcesFile);
+    auto written = core::writeFileAtomically(target, unitSourcesText(sources));
+    if (written) core::noteCreated(target);
+    return written;
+}
+
+std::optional<std::string> unitCacheFile(const core::AppFolder& app, const fs::path& target) {
+    fs::path base = app.root().lexically_normal();
+    if (!base.has_filename()) base = base.parent_path();
+    std::string file = target.lexically_normal().lexically_relative(base).generic_string();
+    if (!isCacheFile(file)) return std::nullopt;
+    return file;
+}
+
+std::string runSummaryText(const RunSummary& summary) {
+    std::string text = "Last extraction: " + counted(summary.unitFiles, "unit file", "unit files") + " and " +
+                       counted(summary.pictures, "picture", "pictures") + " from " +
+                       counted(summary.archives, "archive", "archives");
+    if (summary.replaced > 0) {
+        text += "; " + counted(summary.replaced, "file", "files") + " replaced by a later archive";
+    }
+    return text;
+}
+
+std::string unitSourceText(const UnitSource& source) {
+    std::string text = "From ";
+    text += source.replaced.empty() ? source.archive : source.replaced.front();
+    for (std::size_t i = 1; i <= source.replaced.size(); ++i) {
+        text += ", replaced by ";
+        text += i < source.replaced.size() ? source.replaced[i] : source.archive;
+    }
+    return text;
+}
+
+std::string unitFileSourceText(const UnitSources& sources, const core::AppFolder& app,
+                               std::string_view unitFileName) {
+    const auto file = unitCacheFile(app, app.path(core::kUnitsFolder) / std::string(unitFileName));
+    const UnitSource* source = file ? sources.find(*file) : nullptr;
+    return source != nullptr ? unitSourceText(*source) : std::string();
+}
+
+UnitSourcesRecorder::UnitSourcesRecorder(core::AppFolder app)
+    : app_(std::move(app)), sources_(readUnitSources(app_)) {
+    // A file deleted by hand since is no copy a later archive could replace.
+    std::erase_if(sources_.files, [this](const auto& item) {
+        std::error_code ec;
+        return !fs::exists(fs::symlink_status(app_.root() / item.first, ec));
+    });
+}
+
+void UnitSourcesRecorder::written(const std::string& archive, const std::string& entry,
+                                  const fs::path& target) {
+    const auto file = unitCacheFile(app_, target);
+    if (!file) return;
+    UnitSource source{*file, archive, entry, {}};
+    bool replacedKnown = false;
+    if (const UnitSource* before = sources_.find(*file)) {
+        source.replaced = before->replaced;
+        source.replaced.push_back(before->archive);
+        replacedKnown = true;
+    }
+    sources_.files.insert_or_assign(*file, std::move(source));
+    runFiles_[*file] = runFiles_[*file] || replacedKnown;
+    if (std::find(runArchives_.begin(), runArchives_.end(), archive) == runArchives_.end()) {
+        runArchives_.push_back(archive);
+    }
+    changed_ = true;
+}
+
+Result<void> UnitSourcesRecorder::archiveDone() {
+    summary_ = RunSummary{runArchives_.size(), 0, 0, 0};
+    for (const auto& [file, replaced] : runFiles_) {
+        if (core::isUnitDefinitionName(file)) ++summary_.unitFiles;
+        if (core::endsWithNoCase(file, ".pcx")) ++summary_.pictures;
+        if (replaced) ++summary_.replaced;
+    }
+    const bool summaryStale = sources_.lastRun && *sources_.lastRun != summary_;
+    if (!changed_ && !summaryStale) return {};
+    changed_ = false;
+    sources_.lastRun = summary_;
+    return writeUnitSources(app_, sources_);
+}
+
+void UnitSourcesRecorder::clear() {
+    sources_ = {};
+    runFiles_.clear();
+    runArchives_.clear();
+    changed_ = false;
+    std::error_code ec;
+    fs::remove(app_.path(core::kUnitSourcesFile), ec);
+}
+
+}  // namespace velmora::extract

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "base/Result.h"
+#include "core/AppFolder.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where each file of the unit cache came from: the record the extraction run keeps in
+// UnitSources.txt, read by velmora-cli sources, the unit cells' tool tips and the status bars.
+//
+// The record is plain text, one line per file, fields separated by TABs:
+//
+//     # Velmora: where each file of the unit cache came from
+//     # FILE, ARCHIVE, ENTRY, REPLACED ARCHIVES (oldest first, ";" between them); TABs between
+//     # last run: archives 3, unit files 5, pictures 2, replaced 2
+//     units/ARMCOM.FBI<TAB>rev31.gp3<TAB>units\ARMCOM.FBI<TAB>totala1.hpi
+//
+// FILE (relative to the application folder, "/" between folders, spelt as on disk), ARCHIVE (the
+// archive's file name), ENTRY (the path inside the archive) and REPLACED (the archives of the
+// copies this file replaced, oldest first, ";" between them; empty when none). Names keep the
+// archives' windows-1252 bytes; a control byte, "%" or ";" inside a name is written "%XX".
+// Lines starting with "#" are comments, except the "# last run:" line. A line that does not read
+// (wrong field count, a bad escape, a file outside units and unitpics) is no record.
+namespace velmora::extract {
+
+/// One file of the unit cache and where it came from.
+struct UnitSource {
+    std::string file;                   ///< "units/ARMCOM.FBI", relative to the application folder
+    std::string archive;                ///< "rev31.gp3"
+    std::string entry;                  ///< "units\ARMCOM.FBI"
+    std::vector<std::string> replaced;  ///< archives of the replaced copies, oldest first
+
+    friend bool operator==(const UnitSource&, const UnitSource&) = default;
+};
+
+/// What one extraction run put into the unit cache.
+struct RunSummary {
+    std::size_t archives = 0;   ///< archives that wrote at least one file into the unit cache
+    std::size_t unitFiles = 0;  ///< .fbi files written (each file once)
+    std::size_t pictures = 0;   ///< .pcx files written (each file once)
+    std::size_t replaced = 0;   ///< of those, files that replaced a copy from a known archive
+
+    friend bool operator==(const RunSummary&, const RunSummary&) = default;
+};
+
+/// The record: every file it knows, by FILE, and the last run's summary.
+struct UnitSources {
+    std::map<std::string, UnitSource> files;
+    std::optional<RunSummary> lastRun;
+
+    /// The record of `file` ("units/ARMCOM.FBI"), or nullptr.
+    [[nodiscard]] const UnitSource* find(std::string_view file) const;
+};
+
+/// The record in the application folder; empty when there is none or it cannot be read. Lines
+/// that do not read are left out.
+UnitSources readUnitSources(const core::AppFolder& app);
+
+/// The record as it is read from `text`.
+UnitSources parseUnitSources(std::string_view text);
+
+/// The record's text: the comment lines, the last run's line when there is one, then one line per
+/// file in the order of FILE.
+std::string unitSourcesText(const UnitSources& sources);
+
+/// One record line without its line end: FILE, ARCHIVE, ENTRY and REPLACED with TABs between.
+std::string unitSourceLine(const UnitSource& source);
+
+/// Writes the record atomically (temporary file and rename). Io error, with the system's error
+/// number, when the folder refuses it; the old record stays then.
+Result<void> writeUnitSources(const core::AppFolder& app, const UnitSources& sources);
+
+/// The FILE of `target`, a path below the application folder, when it lies in the unit cache
+/// (units or unitpics, in any case): "units/ARMCOM.FBI". nullopt for anything else.
+std::optional<std::string> unitCacheFile(const core::AppFolder& app, const std::filesystem::path& target);
+
+/// "Last extraction: 5 unit files and 2 pictures from 3 archives; 2 files replaced by a later
+/// archive" (the part after ";" only when a file was replaced).
+std::string runSummaryText(const RunSummary& summary);
+
+/// The tool tip line of a unit file: "From rev31.gp3" or, when it replaced earlier copies,
+/// "From totala1.hpi, replaced by rev31.gp3" (every archive in the order they wrote the file).
+std::string unitSourceText(const UnitSource& source);
+
+/// unitSourceText for the unit file `unitFileName` of the units folder; "" when the record does
+/// not know it.
+std::string unitFileSourceText(const UnitSources& sources, const core::AppFolder& app,
+                               std::string_view unitFileName);
+
+/// Keeps the record up to date during an extraction run: each archive's files join it, the
+/// run's summary grows, and the record is written once per archive.
+class UnitSourcesRecorder {
+public:
+    /// Reads the record of `app`; files no longer in the unit cache are dropped from it.
+    explicit UnitSourcesRecorder(core::AppFolder app);
+
+    /// A file that `archive` wrote from `entry` at `target` (a path below the application
+    /// folder). Files outside the unit cache are not recorded.
+    void written(const std::string& archive, const std::string& entry, const std::filesystem::path& target);
+
+    /// Writes the record when this archive added files or the stored summary is not this run's.
+    /// Io error when the folder refuses it.
+    Result<void> archiveDone();
+
+    /// Forgets every file (the unit cache was emptied) and removes the record.
+    void clear();
+
+    [[nodiscard]] const RunSummary& summary() const { return summary_; }
+    [[nodiscard]] const UnitSources& sources() const { return sources_; }
+
+private:
+    core::AppFolder app_;
+    UnitSources sources_;
+    RunSummary summary_;
+    std::map<std::string, bool> runFiles_;  // FILE -> replaced a known copy during this run
+    std::vector<std::string> runArchives_;
+    bool changed_ = false;
+};
+
+}  // namespace velmora::extract

@@ -1,0 +1,121 @@
+#include "profile/EditHistory.h"
+
+#include "core/FileIo.h"
+#include "core/Text.h"
+
+#include <system_error>
+#include <utility>
+
+namespace velmora::profile {
+namespace fs = std::filesystem;
+namespace {
+
+std::optional<std::string> bytesOf(const fs::path& file) {
+    auto bytes = core::readWholeFile(file);
+    return bytes ? std::optional<std::string>(std::move(*bytes)) : std::nullopt;
+}
+
+// Makes the file hold `bytes`, or removes it for nullopt; every reader reads it again.
+Result<void> restore(const fs::path& file, const std::optional<std::string>& bytes) {
+    Result<void> done;
+    {
+        const core::FolderLock lock(file.parent_path());
+        if (bytes) {
+            done = core::writeFileAtomically(file, *bytes);
+        } else {
+            std::error_code ec;
+            fs::remove(file, ec);
+            if (ec) done = fail(ErrorKind::Io, "the file cannot be removed: " + ec.message(), file.string());
+        }
+    }
+    core::ProfileFile::forget(file);
+    return done;
+}
+
+// Puts the step's files as `before` (or `after`) says; the first failure is returned.
+Result<void> restoreFiles(const EditStep& step, bool before) {
+    Result<void> first;
+    for (const FileSnapshot& snapshot : step.files) {
+        auto done = restore(snapshot.file, before ? snapshot.before : snapshot.after);
+        if (!done && first) first = std::move(done);
+    }
+    return first;
+}
+
+}  // namespace
+
+bool EditStep::changesOtherThan(const fs::path& file) const {
+    // Names are matched as the program finds files: without regard to case.
+    const auto spelling = [](const fs::path& path) { return core::fold(fs::absolute(path).lexically_normal().native()); };
+    const std::string wanted = spelling(file);
+    for (const core::ProfileChange& change : changes) {
+        if (spelling(change.file) != wanted) return true;
+    }
+    for (const FileSnapshot& snapshot : files) {
+        if (spelling(snapshot.file) != wanted) return true;
+    }
+    return false;
+}
+
+void EditHistory::record(std::string name, const std::function<void()>& command, const std::string& mergeKey) {
+    EditStep step{std::move(name), {}, {}};
+    {
+        core::ProfileChangeLog log;
+        command();
+        step.changes = log.take();
+    }
+    if (!step.changes.empty()) keep(std::move(step), mergeKey);
+}
+
+void EditHistory::recordReplacement(std::string name, std::vector<fs::path> files,
+                                    const std::function<void()>& command) {
+    EditStep step{std::move(name), {}, {}};
+    for (fs::path& file : files) {
+        std::optional<std::string> before = bytesOf(file);
+        step.files.push_back({std::move(file), std::move(before), std::nullopt});
+    }
+    command();
+    std::erase_if(step.files, [](FileSnapshot& snapshot) {
+        snapshot.after = bytesOf(snapshot.file);
+        return snapshot.after == snapshot.before;
+    });
+    if (!step.files.empty()) keep(std::move(step), {});
+}
+
+void EditHistory::keep(EditStep step, const std::string& mergeKey) {
+    undone_.clear();
+    if (!mergeKey.empty() && mergeKey == mergeKey_ && !done_.empty()) {
+        auto& joined = done_.back().changes;
+        joined.insert(joined.end(), std::make_move_iterator(step.changes.begin()),
+                      std::make_move_iterator(step.changes.end()));
+        return;
+    }
+    mergeKey_ = mergeKey;
+    done_.push_back(std::move(step));
+}
+
+Result<const EditStep*> EditHistory::undo() {
+    mergeKey_.clear();
+    if (done_.empty()) return fail(ErrorKind::Usage, "there is nothing to undo");
+    const EditStep& step = done_.back();
+    Result<void> done = restoreFiles(step, true);
+    if (auto reverted = core::revertChanges(step.changes); !reverted && done) done = std::move(reverted);
+    if (!done) return fail(done.error());
+    undone_.push_back(std::move(done_.back()));
+    done_.pop_back();
+    return &undone_.back();
+}
+
+Result<const EditStep*> EditHistory::redo() {
+    mergeKey_.clear();
+    if (undone_.empty()) return fail(ErrorKind::Usage, "there is nothing to redo");
+    const EditStep& step = undone_.back();
+    Result<void> done = core::replayChanges(step.changes);
+    if (auto restored = restoreFiles(step, false); !restored && done) done = std::move(restored);
+    if (!done) return fail(done.error());
+    done_.push_back(std::move(undone_.back()));
+    undone_.pop_back();
+    return &done_.back();
+}
+
+}  // namespace velmora::profile

@@ -1,0 +1,101 @@
+#include "extract/UnitSources.h"
+
+#include "support/NamedCases.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::extract {
+namespace {
+using test::TempFolder;
+
+const std::string kComments =
+    "# Velmora: where each file of the unit cache came from\n"
+    "# FILE, ARCHIVE, ENTRY, REPLACED ARCHIVES (oldest first, \";\" between them); TABs between\n";
+
+TEST(UnitSourcesText, ReadsBackWhatItWrites) {
+    UnitSources sources;
+    sources.lastRun = RunSummary{3, 4, 2, 1};
+    // Names in windows-1252 bytes, with the characters a line cannot carry as they are.
+    const UnitSource odd{"units/\xC9T\tA%;.FBI", "50%;x.ufo", "units\\\xC9T\tA%;.FBI", {"a.hpi", "b;c.ufo"}};
+    const UnitSource plain{"unitpics/A.PCX", "totala1.hpi", "unitpics\\A.PCX", {}};
+    sources.files = {{odd.file, odd}, {plain.file, plain}};
+    const std::string text = unitSourcesText(sources);
+    EXPECT_EQ(text,
+              kComments +
+                  "# last run: archives 3, unit files 4, pictures 2, replaced 1\n"
+                  "unitpics/A.PCX\ttotala1.hpi\tunitpics\\A.PCX\t\n"
+                  "units/\xC9T%09A%25%3B.FBI\t50%25%3Bx.ufo\tunits\\\xC9T%09A%25%3B.FBI\ta.hpi;b%3Bc.ufo\n");
+    const UnitSources read = parseUnitSources(text);
+    EXPECT_EQ(read.files, sources.files);
+    EXPECT_EQ(read.lastRun, sources.lastRun);
+}
+
+struct LineCase {
+    const char* name;
+    std::string line;
+    bool read;
+    friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RecordLine : public testing::TestWithParam<LineCase> {};
+
+// A line that does not read is no record, whatever the rest of the file holds.
+TEST_P(RecordLine, ReadsOnlyWhenWhole) {
+    const LineCase& c = GetParam();
+    const UnitSources read = parseUnitSources("units/GOOD.FBI\ta.hpi\tunits\\GOOD.FBI\t\r\n" + c.line + "\n");
+    EXPECT_EQ(read.files.size(), c.read ? 2U : 1U);
+    EXPECT_NE(read.find("units/GOOD.FBI"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RecordLine,
+    testing::Values(LineCase{"Whole", "unitpics/B.PCX\tb.ufo\tunitpics\\B.PCX\ta.hpi;c.gp3", true},
+                    LineCase{"FolderInOtherCase", "Units/B.FBI\tb.ufo\tUnits\\B.FBI\t", true},
+                    LineCase{"ThreeFields", "units/B.FBI\tb.ufo\tunits\\B.FBI", false},
+                    LineCase{"FiveFields", "units/B.FBI\tb.ufo\tunits\\B.FBI\t\textra", false},
+                    LineCase{"BadEscape", "units/B%ZZ.FBI\tb.ufo\tunits\\B.FBI\t", false},
+                    LineCase{"CutEscape", "units/B.FBI\tb.ufo\tunits\\B.FBI%4\t", false},
+                    LineCase{"RawControlByte", "units/B\x01.FBI\tb.ufo\tunits\\B.FBI\t", false},
+                    LineCase{"OutsideTheCache", "palette.dat\tb.ufo\tpalette.dat\t", false},
+                    LineCase{"LeavesTheFolder", "units/../UnitInfo.dat\tb.ufo\tx\t", false},
+                    LineCase{"NoArchive", "units/B.FBI\t\tunits\\B.FBI\t", false},
+                    LineCase{"EmptyReplacedName", "units/B.FBI\tb.ufo\tunits\\B.FBI\ta.hpi;", false},
+                    LineCase{"Binary", std::string("\0\xFF\xFE\t\t\t", 6), false}),
+    test::CaseName());
+
+TEST(UnitSourcesText, ALastRunLineThatDoesNotReadIsNoSummary) {
+    for (const char* line : {"# last run: archives 3, unit files 4, pictures 2",
+                             "# last run: archives x, unit files 4, pictures 2, replaced 1",
+                             "# last run: pictures 2, archives 3, unit files 4, replaced 1"}) {
+        EXPECT_FALSE(parseUnitSources(std::string(line) + "\n").lastRun) << line;
+    }
+}
+
+TEST(UnitSourcesText, AMissingOrUnreadableRecordIsEmpty) {
+    TempFolder app;
+    EXPECT_TRUE(readUnitSources(core::AppFolder(app.path())).files.empty());
+    app.write("UnitSources.txt/inside", "a folder where the record should be");
+    const UnitSources read = readUnitSources(core::AppFolder(app.path()));
+    EXPECT_TRUE(read.files.empty());
+    EXPECT_FALSE(read.lastRun);
+}
+
+TEST(UnitSourcesText, SaysWhatARunDidAndWhereAFileCameFrom) {
+    EXPECT_EQ(
+        runSummaryText({3, 4, 2, 2}),
+        "Last extraction: 4 unit files and 2 pictures from 3 archives; 2 files replaced by a later archive");
+    EXPECT_EQ(
+        runSummaryText({1, 1, 1, 1}),
+        "Last extraction: 1 unit file and 1 picture from 1 archive; 1 file replaced by a later archive");
+    EXPECT_EQ(runSummaryText({}), "Last extraction: 0 unit files and 0 pictures from 0 archives");
+    EXPECT_EQ(unitSourceText({"units/A.FBI", "a.hpi", "units\\A.FBI", {}}), "From a.hpi");
+    EXPECT_EQ(unitSourceText({"units/A.FBI", "rev31.gp3", "units\\A.FBI", {"totala1.hpi", "x.ufo"}}),
+              "From totala1.hpi, replaced by x.ufo, replaced by rev31.gp3");
+}
+
+}  // namespace
+}  // namespace velmora::extract

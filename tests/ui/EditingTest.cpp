@@ -1,0 +1,238 @@
+// Undo and redo, the search field and marked cells in the main window.
+#include "WindowFixture.h"
+
+#include "ui/AiOpenDialog.h"
+#include "ui/UnitListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+
+#include <cstdio>
+
+namespace velmora::test {
+namespace {
+
+class Editing : public WindowTest {
+protected:
+    void undo() { window->commands().undo->trigger(); }
+    void redo() { window->commands().redo->trigger(); }
+};
+
+// Four digits, so that "U012" finds U0120 to U0129 and no other unit.
+std::string fourDigits(int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "U%04d", i);
+    return name;
+}
+
+TEST_F(Editing, UndoAndRedoTakeBackEachStoredChangeAndTheCellsFollow) {
+    addUnit("TANK1", "ARM", "TANK");
+    start();
+    const ui::MainCommands& c = window->commands();
+    EXPECT_EQ(c.undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(c.redo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    EXPECT_FALSE(c.undo->isEnabled());
+    pickSide("ARM");
+    pickCategory("TANK");
+    const std::string shown = folder.store();
+    const ui::UnitCell* cell = grid().cellOf(0);
+    for (int value : {10, 20, 30}) cell->weightSlider->setValue(value);  // one drag: one step
+    window->endMerging();
+    cell->includeButton->click();
+    EXPECT_EQ(c.undo->toolTip(), "Undo Include This Unit");
+
+    undo();
+    EXPECT_FALSE(grid().cellOf(0)->includeButton->isChecked());
+    EXPECT_EQ(stored(folder, "TANK1;", "BuildMe"), "0");
+    undo();
+    EXPECT_EQ(folder.store(), shown);
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 0);
+    EXPECT_EQ(grid().cellOf(0)->infoLabel->text(), "\nWeight: 0\nLimit: 0\nTANK1");
+    EXPECT_FALSE(c.undo->isEnabled());
+    EXPECT_EQ(c.redo->toolTip(), "Redo Weight");
+
+    redo();
+    redo();
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 30);
+    EXPECT_TRUE(grid().cellOf(0)->includeButton->isChecked());
+    EXPECT_EQ(folder.store(), "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=30\r\nLimit=0\r\nBuildMe=1\r\n");
+    EXPECT_FALSE(c.redo->isEnabled());
+}
+
+TEST_F(Editing, UndoAfterAnotherCategoryWasChosenChangesTheStoreAndShowsLater) {
+    addUnit("K1", "ARM", "KBOT");
+    addUnit("T1", "ARM", "TANK");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    grid().cellOf(0)->limitSlider->setValue(9);
+    pickCategory("TANK");
+    undo();
+    EXPECT_EQ(stored(folder, "K1;", "Limit"), "0");
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "T1 title");  // the cells shown stay
+    pickCategory("KBOT");
+    EXPECT_EQ(grid().cellOf(0)->limitSlider->value(), 0);
+}
+
+TEST_F(Editing, IncludeOfTheCellsShownAndIncludeAllUndoInOneStep) {
+    for (int i = 0; i < 30; ++i) addUnit(numbered("K", i), "ARM", "KBOT");
+    addUnit("C1", "CORE", "SHIP");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    sizeGrid(400, 300);
+    const std::string shown = folder.store();
+    grid().scrollBar->setValue(grid().scrollBar->maximum() / 2);
+    window->commands().includeShown->trigger();
+    undo();
+    EXPECT_EQ(folder.store(), shown);
+    for (int i = 0; i < 30; ++i) EXPECT_FALSE(grid().isIncluded(i)) << i;
+
+    prompts.answers = {core::Prompts::Answer::Yes};
+    window->commands().includeAll->trigger();
+    EXPECT_NE(folder.store().find("[C1;]\r\nBuildMe=1"), std::string::npos);
+    undo();
+    EXPECT_EQ(folder.store(), shown);  // C1 had no profile: it has none again
+}
+
+TEST_F(Editing, UndoOfANewCategoryPutsTheCategoryListBack) {
+    addUnit("A1", "ARM", "KBOT");
+    addUnit("B1", "ARM", "KBOT");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    const std::string unitFile = folder.read("units/A1.fbi");
+    prompts.inputs.push_back("hovercraft");
+    grid().onCellPressed(0, Qt::RightButton);
+    ASSERT_EQ(window->categoryList->count(), 2);
+    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Category");
+
+    undo();
+    EXPECT_EQ(folder.read("units/A1.fbi"), unitFile);
+    EXPECT_FALSE(std::filesystem::exists(folder.root() / "fubar.dat"));
+    ASSERT_EQ(window->categoryList->count(), 1);
+    EXPECT_EQ(window->categoryList->currentItem()->text(), "KBOT");
+    EXPECT_EQ(unitCount(), "Units: 2");
+    redo();
+    ASSERT_EQ(window->categoryList->count(), 2);
+    EXPECT_NE(folder.read("units/A1.fbi").find("TEDClass=HOVERCRAFT;"), std::string::npos);
+}
+
+TEST_F(Editing, AnImportIsOneStepAndTheCellsShowTheStoreItPutsBack) {
+    addUnit("TANK1", "ARM", "TANK");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    grid().cellOf(0)->weightSlider->setValue(40);
+    const std::string before = folder.store();
+    const auto vel = folder.write("mine.vel", "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=5\r\nLimit=1\r\nBuildMe=1\r\n");
+    prompts.answers = {core::Prompts::Answer::Yes};
+    prompts.fileNames.push_back(QString::fromStdString(vel.string()));
+    window->commands().importProfile->trigger();
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 5);
+    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Import AI Profile");
+    undo();
+    EXPECT_EQ(folder.store(), before);
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 40);
+}
+
+TEST_F(Editing, AnOpenedAiTextIsOneStepAndTheCellsShowIt) {
+    addUnit("TANK1", "ARM", "TANK");
+    addUnit("TANK2", "ARM", "TANK");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    const std::string shown = folder.store();
+    const auto text = folder.write("ai/mine.txt", "Weight TANK1 2.5\r\nLimit tank2 4\r\nWeight ARM 0.2\r\n");
+    prompts.fileNames.push_back(QString::fromStdString(text.string()));
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<ui::AiOpenDialog*>(QApplication::activeModalWidget())) dialog->applyButton->click();
+    });
+    window->commands().openAiText->trigger();
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 25);
+    EXPECT_TRUE(grid().cellOf(1)->includeButton->isChecked());
+    EXPECT_EQ(grid().cellOf(1)->limitSlider->value(), 4);
+    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Open AI Text");
+    undo();
+    EXPECT_EQ(folder.store(), shown);
+    EXPECT_FALSE(grid().cellOf(1)->includeButton->isChecked());
+}
+
+TEST_F(Editing, TheSearchShowsMatchingUnitsOfEveryCategoryAndIncludeActsOnThem) {
+    const char* categories[] = {"KBOT", "TANK", "SHIP"};
+    for (int i = 0; i < 5000; ++i) {
+        addUnit(fourDigits(i), "ARM", categories[i % 3], i >= 120 && i < 130);
+    }
+    addUnit("U0125X", "CORE", "KBOT");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    EXPECT_EQ(unitCount(), "Units: 1667");
+
+    window->commands().find->trigger();
+    window->searchField->setText(QStringLiteral("u012"));
+    EXPECT_EQ(unitCount(), "Units: 10");
+    ASSERT_EQ(grid().unitCount(), 10);
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "U0120 title");
+    window->searchField->setText(QStringLiteral("U0125 DESC"));  // the description
+    EXPECT_EQ(unitCount(), "Units: 1");
+
+    window->searchField->setText(QStringLiteral("U012"));
+    window->commands().includeShown->trigger();
+    for (int i = 118; i < 132; ++i) {
+        EXPECT_EQ(stored(folder, fourDigits(i) + ";", "BuildMe") == "1", i >= 120 && i < 130) << i;
+    }
+    EXPECT_EQ(stored(folder, "U0125X;", "BuildMe"), "");  // another side
+
+    window->searchField->clear();
+    EXPECT_EQ(unitCount(), "Units: 1667");
+    EXPECT_EQ(window->categoryList->currentItem()->text(), "TANK");
+    // A category chosen while a search shows ends the search.
+    window->searchField->setText(QStringLiteral("U012"));
+    pickCategory("SHIP");
+    EXPECT_TRUE(window->searchField->text().isEmpty());
+    EXPECT_EQ(unitCount(), "Units: 1666");
+}
+
+TEST_F(Editing, AChangeOfAMarkedCellIsMadeOnEveryMarkedCellAsOneStep) {
+    for (int i = 0; i < 500; ++i) addUnit(fourDigits(i), "ARM", "KBOT", i != 7);
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    const std::string shown = folder.store();
+    grid().onCellPressed(0, Qt::LeftButton);
+    grid().onCellPressed(499, Qt::LeftButton, Qt::ShiftModifier);
+    grid().onCellPressed(3, Qt::LeftButton, Qt::ControlModifier);  // taken out again
+    EXPECT_EQ(grid().markedCount(), 499);
+    EXPECT_TRUE(grid().cellOf(0)->frame->autoFillBackground());  // drawn as marked
+    EXPECT_FALSE(grid().cellOf(3)->frame->autoFillBackground());
+
+    grid().cellOf(0)->weightSlider->setValue(25);
+    grid().cellOf(1)->includeButton->click();
+    for (int i = 0; i < 500; ++i) {
+        const bool changed = i != 3 && i != 7;  // unmarked, and without a picture
+        EXPECT_EQ(stored(folder, fourDigits(i) + ";", "Weight"), changed ? "25" : "0") << i;
+        EXPECT_EQ(stored(folder, fourDigits(i) + ";", "BuildMe"), changed ? "1" : "0") << i;
+    }
+    EXPECT_EQ(grid().cellOf(2)->weightSlider->value(), 25);
+    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Include This Unit of 498 units");
+    undo();
+    undo();
+    EXPECT_EQ(folder.store(), shown);
+    EXPECT_EQ(grid().cellOf(2)->weightSlider->value(), 0);
+
+    // A plain click takes every mark away: a change is the cell's own again.
+    grid().onCellPressed(5, Qt::LeftButton);
+    EXPECT_EQ(grid().markedCount(), 0);
+    grid().cellOf(0)->limitSlider->setValue(4);
+    EXPECT_EQ(stored(folder, "U0001;", "Limit"), "0");
+}
+
+}  // namespace
+}  // namespace velmora::test
