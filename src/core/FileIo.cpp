@@ -187,7 +187,8 @@ Result<StagedFile> StagedFile::begin(const fs::path& target, bool replacing) {
         if (!meansNoUnnamedFiles(code)) return systemFailure("the file cannot be written", target, code);
     }
     file.temporary_ = temporarySibling(target);
-    if (const int code = platform::openFile(file.temporary_, platform::OpenMode::Write, file.fd_); code != 0) {
+    const int code = platform::openFile(file.temporary_, platform::OpenMode::Write, file.fd_);
+    if (code != 0) {
         file.temporary_.clear();
         return systemFailure("the file cannot be written", target, code);
     }

@@ -69,9 +69,8 @@ bool isTheKeptFile(const fs::path& target, const fs::path& kept, bool folder) {
     if (!folder) return false;
     // The system's own count of names (std::filesystem's is always 1 on Windows).
     platform::FileInfo info;
-    if (platform::fileInfo(target, true, info) != 0 || info.type != platform::FileType::File || info.links < 2) {
-        return false;
-    }
+    if (platform::fileInfo(target, true, info) != 0) return false;
+    if (info.type != platform::FileType::File || info.links < 2) return false;
     std::error_code ec;
     for (fs::directory_iterator it(kept, ec), end; !ec && it != end; it.increment(ec)) {
         if (sameFile(target, it->path())) return true;

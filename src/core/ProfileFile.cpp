@@ -667,7 +667,8 @@ std::unordered_set<std::string> madeFiles(std::span<const ProfileChange> changes
     std::unordered_set<std::string> seen;
     std::unordered_set<std::string> made;
     for (const ProfileChange& change : changes) {
-        if (seen.insert(change.file.native()).second && !change.fileExisted) made.insert(change.file.native());
+        std::string text = platform::pathText(change.file);
+        if (seen.insert(text).second && !change.fileExisted) made.insert(std::move(text));
     }
     return made;
 }
@@ -681,7 +682,7 @@ Result<void> revertChanges(std::span<const ProfileChange> changes) {
         ProfileBatch batch;
         std::optional<ProfileFile> file;
         for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
-            if (made.contains(change->file.native())) continue;  // it goes whole, below
+            if (made.contains(platform::pathText(change->file))) continue;  // it goes whole, below
             if (!file || file->path() != change->file) file.emplace(change->file);
             keepFirst(first, change->before ? file->set(change->section, change->key, *change->before)
                                             : file->remove(change->section, change->key, !change->sectionExisted));

@@ -23,9 +23,8 @@ public:
         std::size_t done = 0;
         while (done < out.size()) {
             std::size_t got = 0;
-            if (platform::readAt(fd_, offset + done, out.data() + done, out.size() - done, got) != 0 || got == 0) {
-                return false;
-            }
+            const int code = platform::readAt(fd_, offset + done, out.data() + done, out.size() - done, got);
+            if (code != 0 || got == 0) return false;
             done += got;
         }
         return true;

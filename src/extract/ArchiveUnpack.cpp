@@ -187,8 +187,10 @@ ArchiveUnpack::Listing& ArchiveUnpack::listingOf(const std::string& folder) {
     // A folder that cannot be listed has no names, as core::resolveNoCase sees it.
     using Kind = platform::ListedName::Kind;
     for (const platform::ListedName& item : platform::listFolder(platform::textPath(folder))) {
-        addName(listing, item.name,
-                item.kind == Kind::Folder ? NameKind::Folder : item.kind == Kind::File ? NameKind::File : NameKind::Other);
+        const NameKind kind = item.kind == Kind::Folder ? NameKind::Folder
+                              : item.kind == Kind::File ? NameKind::File
+                                                        : NameKind::Other;
+        addName(listing, item.name, kind);
     }
     return listing;
 }
@@ -275,7 +277,8 @@ Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count
         }
         if (code == EEXIST) {
             platform::FileInfo info;
-            if (platform::fileInfo(platform::textPath(path), true, info) == 0 && info.type == platform::FileType::Folder) {
+            const bool known = platform::fileInfo(platform::textPath(path), true, info) == 0;
+            if (known && info.type == platform::FileType::Folder) {
                 knownFolders_.insert(path);
                 continue;
             }
@@ -297,8 +300,9 @@ std::optional<Error> ArchiveUnpack::keptFileRefusal(const Resolved& where) {
     if (!mightBeKept && where.existing) {
         // One look at the existing file: a kept file under another name shares its identity.
         platform::FileInfo info;
-        mightBeKept = *where.existing != NameKind::File || platform::fileInfo(where.target, false, info) != 0 ||
-                      info.links > 1 || kept_->identities.contains({info.device, info.index});
+        mightBeKept = *where.existing != NameKind::File ||
+                      platform::fileInfo(where.target, false, info) != 0 || info.links > 1 ||
+                      kept_->identities.contains({info.device, info.index});
     }
     if (!mightBeKept) return std::nullopt;
     if (auto refused = core::refuseKeptFile(*options_.keptFilesOf, where.target, "the entry"); !refused) {

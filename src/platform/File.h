@@ -13,10 +13,10 @@
 namespace velmora::platform {
 
 enum class OpenMode {
-    Read,         ///< an existing file, for reading
-    ReadNoWait,   ///< the same, but a named pipe without a writer is not waited for
-    Write,        ///< created or emptied, for writing
-    WriteNew,     ///< created for writing; EEXIST when anything stands at the name
+    Read,        ///< an existing file, for reading
+    ReadNoWait,  ///< the same, but a named pipe without a writer is not waited for
+    Write,       ///< created or emptied, for writing
+    WriteNew,    ///< created for writing; EEXIST when anything stands at the name
 };
 
 /// Opens `path`; the descriptor is not inherited by child processes. 0 or an errno value.
@@ -42,7 +42,7 @@ enum class FileType { Missing, File, Folder, Link, Other };
 struct FileInfo {
     FileType type = FileType::Missing;
     std::uint64_t size = 0;
-    std::int64_t seconds = 0;      ///< modification time
+    std::int64_t seconds = 0;  ///< modification time
     std::int64_t nanoseconds = 0;
     std::uint64_t device = 0;
     std::uint64_t index = 0;

@@ -33,10 +33,18 @@ FileInfo infoOf(const struct stat& status) {
 int openFile(const fs::path& path, OpenMode mode, int& fd) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::ReadNoWait: flags |= O_RDONLY | O_NONBLOCK; break;
-        case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        case OpenMode::WriteNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+        case OpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::ReadNoWait:
+            flags |= O_RDONLY | O_NONBLOCK;
+            break;
+        case OpenMode::Write:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case OpenMode::WriteNew:
+            flags |= O_WRONLY | O_CREAT | O_EXCL;
+            break;
     }
     fd = ::open(path.c_str(), flags, 0666);
     return fd < 0 ? errno : 0;

@@ -18,12 +18,13 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 std::int64_t ticksOf(FILETIME time) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32U) | time.dwLowDateTime);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32U) |
+                                     time.dwLowDateTime);
 }
 
 FileInfo infoOf(const BY_HANDLE_FILE_INFORMATION& data, bool link) {
     FileInfo info;
-    info.type = link ? FileType::Link
+    info.type = link                                                      ? FileType::Link
                 : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileType::Folder
                                                                           : FileType::File;
     info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32U) | data.nFileSizeLow;
@@ -54,7 +55,8 @@ int openFile(const fs::path& path, OpenMode mode, int& fd) {
     const bool reading = mode == OpenMode::Read || mode == OpenMode::ReadNoWait;
     const DWORD access = reading ? GENERIC_READ : GENERIC_WRITE;
     const DWORD disposition = reading ? OPEN_EXISTING : mode == OpenMode::Write ? CREATE_ALWAYS : CREATE_NEW;
-    HANDLE handle = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A folder refuses to open as a file; say so as POSIX systems do.
@@ -120,8 +122,10 @@ int writeAll(int fd, const void* bytes, std::size_t size) {
 std::FILE* openStream(const fs::path& path) { return ::_wfopen(path.c_str(), L"rb"); }
 
 int fileInfo(const fs::path& path, bool followLinks, FileInfo& info) {
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0U : static_cast<DWORD>(FILE_FLAG_OPEN_REPARSE_POINT));
-    HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    const DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0U : static_cast<DWORD>(FILE_FLAG_OPEN_REPARSE_POINT));
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return lastErrno();
     BY_HANDLE_FILE_INFORMATION data{};
     const bool known = ::GetFileInformationByHandle(handle, &data) != 0;
@@ -148,7 +152,8 @@ int replaceFile(const fs::path& from, const fs::path& to) {
         if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
         const DWORD error = ::GetLastError();
         if (error == ERROR_ACCESS_DENIED && isFolder(to)) return EISDIR;  // as rename says on POSIX systems
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt >= 200) return errnoOf(error);
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt >= 200)
+            return errnoOf(error);
         ::Sleep(10);
     }
 }

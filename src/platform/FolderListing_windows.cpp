@@ -16,9 +16,10 @@ std::vector<ListedName> listFolder(const fs::path& folder) {
     do {
         const std::wstring_view name = item.cFileName;
         if (name == L"." || name == L"..") continue;
-        const auto kind = (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? ListedName::Kind::Other
-                          : (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0  ? ListedName::Kind::Folder
-                                                                                     : ListedName::Kind::File;
+        const auto kind = (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                              ? ListedName::Kind::Other
+                          : (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ListedName::Kind::Folder
+                                                                                    : ListedName::Kind::File;
         names.push_back(ListedName{pathText(fs::path(name)), kind});
     } while (::FindNextFileW(find, &item));
     ::FindClose(find);

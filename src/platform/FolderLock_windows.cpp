@@ -20,7 +20,8 @@ FolderLock::FolderLock(const fs::path& folder) {
     fs::path full = fs::weakly_canonical(fs::absolute(folder, ec), ec);
     if (ec) full = fs::absolute(folder, ec).lexically_normal();
     std::wstring text = full.native();
-    while (text.size() > 3 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
+    while (text.size() > 3 && (text.back() == L'\\' || text.back() == L'/'))
+        text.pop_back();
     if (!text.empty()) ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
     std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a over the UTF-16 units
     for (const wchar_t unit : text) {

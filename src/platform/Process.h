@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <vector>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora::platform {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include <pthread.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace velmora::platform {
@@ -38,14 +38,16 @@ bool processRuns(ProcessId id) {
 }
 
 std::optional<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
-                                               const std::vector<std::string>& arguments) {
+                                                const std::vector<std::string>& arguments) {
     std::vector<std::string> words{program.native()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
+    for (std::string& word : words)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return std::nullopt;
     ChildProcess child;
     child.handle_ = pid;
     return child;

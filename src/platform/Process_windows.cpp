@@ -40,7 +40,7 @@ void appendQuoted(std::wstring& line, const std::wstring& word) {
 }  // namespace
 
 std::optional<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
-                                               const std::vector<std::string>& arguments) {
+                                                const std::vector<std::string>& arguments) {
     std::wstring line;
     appendQuoted(line, program.native());
     for (const std::string& argument : arguments) {
@@ -50,7 +50,8 @@ std::optional<ChildProcess> ChildProcess::start(const std::filesystem::path& pro
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info)) {
         return std::nullopt;
     }
     ::CloseHandle(info.hThread);
@@ -68,7 +69,8 @@ int ChildProcess::wait() {
     HANDLE process = reinterpret_cast<HANDLE>(handle_);
     handle_ = 0;
     DWORD code = 0;
-    const bool ended = ::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process, &code);
+    const bool ended =
+        ::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process, &code);
     ::CloseHandle(process);
     return ended ? static_cast<int>(code) : -1;
 }

@@ -147,7 +147,7 @@ struct UserFolderCase {
 class UserDataFolder : public testing::TestWithParam<UserFolderCase> {};
 
 TEST_P(UserDataFolder, FollowsTheXdgDataHome) {
-    if (platform::kWindows) GTEST_SKIP() << "Windows keeps per-user data in %APPDATA% (WindowsUserDataFolder.IsInAppData)";
+    if (platform::kWindows) GTEST_SKIP() << "Windows keeps per-user data in %APPDATA% (WindowsUserDataFolder)";
     const UserFolderCase& c = GetParam();
     const ScopedVariable dataHome("XDG_DATA_HOME", c.dataHome);
     const ScopedVariable home("HOME", c.home);

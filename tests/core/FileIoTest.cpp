@@ -108,7 +108,9 @@ TEST_P(StagedFiles, TheNameShowsOnlyTheWholeFile) {
     if (c.exists) temp.write("units/ARMCOM.FBI", "old");
     const auto listing = [&] {
         std::vector<std::string> names;
-        for (const auto& item : fs::directory_iterator(target.parent_path())) names.push_back(item.path().filename().string());
+        for (const auto& item : fs::directory_iterator(target.parent_path())) {
+            names.push_back(item.path().filename().string());
+        }
         return names;
     };
     const std::vector<std::string> before = listing();

@@ -372,8 +372,8 @@ TEST(ProfileFile, TwoProcessesWritingOneFileLoseNoValue) {
     const fs::path file = temp.path() / "UnitInfo.dat";
     write(file, "Info", "Version", "2.0");
     platform::setEnvironment("VELMORA_TEST_SECOND_WRITER", platform::pathText(file));
-    auto child = platform::ChildProcess::start(platform::executablePath(nullptr),
-                                               {"--gtest_filter=ProfileFile.TwoProcessesWritingOneFileLoseNoValue"});
+    const std::string filter = "--gtest_filter=ProfileFile.TwoProcessesWritingOneFileLoseNoValue";
+    auto child = platform::ChildProcess::start(platform::executablePath(nullptr), {filter});
     platform::setEnvironment("VELMORA_TEST_SECOND_WRITER", std::nullopt);
     ASSERT_TRUE(child.has_value());
     ProfileFile p(file);

@@ -207,11 +207,14 @@ TEST_P(CliOutputFile, NeverReplacesAFileTheProgramKeeps) {
     // skip there.
     std::error_code symlinkError;
     fs::create_symlink(folder.root() / "UnitInfo.dat", folder.root() / "out" / "link.vel", symlinkError);
-    if (!symlinkError) fs::create_directory_symlink(folder.root(), folder.root() / "out" / "app", symlinkError);
+    if (!symlinkError) {
+        fs::create_directory_symlink(folder.root(), folder.root() / "out" / "app", symlinkError);
+    }
     std::error_code hardLinkError;
     fs::create_hard_link(folder.root() / "UnitInfo.dat", folder.root() / "out" / "hard.vel", hardLinkError);
     if (!hardLinkError) {
-        fs::create_hard_link(folder.root() / "unitpics" / "TANK1.pcx", folder.root() / "out" / "pic.pcx", hardLinkError);
+        const fs::path picture = folder.root() / "unitpics" / "TANK1.pcx";
+        fs::create_hard_link(picture, folder.root() / "out" / "pic.pcx", hardLinkError);
     }
     const std::string_view path = GetParam().path;
     if (symlinkError && (path.starts_with("out/link") || path.starts_with("out/app"))) {
