@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 #include <time.h>
-#include <unistd.h>
+#include "platform/File.h"
 
 namespace bench = velmora::bench;
 
@@ -87,7 +87,7 @@ void gridOnly(int cells) {
     bench::Scratch scratch("grid-only-" + std::to_string(cells));
     const auto& root = scratch.path();
     makeUnits(root, cells);
-    ::sync();  // the files just written reach the disk before anything is timed
+    velmora::platform::flushAllFiles();  // the files just written reach the disk before anything is timed
     velmora::ui::QtPrompts prompts;
     velmora::ui::MainWindow window(velmora::core::AppFolder(root), prompts);
     window.resize(1000, 700);

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "platform/File.h"
 
 namespace bench = velmora::bench;
 namespace fs = std::filesystem;
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
         double best = 1e300;
         for (int i = 0; i < 3; ++i) {
             fs::remove_all(scratch.path() / name);
-            ::sync();
+            velmora::platform::flushAllFiles();
             best = std::min(best, bench::bestMs(1, [&] { write(scratch.path() / name); }));
         }
         return best;

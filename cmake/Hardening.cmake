@@ -4,7 +4,11 @@
 # Debug builds, the sanitizer build among them, stay as they are. Every target links
 # velmora_warnings, so the flags reach every program.
 add_library(velmora_hardening INTERFACE)
-if(NOT VELMORA_SANITIZE)
+if(WIN32)
+  # Windows programs (the MinGW cross build): address-space randomisation and no executable data,
+  # the PE counterparts of the ELF flags below.
+  target_link_options(velmora_hardening INTERFACE LINKER:--dynamicbase,--nxcompat,--high-entropy-va)
+elseif(NOT VELMORA_SANITIZE)
   set(velmora_optimized "$<CONFIG:Release,RelWithDebInfo>")
   target_compile_options(velmora_hardening INTERFACE
     "$<${velmora_optimized}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/File.h"
+#include "platform/Paths.h"
+
 namespace velmora::fuzz {
 
 /// A fresh folder below the system's temporary folder, made when the target first needs it and
@@ -16,10 +19,8 @@ namespace velmora::fuzz {
 class PrivateFolder {
 public:
     explicit PrivateFolder(std::string_view prefix) {
-        std::string pattern = (std::filesystem::temp_directory_path() / std::string(prefix)).string();
-        pattern += "-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
+        const auto base = std::filesystem::temp_directory_path() / (std::string(prefix) + "-");
+        if (platform::makeUniqueFolder(base, path_) != 0) std::abort();
     }
     ~PrivateFolder() {
         std::error_code ec;

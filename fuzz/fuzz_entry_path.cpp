@@ -6,6 +6,7 @@
 // Input: the entry path's bytes.
 #include "FuzzSupport.h"
 #include "core/AppFolder.h"
+#include "platform/Paths.h"
 #include "extract/EntryPath.h"
 
 #include <cstddef>
@@ -54,7 +55,7 @@ bool strictlyBelow(const fs::path& base, const fs::path& joined) {
     }
     if (at == normal.end()) return false;
     for (; at != normal.end(); ++at) {
-        const std::string& name = at->native();
+        const std::string& name = velmora::platform::pathText(*at);
         if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) return false;
     }
     return true;

@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     };
     for (const auto& [target, seeds] : targets) {
         if (!writeSeeds(folder / target, seeds)) {
-            std::fprintf(stderr, "%s: the seeds cannot be written\n", (folder / target).c_str());
+            std::fprintf(stderr, "%s: the seeds cannot be written\n", (folder / target).string().c_str());
             return 1;
         }
     }

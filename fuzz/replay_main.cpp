@@ -19,12 +19,12 @@ namespace {
 bool replay(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "%s: cannot be read\n", file.c_str());
+        std::fprintf(stderr, "%s: cannot be read\n", file.string().c_str());
         return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    std::printf("%s: ok\n", file.c_str());
+    std::printf("%s: ok\n", file.string().c_str());
     return true;
 }
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
             if (entry.is_regular_file(ec)) files.push_back(entry.path());
         }
         if (files.empty()) {
-            std::fprintf(stderr, "%s: no file to replay\n", given.c_str());
+            std::fprintf(stderr, "%s: no file to replay\n", given.string().c_str());
             allRead = false;
         }
         std::sort(files.begin(), files.end());

@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 #include "core/AppFolderChoice.h"
+#include "platform/Paths.h"
 
 #include <filesystem>
 #include <iostream>
@@ -9,9 +10,7 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::error_code ec;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) executable = std::filesystem::absolute(argv[0], ec);
+    const std::filesystem::path executable = velmora::platform::executablePath(argv[0]);
     // The executable's folder, or the per-user data folder when that cannot be written (an
     // installed copy); --app-folder overrides both.
     const auto defaultFolder = [&] {

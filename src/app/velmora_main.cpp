@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
     // The executable's folder, or the per-user data folder when that cannot be written (an
     // installed copy); a file named "portable" beside the executable keeps its folder.
     const auto appFolder = velmora::core::chooseApplicationFolder(
-        std::filesystem::path(QApplication::applicationDirPath().toStdString()),
+        std::filesystem::path(QApplication::applicationDirPath().toStdU16String()),
         std::filesystem::path(
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()));
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdU16String()));
     if (!appFolder) {
         QMessageBox::critical(nullptr, QStringLiteral("Velmora"),
                               QStringLiteral("Velmora cannot find a folder for its files.\n\n") +

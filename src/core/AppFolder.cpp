@@ -1,6 +1,7 @@
 #include "core/AppFolder.h"
 
 #include "core/Text.h"
+#include "platform/Paths.h"
 
 #include <string>
 #include <system_error>
@@ -33,14 +34,14 @@ const FolderIndex* indexOf(const fs::path& folder) {
     const auto stamp = fs::last_write_time(folder, ec);
     if (ec) return nullptr;
     auto& cache = folderCache();
-    auto it = cache.find(folder.native());
+    auto it = cache.find(platform::pathText(folder));
     if (it != cache.end() && it->second.stamp == stamp) return &it->second;
     FolderIndex index{stamp, {}};
     for (fs::directory_iterator dir(folder, ec), end; !ec && dir != end; dir.increment(ec)) {
-        addName(index, dir->path().filename().native());
+        addName(index, platform::pathText(dir->path().filename()));
     }
     if (ec) return nullptr;
-    auto& slot = cache[folder.native()];
+    auto& slot = cache[platform::pathText(folder)];
     slot = std::move(index);
     return &slot;
 }
@@ -70,8 +71,15 @@ fs::path resolveNoCase(const fs::path& base, std::string_view relative) {
         const std::string part(relative.substr(start, end - start));
         start = end + 1;
         if (part.empty()) continue;
-        fs::path next = result / part;
-        if (searching && !entryExists(next)) {
+        fs::path next = result / platform::textPath(part);
+        if (searching && platform::kNamesIgnoreCase) {
+            // The system finds any spelling: the one on disk comes from the listing.
+            if (const std::string* match = findNoCase(result, part)) {
+                next = result / platform::textPath(*match);
+            } else if (!entryExists(next)) {
+                searching = false;
+            }
+        } else if (searching && !entryExists(next)) {
             if (const std::string* match = findNoCase(result, part)) {
                 next = result / *match;
             } else {
@@ -89,7 +97,7 @@ fs::path resolveNoCase(const fs::path& base, std::string_view relative) {
 void noteCreated(const fs::path& file) {
     const fs::path folder = file.parent_path();
     auto& cache = folderCache();
-    auto it = cache.find(folder.native());
+    auto it = cache.find(platform::pathText(folder));
     if (it == cache.end()) return;
     std::error_code ec;
     const auto stamp = fs::last_write_time(folder, ec);
@@ -97,7 +105,7 @@ void noteCreated(const fs::path& file) {
         cache.erase(it);
         return;
     }
-    addName(it->second, file.filename().native());
+    addName(it->second, platform::pathText(file.filename()));
     it->second.stamp = stamp;
 }
 

@@ -4,8 +4,8 @@
 #include "core/FileIo.h"
 #include "core/UnitDefinition.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/File.h"
+#include "platform/Paths.h"
 
 #include <cstdlib>
 #include <string>
@@ -15,11 +15,6 @@ namespace velmora::core {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
 
 bool isFile(const fs::path& path) {
     std::error_code ec;
@@ -39,22 +34,16 @@ bool canCreateFilesIn(const fs::path& folder) {
     // Asking the file system is the only answer that holds for access lists, read-only mounts
     // and the like: create a file nobody else uses, then remove it.
     const fs::path probe = temporarySibling(folder / "write-check");
-    const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) return false;
-    ::close(descriptor);
-    ::unlink(probe.c_str());
+    int descriptor = -1;
+    if (platform::openFile(probe, platform::OpenMode::WriteNew, descriptor) != 0) return false;
+    platform::closeFile(descriptor);
+    platform::removeFile(probe);
     return true;
 }
 
 fs::path userDataFolder() {
-    // The same rule as Qt's QStandardPaths on Linux, so both programs meet in one folder.
-    fs::path base = environment("XDG_DATA_HOME");
-    if (base.empty()) {
-        std::string home = environment("HOME");
-        if (home.empty()) home = "/";
-        base = fs::path(home) / ".local" / "share";
-    }
-    return base / kApplicationName;
+    // The same rule as Qt's QStandardPaths, so both programs meet in one folder.
+    return platform::userDataBase() / kApplicationName;
 }
 
 Result<fs::path> chooseApplicationFolder(const fs::path& executableFolder, const fs::path& userDataFolder,

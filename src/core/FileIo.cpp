@@ -12,12 +12,9 @@
 #include <utility>
 #include <system_error>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <pthread.h>
-#include <sys/file.h>
-#include <sys/types.h>
-#include <unistd.h>
+#include "platform/File.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace velmora::core {
 namespace fs = std::filesystem;
@@ -28,23 +25,9 @@ constexpr std::string_view kTemporaryPrefix = ".velmora-";
 constexpr std::size_t kHexDigits = 8;
 
 std::unexpected<Error> systemFailure(std::string what, const fs::path& file, int code) {
-    auto failure = fail(ErrorKind::Io, std::move(what) + ": " + std::strerror(code), file.string());
+    auto failure = fail(ErrorKind::Io, std::move(what) + ": " + platform::errorText(code), file.string());
     failure.error().code = code;
     return failure;
-}
-
-// Writes all of `bytes` to `fd`; the system's error number, or 0.
-int writeAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, bytes, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return 0;
 }
 
 // The temporary file that is written and then renamed over the final one; removed unless it
@@ -52,12 +35,11 @@ int writeAll(int fd, const char* bytes, std::size_t size) {
 class TemporaryFile {
 public:
     explicit TemporaryFile(const fs::path& target) : target_(target), path_(temporarySibling(target)) {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) openError_ = errno;
+        openError_ = platform::openFile(path_, platform::OpenMode::Write, fd_);
     }
     ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!renamed_) ::unlink(path_.c_str());
+        if (fd_ >= 0) platform::closeFile(fd_);
+        if (!renamed_) platform::removeFile(path_);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -68,7 +50,7 @@ public:
     }
 
     Result<void> write(const char* bytes, std::size_t size) const {
-        if (const int code = writeAll(fd_, bytes, size); code != 0) {
+        if (const int code = platform::writeAll(fd_, bytes, size); code != 0) {
             return systemFailure("the file cannot be written", target_, code);
         }
         return {};
@@ -78,9 +60,11 @@ public:
     Result<void> commit() {
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0) return systemFailure("the file cannot be written", target_, errno);
-        if (::rename(path_.c_str(), target_.c_str()) != 0) {
-            return systemFailure("the file cannot be replaced", target_, errno);
+        if (const int code = platform::closeFile(fd); code != 0) {
+            return systemFailure("the file cannot be written", target_, code);
+        }
+        if (const int code = platform::replaceFile(path_, target_); code != 0) {
+            return systemFailure("the file cannot be replaced", target_, code);
         }
         renamed_ = true;
         return {};
@@ -102,7 +86,7 @@ void appendHex(std::string& text, std::uint32_t value) {
 
 // The process id a temporary name of this program carries: ".velmora-PPPPPPPP-NNNNNNNN", or,
 // as earlier versions named them, ".NAME.velmora-PID-N". nullopt for any other name.
-std::optional<pid_t> temporaryOwner(std::string_view name) {
+std::optional<platform::ProcessId> temporaryOwner(std::string_view name) {
     std::string_view rest;
     int base = 10;
     if (name.starts_with(kTemporaryPrefix) && name.size() == kTemporaryPrefix.size() + 2 * kHexDigits + 1 &&
@@ -123,40 +107,12 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
     end = rest.data() + rest.size();
     if (std::from_chars(rest.data() + dash + 1, end, counter, base).ptr != end) return std::nullopt;
     if (pid == 0 || pid > 0x7fffffffUL) return std::nullopt;
-    return static_cast<pid_t>(pid);
+    return static_cast<platform::ProcessId>(pid);
 }
 
-bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
-// This process's id, asked of the system once (and again in a forked child), not per name.
-std::atomic<pid_t> cachedProcessId{0};
-
-pid_t processId() {
-    pid_t pid = cachedProcessId.load(std::memory_order_relaxed);
-    if (pid == 0) {
-        static const bool registered = [] {
-            ::pthread_atfork(nullptr, nullptr, [] { cachedProcessId.store(0, std::memory_order_relaxed); });
-            return true;
-        }();
-        (void)registered;
-        pid = ::getpid();
-        cachedProcessId.store(pid, std::memory_order_relaxed);
-    }
-    return pid;
-}
-
-// Unnamed files are linked into place through their /proc/self/fd entry; without /proc they
-// cannot be named and every file goes through a temporary name instead.
-bool unnamedFilesUsable() {
-    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
-    return usable;
-}
-
-// The errors with which a folder refuses O_TMPFILE because its file system (or the kernel) has
-// no unnamed files, as opposed to refusing the file itself.
+// The errors with which a folder refuses an unnamed file because its file system (or the
+// system) has none, as opposed to refusing the file itself.
 bool meansNoUnnamedFiles(int code) { return code == EOPNOTSUPP || code == EISDIR || code == EINVAL; }
-
-std::string procFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
@@ -180,7 +136,7 @@ Result<std::string> readWholeFile(const fs::path& path, std::uintmax_t limit) {
 fs::path temporarySibling(const fs::path& path) {
     static std::atomic<std::uint32_t> counter = 0;
     std::string name(kTemporaryPrefix);
-    appendHex(name, static_cast<std::uint32_t>(processId()));
+    appendHex(name, platform::currentProcessId());
     name += '-';
     appendHex(name, ++counter);
     return path.parent_path() / name;
@@ -194,26 +150,26 @@ Result<void> writeFileAtomically(const fs::path& path, std::string_view bytes) {
 }
 
 Result<void> copyFileAtomically(const fs::path& from, const fs::path& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        const int code = errno;
+    int in = -1;
+    if (const int code = platform::openFile(from, platform::OpenMode::Read, in); code != 0) {
         auto failure = systemFailure("the file cannot be read", from, code);
         if (code == ENOENT) failure.error().kind = ErrorKind::NotFound;
         return failure;
     }
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer() { platform::closeFile(fd); }
     } const closer{in};
     TemporaryFile temporary(to);
     if (auto opened = temporary.opened(); !opened) return opened;
     std::array<char, 1 << 16> buffer{};
     for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return systemFailure("the file cannot be read", from, errno);
+        std::size_t got = 0;
+        if (const int code = platform::readSome(in, buffer.data(), buffer.size(), got); code != 0) {
+            return systemFailure("the file cannot be read", from, code);
+        }
         if (got == 0) break;
-        if (auto written = temporary.write(buffer.data(), static_cast<std::size_t>(got)); !written) return written;
+        if (auto written = temporary.write(buffer.data(), got); !written) return written;
     }
     return temporary.commit();
 }
@@ -221,19 +177,18 @@ Result<void> copyFileAtomically(const fs::path& from, const fs::path& to) {
 Result<StagedFile> StagedFile::begin(const fs::path& target, bool replacing) {
     StagedFile file;
     file.target_ = target;
-    if (!replacing && unnamedFilesUsable()) {
+    if (!replacing && platform::unnamedFilesUsable()) {
         const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        file.fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (file.fd_ >= 0) {
+        const int code = platform::openUnnamed(folder, file.fd_);
+        if (code == 0) {
             file.unnamed_ = true;
             return file;
         }
-        if (!meansNoUnnamedFiles(errno)) return systemFailure("the file cannot be written", target, errno);
+        if (!meansNoUnnamedFiles(code)) return systemFailure("the file cannot be written", target, code);
     }
     file.temporary_ = temporarySibling(target);
-    file.fd_ = ::open(file.temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file.fd_ < 0) {
-        const int code = errno;
+    const int code = platform::openFile(file.temporary_, platform::OpenMode::Write, file.fd_);
+    if (code != 0) {
         file.temporary_.clear();
         return systemFailure("the file cannot be written", target, code);
     }
@@ -261,15 +216,15 @@ StagedFile::~StagedFile() { discard(); }
 
 void StagedFile::discard() {
     // An unnamed file vanishes with its descriptor; a temporary one is removed.
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) platform::closeFile(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) platform::removeFile(temporary_);
     temporary_.clear();
 }
 
 Result<void> StagedFile::write(const void* bytes, std::size_t size) {
     if (fd_ < 0) return systemFailure("the file cannot be written", target_, EBADF);
-    if (const int code = writeAll(fd_, static_cast<const char*>(bytes), size); code != 0) {
+    if (const int code = platform::writeAll(fd_, bytes, size); code != 0) {
         return systemFailure("the file cannot be written", target_, code);
     }
     return {};
@@ -278,28 +233,26 @@ Result<void> StagedFile::write(const void* bytes, std::size_t size) {
 Result<void> StagedFile::commit() {
     if (fd_ < 0) return systemFailure("the file cannot be written", target_, EBADF);
     if (unnamed_) {
-        const std::string self = procFdPath(fd_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            ::close(std::exchange(fd_, -1));
+        const int code = platform::linkUnnamed(fd_, target_);
+        if (code == 0) {
+            platform::closeFile(std::exchange(fd_, -1));
             return {};
         }
-        if (errno != EEXIST) return systemFailure("the file cannot be written", target_, errno);
+        if (code != EEXIST) return systemFailure("the file cannot be written", target_, code);
         // Something stands at the name after all: the finished file gets a temporary name and
         // replaces it the usual way.
         fs::path temporary = temporarySibling(target_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            return systemFailure("the file cannot be written", target_, errno);
+        if (const int linked = platform::linkUnnamed(fd_, temporary); linked != 0) {
+            return systemFailure("the file cannot be written", target_, linked);
         }
         temporary_ = std::move(temporary);
     }
     // Closing is where a full disk may show at last.
-    if (::close(std::exchange(fd_, -1)) != 0) {
-        const int code = errno;
+    if (const int code = platform::closeFile(std::exchange(fd_, -1)); code != 0) {
         discard();
         return systemFailure("the file cannot be written", target_, code);
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        const int code = errno;
+    if (const int code = platform::replaceFile(temporary_, target_); code != 0) {
         discard();
         return systemFailure("the file cannot be replaced", target_, code);
     }
@@ -307,28 +260,16 @@ Result<void> StagedFile::commit() {
     return {};
 }
 
-FolderLock::FolderLock(const fs::path& folder) {
-    if (folder.empty()) return;
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-}
-
-FolderLock::~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 std::size_t removeStaleTemporaries(const fs::path& folder) {
     std::size_t removed = 0;
     std::error_code ec;
     for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
-        const std::string name = entry->path().filename().string();
+        const std::string name = platform::pathText(entry->path().filename());
         const auto owner = temporaryOwner(name);
-        if (!owner || processRuns(*owner)) continue;
+        if (!owner || platform::processRuns(*owner)) continue;
         std::error_code typeError;
         if (!entry->is_regular_file(typeError)) continue;
-        if (::unlink(entry->path().c_str()) == 0) ++removed;
+        if (platform::removeFile(entry->path()) == 0) ++removed;
     }
     return removed;
 }

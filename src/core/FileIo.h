@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "platform/FolderLock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,7 @@ std::filesystem::path temporarySibling(const std::filesystem::path& path);
 
 /// A new file that takes its final name only once it is complete, so a half-written file never
 /// carries that name. Where nothing stands at the name yet, the bytes go to an unnamed file in
-/// the target's folder (O_TMPFILE) which commit() links into place; where a file is replaced,
+/// the target's folder (O_TMPFILE, Linux only) which commit() links into place; where a file is replaced,
 /// or the system has no unnamed files, they go to a temporary file (temporarySibling) which
 /// commit() renames over the target. A writer that is not committed leaves nothing behind.
 /// Errors are Io, name the target and carry the system's error number in `code`.
@@ -68,20 +69,9 @@ private:
     bool unnamed_ = false;
 };
 
-/// Holds an advisory lock on a folder for as long as it lives: every read-modify-write of a file
-/// in the folder by this program, in any process, takes it, so two writers never lose each
-/// other's changes. When the folder cannot be opened (it is missing), nothing is locked and the
-/// write that follows fails on its own.
-class FolderLock {
-public:
-    explicit FolderLock(const std::filesystem::path& folder);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
+/// Holds an advisory lock on a folder for as long as it lives (platform/FolderLock.h): every
+/// read-modify-write of a file in the folder by this program, in any process, takes it.
+using FolderLock = platform::FolderLock;
 
 /// Removes the temporary files in `folder` (not below it) that processes left behind which no
 /// longer run: a process killed between writing a temporary file and renaming it into place.

@@ -1,6 +1,8 @@
 #include "core/FileList.h"
 
 #include "core/Text.h"
+#include "platform/FolderListing.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <system_error>
@@ -13,8 +15,8 @@ void FileList::setPath(const fs::path& folder) {
     names_.clear();
     std::error_code ec;
     for (fs::directory_iterator dir(folder_, ec), end; !ec && dir != end; dir.increment(ec)) {
-        std::string name = dir->path().filename().native();
-        if (name.empty() || name.front() == '.') continue;
+        std::string name = platform::pathText(dir->path().filename());
+        if (name.empty() || platform::isHidden(*dir)) continue;
         std::error_code typeError;
         if (!dir->is_regular_file(typeError)) continue;
         names_.push_back(std::move(name));

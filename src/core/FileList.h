@@ -7,9 +7,10 @@
 
 namespace velmora::core {
 
-/// A listing of one folder: files only (no folders, no hidden files, which here are those whose
-/// name starts with "."), in ascending order of name compared without regard to case. The listing is taken when the folder is
-/// set and is not refreshed by itself. A folder that is missing or cannot be read lists
+/// A listing of one folder: files only (no folders, no hidden files: on POSIX systems those whose
+/// name starts with ".", on Windows those with the hidden attribute), in ascending order of name
+/// compared without regard to case. The listing is taken when the folder is set and is not
+/// refreshed by itself. A folder that is missing or cannot be read lists
 /// nothing.
 class FileList {
 public:

@@ -1,6 +1,8 @@
 #include "core/KeptFiles.h"
 
 #include "core/Text.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
 #include "core/UnitDefinition.h"
 
 #include <array>
@@ -65,8 +67,11 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 bool isTheKeptFile(const fs::path& target, const fs::path& kept, bool folder) {
     if (sameFile(target, kept)) return true;
     if (!folder) return false;
+    // The system's own count of names (std::filesystem's is always 1 on Windows).
+    platform::FileInfo info;
+    if (platform::fileInfo(target, true, info) != 0) return false;
+    if (info.type != platform::FileType::File || info.links < 2) return false;
     std::error_code ec;
-    if (!fs::is_regular_file(target, ec) || fs::hard_link_count(target, ec) < 2 || ec) return false;
     for (fs::directory_iterator it(kept, ec), end; !ec && it != end; it.increment(ec)) {
         if (sameFile(target, it->path())) return true;
     }
@@ -83,7 +88,7 @@ std::vector<std::string> reachedNames(const fs::path& path) {
     if (ec) real = absolute.lexically_normal();
     std::vector<std::string> names;
     for (const fs::path& part : real) {
-        if (!part.empty()) names.push_back(part.native());
+        if (!part.empty()) names.push_back(platform::pathText(part));
     }
     return names;
 }

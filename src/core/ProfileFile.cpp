@@ -16,9 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/File.h"
+#include "platform/Paths.h"
 
 namespace velmora::core {
 namespace fs = std::filesystem;
@@ -36,7 +35,7 @@ constexpr std::size_t kTrimScans = 64;
 constexpr std::uintmax_t kLargestProfile = std::uintmax_t{64} << 20;
 
 std::uintmax_t largestFile(const fs::path& path) {
-    return isUnitDefinitionName(path.filename().native()) ? kLargestUnitFile : kLargestProfile;
+    return isUnitDefinitionName(platform::pathText(path.filename())) ? kLargestUnitFile : kLargestProfile;
 }
 
 std::size_t hashOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
@@ -75,14 +74,14 @@ struct FileStamp {
 };
 
 // Only regular files count: a folder given as a profile file reads as a missing file.
-FileStamp stampOf(const struct stat& status) {
-    if (!S_ISREG(status.st_mode)) return {};
-    return FileStamp{true, static_cast<std::uintmax_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+FileStamp stampOf(const platform::FileInfo& status) {
+    if (status.type != platform::FileType::File) return {};
+    return FileStamp{true, static_cast<std::uintmax_t>(status.size), status.seconds, status.nanoseconds};
 }
 
 FileStamp stampOf(const fs::path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return {};
+    platform::FileInfo status;
+    if (platform::fileInfo(path, true, status) != 0) return {};
     return stampOf(status);
 }
 
@@ -95,30 +94,30 @@ struct LoadedFile {
 
 LoadedFile loadFile(const fs::path& path, std::uintmax_t limit) {
     LoadedFile loaded;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) loaded.stamp = stampOf(path);  // there but not readable
+    int fd = -1;
+    if (const int code = platform::openFile(path, platform::OpenMode::Read, fd); code != 0) {
+        if (code != ENOENT && code != ENOTDIR) loaded.stamp = stampOf(path);  // there but not readable
         return loaded;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) == 0) loaded.stamp = stampOf(status);
+    platform::FileInfo status;
+    if (platform::fileInfo(fd, status) == 0) loaded.stamp = stampOf(status);
     if (loaded.stamp.exists && loaded.stamp.size <= limit) {
         std::string bytes(static_cast<std::size_t>(loaded.stamp.size), '\0');
         std::size_t done = 0;
         bool failed = false;
         while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                failed = got < 0;
+            std::size_t got = 0;
+            if (platform::readSome(fd, bytes.data() + done, bytes.size() - done, got) != 0) {
+                failed = true;
                 break;
             }
-            done += static_cast<std::size_t>(got);
+            if (got == 0) break;
+            done += got;
         }
         bytes.resize(done);
         if (!failed) loaded.bytes = std::move(bytes);
     }
-    ::close(fd);
+    platform::closeFile(fd);
     return loaded;
 }
 
@@ -306,7 +305,7 @@ private:
         if (!loaded.stamp.exists && path_.has_parent_path()) {
             // Not there under this spelling: an existing file is found without regard to case,
             // a new one keeps the spelling it was given.
-            fs::path found = resolveNoCase(path_.parent_path(), path_.filename().native());
+            fs::path found = resolveNoCase(path_.parent_path(), platform::pathText(path_.filename()));
             if (found != path_) {
                 path_ = std::move(found);
                 loaded = loadFile(path_, largestFile(path_));
@@ -478,7 +477,7 @@ fs::path absoluteNormal(const fs::path& path) {
     std::error_code ec;
     fs::path full = path.is_absolute() ? path : fs::absolute(path, ec);
     if (ec) full = path;
-    const std::string& text = full.native();
+    const std::string& text = platform::pathText(full);
     if (text.find("/.") != std::string::npos || text.find("//") != std::string::npos) {
         full = full.lexically_normal();
     }
@@ -500,7 +499,7 @@ struct Registry {
 
     std::shared_ptr<ProfileDocument> get(const fs::path& given) {
         const fs::path path = absoluteNormal(given);
-        const std::string key = fold(path.native());
+        const std::string key = fold(platform::pathText(path));
         Slot& slot = documents[key];
         if (!slot.document || slot.document->stale() || slot.document->changedOnDisk()) {
             cachedBytes -= slot.footprint;
@@ -516,7 +515,7 @@ struct Registry {
     }
 
     void forget(const fs::path& path) {
-        const auto it = documents.find(fold(absoluteNormal(path).native()));
+        const auto it = documents.find(fold(platform::pathText(absoluteNormal(path))));
         if (it == documents.end()) return;
         it->second.document->markStale();
         cachedBytes -= it->second.footprint;
@@ -668,7 +667,8 @@ std::unordered_set<std::string> madeFiles(std::span<const ProfileChange> changes
     std::unordered_set<std::string> seen;
     std::unordered_set<std::string> made;
     for (const ProfileChange& change : changes) {
-        if (seen.insert(change.file.native()).second && !change.fileExisted) made.insert(change.file.native());
+        std::string text = platform::pathText(change.file);
+        if (seen.insert(text).second && !change.fileExisted) made.insert(std::move(text));
     }
     return made;
 }
@@ -682,7 +682,7 @@ Result<void> revertChanges(std::span<const ProfileChange> changes) {
         ProfileBatch batch;
         std::optional<ProfileFile> file;
         for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
-            if (made.contains(change->file.native())) continue;  // it goes whole, below
+            if (made.contains(platform::pathText(change->file))) continue;  // it goes whole, below
             if (!file || file->path() != change->file) file.emplace(change->file);
             keepFirst(first, change->before ? file->set(change->section, change->key, *change->before)
                                             : file->remove(change->section, change->key, !change->sectionExisted));

@@ -2,6 +2,7 @@
 
 #include "core/AppFolder.h"
 #include "extract/HpiArchive.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,7 +50,7 @@ std::string diskPath(std::string_view text) {
 }  // namespace
 
 std::int32_t openArchive(std::string_view archivePath) {
-    auto archive = HpiArchive::open(fs::path(std::string(beforeNul(archivePath))));
+    auto archive = HpiArchive::open(platform::textPath(beforeNul(archivePath)));
     if (!archive) return 0;
     auto& archives = openArchives();
     std::int32_t handle = archives.next;
@@ -89,7 +90,7 @@ Result<void> extractEntry(std::int32_t handle, std::string_view entryPath, std::
         return fail(ErrorKind::Usage, "this is a folder, not a file", archive->name(),
                     archive->entries()[*index].path);
     }
-    const fs::path target(diskPath(destination));
+    const fs::path target = platform::textPath(diskPath(destination));
     if (auto written = archive->extract(*index, target); !written) return written;
     core::noteCreated(target);
     return {};
@@ -108,14 +109,11 @@ Result<void> makeParentFolders(std::string_view path) {
     const std::size_t last = text.rfind('/');
     if (last == std::string::npos) return {};  // a bare file name: no folder to make
     std::error_code ec;
-    if (last == 0 || fs::is_directory(text.substr(0, last), ec)) return {};  // the usual case: all there
+    const fs::path whole = platform::textPath(std::string_view(text).substr(0, last));
+    if (last == 0 || fs::is_directory(whole, ec)) return {};  // the usual case: all there
     // Folder by folder, so each new folder is known at once to the case-insensitive lookup.
-    fs::path folder = text.front() == '/' ? fs::path("/") : fs::path();
-    std::size_t start = 0;
-    while (start < last) {
-        const std::size_t end = text.find('/', start);
-        const std::string part = text.substr(start, end - start);
-        start = end + 1;
+    fs::path folder = whole.root_path();
+    for (const fs::path& part : whole.relative_path()) {
         if (part.empty()) continue;
         folder /= part;
         if (fs::is_directory(folder, ec)) continue;

@@ -2,10 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
+
+#include "platform/File.h"
 
 namespace velmora::extract {
 namespace {
@@ -13,7 +12,7 @@ namespace {
 class FileSource final : public ArchiveSource {
 public:
     FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-    ~FileSource() override { ::close(fd_); }
+    ~FileSource() override { platform::closeFile(fd_); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
@@ -23,11 +22,10 @@ public:
         if (offset > size_ || out.size() > size_ - offset) return false;
         std::size_t done = 0;
         while (done < out.size()) {
-            const ssize_t got =
-                ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            done += static_cast<std::size_t>(got);
+            std::size_t got = 0;
+            const int code = platform::readAt(fd_, offset + done, out.data() + done, out.size() - done, got);
+            if (code != 0 || got == 0) return false;
+            done += got;
         }
         return true;
     }
@@ -57,18 +55,18 @@ private:
 
 Result<std::unique_ptr<ArchiveSource>> ArchiveSource::openFile(const std::filesystem::path& path) {
     // Non-blocking, so a named pipe given as an archive is refused instead of waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
+    int fd = -1;
+    if (const int error = platform::openFile(path, platform::OpenMode::ReadNoWait, fd); error != 0) {
+        if (error == EISDIR) return fail(ErrorKind::Io, "the archive is not a regular file", path.string());
         return fail(error == ENOENT ? ErrorKind::NotFound : ErrorKind::Io,
-                    std::string("the archive cannot be opened: ") + std::strerror(error), path.string());
+                    "the archive cannot be opened: " + platform::errorText(error), path.string());
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    platform::FileInfo info;
+    if (platform::fileInfo(fd, info) != 0 || info.type != platform::FileType::File) {
+        platform::closeFile(fd);
         return fail(ErrorKind::Io, "the archive is not a regular file", path.string());
     }
-    return std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(info.st_size));
+    return std::make_unique<FileSource>(fd, info.size);
 }
 
 std::unique_ptr<ArchiveSource> ArchiveSource::fromBytes(std::string bytes) {

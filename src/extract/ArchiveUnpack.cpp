@@ -12,9 +12,9 @@
 #include <system_error>
 #include <utility>
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <sys/types.h>
+#include "platform/File.h"
+#include "platform/FolderListing.h"
+#include "platform/Paths.h"
 
 namespace velmora::extract {
 namespace fs = std::filesystem;
@@ -32,7 +32,7 @@ std::string withoutTrailingSeparators(std::string text) {
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
-    return folder == "/" ? folder + name : folder + "/" + name;
+    return folder == "/" ? folder + name : folder + platform::kSeparator + name;
 }
 
 bool startsWith(const std::vector<std::string>& path, const std::vector<std::string>& head) {
@@ -53,14 +53,14 @@ unsigned defaultUnpackWorkers() {
 struct ArchiveUnpack::KeptPaths {
     std::vector<std::string> root;
     bool anyLink = false;
-    std::set<std::pair<dev_t, ino_t>> identities;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> identities;
 };
 
 ArchiveUnpack::ArchiveUnpack(std::shared_ptr<const HpiArchive> archive, fs::path folder, Options options)
     : archive_(std::move(archive)),
-      folder_(withoutTrailingSeparators(folder.string())),
+      folder_(platform::textPath(withoutTrailingSeparators(platform::pathText(folder)))),
       options_(options) {
-    knownFolders_.insert(folder_.native());
+    knownFolders_.insert(platform::pathText(folder_));
     if (options_.keptFilesOf != nullptr) {
         kept_ = std::make_unique<KeptPaths>();
         kept_->root = core::reachedNames(options_.keptFilesOf->root());
@@ -70,9 +70,11 @@ ArchiveUnpack::ArchiveUnpack(std::shared_ptr<const HpiArchive> archive, fs::path
             const fs::path path = options_.keptFilesOf->path(name);
             std::error_code ec;
             if (fs::is_symlink(path, ec)) kept_->anyLink = true;
-            std::string text = withoutTrailingSeparators(path.string());
-            struct stat info {};
-            if (::stat(text.c_str(), &info) == 0) kept_->identities.emplace(info.st_dev, info.st_ino);
+            const std::string text = withoutTrailingSeparators(platform::pathText(path));
+            platform::FileInfo info;
+            if (platform::fileInfo(platform::textPath(text), true, info) == 0) {
+                kept_->identities.emplace(info.device, info.index);
+            }
         }
     }
     const unsigned workers = std::max(1U, options_.workers);
@@ -183,21 +185,13 @@ ArchiveUnpack::Listing& ArchiveUnpack::listingOf(const std::string& folder) {
     if (found != listings_.end()) return found->second;
     Listing& listing = listings_[folder];
     // A folder that cannot be listed has no names, as core::resolveNoCase sees it.
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return listing;
-    while (const dirent* item = ::readdir(dir)) {
-        const std::string name = item->d_name;
-        if (name == "." || name == "..") continue;
-        unsigned char type = item->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info {};
-            if (::lstat(joined(folder, name).c_str(), &info) == 0) {
-                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
-            }
-        }
-        addName(listing, name, type == DT_DIR ? NameKind::Folder : type == DT_REG ? NameKind::File : NameKind::Other);
+    using Kind = platform::ListedName::Kind;
+    for (const platform::ListedName& item : platform::listFolder(platform::textPath(folder))) {
+        const NameKind kind = item.kind == Kind::Folder ? NameKind::Folder
+                              : item.kind == Kind::File ? NameKind::File
+                                                        : NameKind::Other;
+        addName(listing, item.name, kind);
     }
-    ::closedir(dir);
     return listing;
 }
 
@@ -226,13 +220,13 @@ ArchiveUnpack::Resolved ArchiveUnpack::resolve(std::string_view relative) {
     // without regard to case; from the first component that does not exist on, the given
     // spelling.
     Resolved where;
-    std::string current = folder_.native();
+    std::string current = platform::pathText(folder_);
     bool searching = true;
     std::size_t start = 0;
     while (start <= relative.size()) {
         std::size_t end = relative.find_first_of("\\/", start);
         if (end == std::string_view::npos) end = relative.size();
-        std::string name(relative.substr(start, end - start));
+        std::string name = platform::systemText(relative.substr(start, end - start));
         start = end + 1;
         if (name.empty()) continue;
         std::optional<NameKind> kind;
@@ -255,7 +249,7 @@ ArchiveUnpack::Resolved ArchiveUnpack::resolve(std::string_view relative) {
         where.names.push_back(name);
         where.name = std::move(name);
     }
-    where.target = fs::path(current);
+    where.target = platform::textPath(current);
     return where;
 }
 
@@ -263,7 +257,7 @@ Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count
     for (std::size_t k = 0; k < count; ++k) {
         const std::string& path = where.chain[k];
         if (knownFolders_.contains(path)) continue;
-        const std::string& parentPath = k == 0 ? folder_.native() : where.chain[k - 1];
+        const std::string parentPath = k == 0 ? platform::pathText(folder_) : where.chain[k - 1];
         Listing* parent = nullptr;
         if (const auto it = listings_.find(parentPath); it != listings_.end()) parent = &it->second;
         if (parent != nullptr) {
@@ -273,18 +267,18 @@ Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count
                 continue;
             }
         }
-        int code = 0;
-        if (::mkdir(path.c_str(), 0777) == 0) {
-            core::noteCreated(path);
+        int code = platform::makeFolder(platform::textPath(path));
+        if (code == 0) {
+            core::noteCreated(platform::textPath(path));
             listings_.try_emplace(path);  // new and empty: everything in it comes from this unpack
             if (parent != nullptr) addName(*parent, where.names[k], NameKind::Folder);
             knownFolders_.insert(path);
             continue;
         }
-        code = errno;
         if (code == EEXIST) {
-            struct stat info {};
-            if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            platform::FileInfo info;
+            const bool known = platform::fileInfo(platform::textPath(path), true, info) == 0;
+            if (known && info.type == platform::FileType::Folder) {
                 knownFolders_.insert(path);
                 continue;
             }
@@ -300,14 +294,15 @@ Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count
 std::optional<Error> ArchiveUnpack::keptFileRefusal(const Resolved& where) {
     if (!kept_) return std::nullopt;
     auto [cached, fresh] = canonicalFolders_.try_emplace(where.folder);
-    if (fresh) cached->second = core::reachedNames(where.folder);
+    if (fresh) cached->second = core::reachedNames(platform::textPath(where.folder));
     const std::vector<std::string>& folder = cached->second;
     bool mightBeKept = kept_->anyLink || startsWith(folder, kept_->root);
     if (!mightBeKept && where.existing) {
         // One look at the existing file: a kept file under another name shares its identity.
-        struct stat info {};
-        mightBeKept = *where.existing != NameKind::File || ::lstat(where.target.c_str(), &info) != 0 ||
-                      info.st_nlink > 1 || kept_->identities.contains({info.st_dev, info.st_ino});
+        platform::FileInfo info;
+        mightBeKept = *where.existing != NameKind::File ||
+                      platform::fileInfo(where.target, false, info) != 0 || info.links > 1 ||
+                      kept_->identities.contains({info.device, info.index});
     }
     if (!mightBeKept) return std::nullopt;
     if (auto refused = core::refuseKeptFile(*options_.keptFilesOf, where.target, "the entry"); !refused) {

@@ -1,6 +1,7 @@
 #include "pictures/PcxFile.h"
 
 #include "pictures/PcxDecoder.h"
+#include "platform/File.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +20,7 @@ NearestColour& PcxFile::nearestForGamePalette() {
 Result<std::string_view> PcxFile::readFile(const std::filesystem::path& file) {
     // One buffer for all pictures, read through plain C streams: opening a picture costs about
     // as much as decoding it, so the read is kept to open, read, close.
-    std::FILE* in = std::fopen(file.c_str(), "rb");
+    std::FILE* in = platform::openStream(file);
     if (in == nullptr) {
         const int error = errno;
         return fail(error == ENOENT ? ErrorKind::NotFound : ErrorKind::Io,

@@ -2,6 +2,7 @@
 
 #include "core/FileIo.h"
 #include "core/Text.h"
+#include "platform/Paths.h"
 
 #include <system_error>
 #include <utility>
@@ -46,7 +47,9 @@ Result<void> restoreFiles(const EditStep& step, bool before) {
 
 bool EditStep::changesOtherThan(const fs::path& file) const {
     // Names are matched as the program finds files: without regard to case.
-    const auto spelling = [](const fs::path& path) { return core::fold(fs::absolute(path).lexically_normal().native()); };
+    const auto spelling = [](const fs::path& path) {
+        return core::fold(platform::pathText(fs::absolute(path).lexically_normal()));
+    };
     const std::string wanted = spelling(file);
     for (const core::ProfileChange& change : changes) {
         if (spelling(change.file) != wanted) return true;

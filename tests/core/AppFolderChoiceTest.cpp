@@ -1,6 +1,8 @@
 #include "app/Cli.h"
 #include "core/AppFolderChoice.h"
 #include "support/NamedCases.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +56,7 @@ TEST(AppFolderChoice, APaletteAlreadyInTheUserFolderIsKept) {
     const auto chosen = chooseApplicationFolder(temp.path() / "bin", temp.path() / "user", neverWritable);
     ASSERT_TRUE(chosen.has_value()) << chosen.error().describe();
     EXPECT_EQ(readBytes(temp.path() / "user" / "Palette.dat"), std::string(768, '\x02'));
-    EXPECT_FALSE(fs::exists(temp.path() / "user" / "palette.dat"));
+    EXPECT_FALSE(test::hasExactName(temp.path() / "user" / "palette.dat"));
 }
 
 TEST(AppFolderChoice, WithoutAnInstalledPaletteNothingIsCopied) {
@@ -124,19 +126,9 @@ class ScopedVariable {
 public:
     ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
+        platform::setEnvironment(name, value);
     }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
+    ~ScopedVariable() { platform::setEnvironment(name_, old_); }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
 
@@ -155,6 +147,7 @@ struct UserFolderCase {
 class UserDataFolder : public testing::TestWithParam<UserFolderCase> {};
 
 TEST_P(UserDataFolder, FollowsTheXdgDataHome) {
+    if (platform::kWindows) GTEST_SKIP() << "Windows keeps per-user data in %APPDATA% (WindowsUserDataFolder)";
     const UserFolderCase& c = GetParam();
     const ScopedVariable dataHome("XDG_DATA_HOME", c.dataHome);
     const ScopedVariable home("HOME", c.home);
@@ -169,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                     UserFolderCase{"DataHomeEmpty", "", "/home/me", "/home/me/.local/share/TA Velmora 2.0"},
                     UserFolderCase{"NoHome", std::nullopt, std::nullopt, "/.local/share/TA Velmora 2.0"}),
     test::CaseName());
+
+TEST(WindowsUserDataFolder, IsInAppData) {
+    if (!platform::kWindows) GTEST_SKIP() << "the XDG rule holds here (Cases/UserDataFolder)";
+    const ScopedVariable appData("APPDATA", std::string("C:\\Users\\me\\AppData\\Roaming"));
+    EXPECT_EQ(userDataFolder(), fs::path("C:\\Users\\me\\AppData\\Roaming\\TA Velmora 2.0"));
+}
 
 struct CliRun {
     int code;

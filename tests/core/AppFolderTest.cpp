@@ -1,5 +1,6 @@
 #include "core/AppFolder.h"
 #include "core/FileList.h"
+#include "platform/Paths.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ TEST(AppFolder, FindsExistingFilesAndFoldersWithoutRegardToCase) {
 }
 
 TEST(AppFolder, ExactSpellingWinsOverOtherCases) {
+    if (platform::kNamesIgnoreCase) GTEST_SKIP() << "this file system holds one spelling of a name only";
     TempFolder temp;
     temp.write("units/a.fbi", "small");
     temp.write("units/A.FBI", "capital");

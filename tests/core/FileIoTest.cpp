@@ -1,17 +1,18 @@
 #include "core/FileIo.h"
+#include "platform/File.h"
 #include "support/NamedCases.h"
+#include "support/SystemSeams.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace velmora::core {
 namespace {
@@ -67,16 +68,11 @@ TEST(FileIo, AFailedCopySaysWhyAndLeavesNothingBehind) {
     const fs::path target = temp.path() / "out" / "UnitInfo.tmp";
     fs::create_directories(target.parent_path());
 
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
+    if (!test::FileSizeLimit::supported()) GTEST_SKIP() << "this system cannot limit the size of files";
+    std::optional<test::FileSizeLimit> limit(std::in_place, 4096);
     const auto copied = copyFileAtomically(source, target);
     const auto written = writeFileAtomically(target, std::string(8192, 'y'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.reset();
 
     for (const auto& result : {copied, written}) {
         ASSERT_FALSE(result.has_value());
@@ -112,7 +108,9 @@ TEST_P(StagedFiles, TheNameShowsOnlyTheWholeFile) {
     if (c.exists) temp.write("units/ARMCOM.FBI", "old");
     const auto listing = [&] {
         std::vector<std::string> names;
-        for (const auto& item : fs::directory_iterator(target.parent_path())) names.push_back(item.path().filename());
+        for (const auto& item : fs::directory_iterator(target.parent_path())) {
+            names.push_back(item.path().filename().string());
+        }
         return names;
     };
     const std::vector<std::string> before = listing();
@@ -125,7 +123,7 @@ TEST_P(StagedFiles, TheNameShowsOnlyTheWholeFile) {
 
     auto file = StagedFile::begin(target, c.replacing);
     ASSERT_TRUE(file) << file.error().describe();
-    EXPECT_EQ(file->unnamed(), !c.replacing);  // this system has unnamed files
+    EXPECT_EQ(file->unnamed(), !c.replacing && platform::unnamedFilesUsable());
     ASSERT_TRUE(file->write("[UNIT", 5));
     ASSERT_TRUE(file->write("INFO]", 5));
     EXPECT_EQ(fs::exists(target) ? readBytes(target) : std::string("(none)"), c.exists ? "old" : "(none)");

@@ -1,15 +1,17 @@
 #include "core/ProfileFile.h"
 #include "core/UnitDefinition.h"
 #include "support/NamedCases.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <functional>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace velmora::core {
 namespace {
@@ -145,7 +147,7 @@ TEST(ProfileFile, InstancesShareWritesAndSpellingsOfOneName) {
     ASSERT_TRUE(a.set("X;", "Weight", 4).has_value());
     EXPECT_EQ(b.value("x;", "weight"), "4");
     EXPECT_TRUE(fs::exists(temp.path() / "UnitInfo.dat"));
-    EXPECT_FALSE(fs::exists(temp.path() / "UnitInfo.Dat"));
+    EXPECT_FALSE(test::hasExactName(temp.path() / "UnitInfo.Dat"));
     const ProfileFile c(temp.path() / "UNITINFO.DAT");
     EXPECT_EQ(c.value("X;", "WEIGHT"), "4");
 }
@@ -348,35 +350,38 @@ TEST(ProfileFile, AReplacedValueReadsAsTheFileWillGiveIt) {
 }
 
 // The window program and a script write one store at once: every value either of them stored
-// is there afterwards. The child writes in small batches, the parent one value at a time.
+// is there afterwards. The second writer is this test program started again for this test alone,
+// with the store's path in VELMORA_TEST_SECOND_WRITER; it writes in small batches, the first
+// writer one value at a time.
 TEST(ProfileFile, TwoProcessesWritingOneFileLoseNoValue) {
-    TempFolder temp;
-    const fs::path file = temp.path() / "UnitInfo.dat";
-    write(file, "Info", "Version", "2.0");
     constexpr int kValues = 500;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool ok = true;
+    if (const char* store = std::getenv("VELMORA_TEST_SECOND_WRITER")) {
+        const fs::path file = platform::textPath(store);
         for (int i = 0; i < kValues; i += 10) {
             ProfileBatch batch;
             ProfileFile p(file);
             for (int j = i; j < i + 10; ++j) {
                 const std::string section = "CHILD" + std::to_string(j % 7) + ";";
-                ok = p.set(section, "Weight" + std::to_string(j), std::to_string(j)).has_value() && ok;
+                ASSERT_TRUE(p.set(section, "Weight" + std::to_string(j), std::to_string(j)).has_value());
             }
-            ok = batch.commit().has_value() && ok;
+            ASSERT_TRUE(batch.commit().has_value());
         }
-        ::_exit(ok ? 0 : 1);
+        return;
     }
+    TempFolder temp;
+    const fs::path file = temp.path() / "UnitInfo.dat";
+    write(file, "Info", "Version", "2.0");
+    platform::setEnvironment("VELMORA_TEST_SECOND_WRITER", platform::pathText(file));
+    const std::string filter = "--gtest_filter=ProfileFile.TwoProcessesWritingOneFileLoseNoValue";
+    auto child = platform::ChildProcess::start(platform::executablePath(nullptr), {filter});
+    platform::setEnvironment("VELMORA_TEST_SECOND_WRITER", std::nullopt);
+    ASSERT_TRUE(child.has_value());
     ProfileFile p(file);
     for (int i = 0; i < kValues; ++i) {
         const std::string section = "PARENT" + std::to_string(i % 7) + ";";
         ASSERT_TRUE(p.set(section, "Weight" + std::to_string(i), std::to_string(i)).has_value());
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(child->wait(), 0);
 
     ProfileFile::forget(file);
     int missing = 0;

@@ -1,10 +1,10 @@
 #include "extract/ArchiveHandles.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
+#include "support/SystemSeams.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -76,8 +76,9 @@ TEST(ArchiveHandles, OpenGivesZeroForWhatCannotBeOpened) {
     EXPECT_EQ(openArchive((temp.path() / "missing.hpi").string()), 0);
     EXPECT_EQ(openArchive(temp.write("junk.hpi", "not an archive at all").string()), 0);
     EXPECT_EQ(openArchive(temp.path().string()), 0);  // a folder
-    ASSERT_EQ(::mkfifo((temp.path() / "pipe.hpi").c_str(), 0600), 0);
-    EXPECT_EQ(openArchive((temp.path() / "pipe.hpi").string()), 0);  // refused, not waited on
+    if (test::makeNamedPipe(temp.path() / "pipe.hpi")) {
+        EXPECT_EQ(openArchive((temp.path() / "pipe.hpi").string()), 0);  // refused, not waited on
+    }
     std::string saved = HpiWriter().build();
     saved.replace(4, 4, "BANK");
     EXPECT_EQ(openArchive(temp.write("save.hpi", saved).string()), 0);

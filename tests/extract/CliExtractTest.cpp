@@ -26,6 +26,10 @@ CliRun cli(const fs::path& appFolder, const std::vector<std::string>& args) {
 std::string withTa(std::string text, const fs::path& ta) {
     for (std::size_t at = text.find("{ta}"); at != std::string::npos; at = text.find("{ta}", at)) {
         text.replace(at, 4, ta.string());
+        // A file of the folder follows as the system writes it ("{ta}/x.hpi" on Linux).
+        if (at + ta.string().size() < text.size() && text[at + ta.string().size()] == '/') {
+            text[at + ta.string().size()] = static_cast<char>(fs::path::preferred_separator);
+        }
     }
     return text;
 }

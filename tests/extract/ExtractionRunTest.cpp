@@ -1,5 +1,6 @@
 #include "extract/ExtractionRun.h"
 
+#include "core/AppFolderChoice.h"
 #include "core/FileList.h"
 #include "core/ProfileFile.h"
 #include "pictures/GamePalette.h"
@@ -9,8 +10,6 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -426,12 +425,15 @@ INSTANTIATE_TEST_SUITE_P(
 // Folder permissions taken away for one test and given back before the folder is removed.
 class NoPermission {
 public:
-    explicit NoPermission(fs::path folder) : folder_(std::move(folder)) { ::chmod(folder_.c_str(), 0555); }
-    ~NoPermission() { ::chmod(folder_.c_str(), 0755); }
+    explicit NoPermission(fs::path folder) : folder_(std::move(folder)) {
+        fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    ~NoPermission() { fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add); }
     NoPermission(const NoPermission&) = delete;
     NoPermission& operator=(const NoPermission&) = delete;
     // False where permission bits do not stop this user (root).
-    [[nodiscard]] bool stopsWrites() const { return ::access(folder_.c_str(), W_OK) != 0; }
+    [[nodiscard]] bool stopsWrites() const { return !core::canCreateFilesIn(folder_); }
 
 private:
     fs::path folder_;

@@ -117,7 +117,7 @@ TEST_P(OverrideRecords, AreAppliedOnlyWhenTheyNameAUnitFileSafely) {
     // Nothing was written outside the units folder, nor any file made beside the unit's own.
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder.root())) {
-        names.push_back(fs::relative(entry.path(), folder.root()).string());
+        names.push_back(fs::relative(entry.path(), folder.root()).generic_string());
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"fubar.dat", "units", "units/TANK1.fbi"}));

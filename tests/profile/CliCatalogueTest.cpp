@@ -203,10 +203,26 @@ TEST_P(CliOutputFile, NeverReplacesAFileTheProgramKeeps) {
     folder.write("palette.dat", std::string(768, '\x07'));
     fs::create_directories(folder.root() / "x");
     fs::create_directories(folder.root() / "out");
-    fs::create_symlink(folder.root() / "UnitInfo.dat", folder.root() / "out" / "link.vel");
-    fs::create_directory_symlink(folder.root(), folder.root() / "out" / "app");
-    fs::create_hard_link(folder.root() / "UnitInfo.dat", folder.root() / "out" / "hard.vel");
-    fs::create_hard_link(folder.root() / "unitpics" / "TANK1.pcx", folder.root() / "out" / "pic.pcx");
+    // Windows lets only some users make symbolic links (and Wine none): the cases that need one
+    // skip there.
+    std::error_code symlinkError;
+    fs::create_symlink(folder.root() / "UnitInfo.dat", folder.root() / "out" / "link.vel", symlinkError);
+    if (!symlinkError) {
+        fs::create_directory_symlink(folder.root(), folder.root() / "out" / "app", symlinkError);
+    }
+    std::error_code hardLinkError;
+    fs::create_hard_link(folder.root() / "UnitInfo.dat", folder.root() / "out" / "hard.vel", hardLinkError);
+    if (!hardLinkError) {
+        const fs::path picture = folder.root() / "unitpics" / "TANK1.pcx";
+        fs::create_hard_link(picture, folder.root() / "out" / "pic.pcx", hardLinkError);
+    }
+    const std::string_view path = GetParam().path;
+    if (symlinkError && (path.starts_with("out/link") || path.starts_with("out/app"))) {
+        GTEST_SKIP() << "this system makes no symbolic links: " << symlinkError.message();
+    }
+    if (hardLinkError && (path.starts_with("out/hard") || path.starts_with("out/pic"))) {
+        GTEST_SKIP() << "this system makes no hard links: " << hardLinkError.message();
+    }
 
     const std::string target = (folder.root() / GetParam().path).string();
     const auto before = test::filesBelow(folder.root());

@@ -106,7 +106,7 @@ TEST(ProfileTransfer, ExportingOntoTheStoreItselfIsRefused) {
         EXPECT_EQ(result.error().kind, ErrorKind::Usage);
     }
     EXPECT_EQ(folder.store(), kStore);
-    EXPECT_FALSE(fs::exists(folder.root() / "UNITINFO.DAT"));
+    EXPECT_FALSE(test::hasExactName(folder.root() / "UNITINFO.DAT"));
 }
 
 }  // namespace

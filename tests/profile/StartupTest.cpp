@@ -27,7 +27,7 @@ TEST(Startup, TheStampIsWrittenAtEveryStartWhateverTheStoreHeld) {
     core::FileList units;
     (void)startUp(folder.app(), units);
     EXPECT_EQ(folder.read("unitinfo.DAT"), "[TANK1;]\r\nWeight=3\r\n[Info]\r\nVersion=2.0\r\n");
-    EXPECT_FALSE(fs::exists(folder.root() / "UnitInfo.dat"));
+    EXPECT_FALSE(test::hasExactName(folder.root() / "UnitInfo.dat"));
 }
 
 TEST(Startup, OverridesAreAppliedOnlyWhenTheUnitsFolderHoldsFiles) {

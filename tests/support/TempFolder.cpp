@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/File.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,9 +13,9 @@ namespace velmora::test {
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
+    if (platform::makeUniqueFolder(fs::temp_directory_path() / "velmora-test-", path_) != 0) {
+        throw std::runtime_error("cannot create a temporary folder");
+    }
 }
 
 TempFolder::~TempFolder() {
@@ -24,6 +26,14 @@ TempFolder::~TempFolder() {
     }
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
+}
+
+bool hasExactName(const fs::path& path) {
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() == path.filename()) return true;
+    }
+    return false;
 }
 
 fs::path TempFolder::write(const fs::path& relative, std::string_view bytes) const {

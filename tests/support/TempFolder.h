@@ -28,6 +28,11 @@ private:
 /// The whole file as bytes ("" when it cannot be read).
 std::string readBytes(const std::filesystem::path& path);
 
+/// True when the folder of `path` lists a name spelt exactly as its file name. Where the file
+/// system ignores case (Windows), fs::exists finds "UnitInfo.Dat" for "UnitInfo.dat"; this
+/// tells whether a second spelling was written.
+bool hasExactName(const std::filesystem::path& path);
+
 /// Every regular file below `folder` (links to files followed, linked folders not entered) with
 /// its bytes, by relative path with "/".
 std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder);

@@ -1,0 +1,195 @@
+#include "platform/File.h"
+
+#include "platform/WindowsErrors.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <climits>
+#include <cstring>
+
+namespace velmora::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+std::int64_t ticksOf(FILETIME time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32U) |
+                                     time.dwLowDateTime);
+}
+
+FileInfo infoOf(const BY_HANDLE_FILE_INFORMATION& data, bool link) {
+    FileInfo info;
+    info.type = link                                                      ? FileType::Link
+                : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileType::Folder
+                                                                          : FileType::File;
+    info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32U) | data.nFileSizeLow;
+    // 100-nanosecond ticks since 1601 to seconds and nanoseconds since 1970.
+    constexpr std::int64_t kTicksTo1970 = 116444736000000000LL;
+    const std::int64_t ticks = ticksOf(data.ftLastWriteTime) - kTicksTo1970;
+    info.seconds = ticks / 10000000;
+    info.nanoseconds = (ticks % 10000000) * 100;
+    if (info.nanoseconds < 0) {
+        info.nanoseconds += 1000000000;
+        --info.seconds;
+    }
+    info.device = data.dwVolumeSerialNumber;
+    info.index = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32U) | data.nFileIndexLow;
+    info.links = data.nNumberOfLinks;
+    return info;
+}
+
+bool isFolder(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+int openFile(const fs::path& path, OpenMode mode, int& fd) {
+    fd = -1;
+    const bool reading = mode == OpenMode::Read || mode == OpenMode::ReadNoWait;
+    const DWORD access = reading ? GENERIC_READ : GENERIC_WRITE;
+    const DWORD disposition = reading ? OPEN_EXISTING : mode == OpenMode::Write ? CREATE_ALWAYS : CREATE_NEW;
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // A folder refuses to open as a file; say so as POSIX systems do.
+        if (error == ERROR_ACCESS_DENIED && isFolder(path)) return reading ? EISDIR : EISDIR;
+        return errnoOf(error);
+    }
+    fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), (reading ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return EMFILE;
+    }
+    return 0;
+}
+
+int closeFile(int fd) {
+    // Where a full disk or a network failure shows at last on POSIX systems; here the data is
+    // flushed by the system, so only the close itself can fail.
+    return ::_close(fd) == 0 ? 0 : errno;
+}
+
+int readSome(int fd, void* out, std::size_t size, std::size_t& got) {
+    got = 0;
+    DWORD done = 0;
+    const DWORD ask = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
+    if (!::ReadFile(handleOf(fd), out, ask, &done, nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+        return errnoOf(error);
+    }
+    got = done;
+    return 0;
+}
+
+int readAt(int fd, std::uint64_t offset, void* out, std::size_t size, std::size_t& got) {
+    got = 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xffffffffU);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32U);
+    DWORD done = 0;
+    const DWORD ask = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
+    if (!::ReadFile(handleOf(fd), out, ask, &done, &at)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF) return 0;
+        return errnoOf(error);
+    }
+    got = done;
+    return 0;
+}
+
+int writeAll(int fd, const void* bytes, std::size_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const DWORD ask = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
+        DWORD done = 0;
+        if (!::WriteFile(handleOf(fd), next, ask, &done, nullptr)) return lastErrno();
+        if (done == 0) return EIO;
+        next += done;
+        size -= done;
+    }
+    return 0;
+}
+
+std::FILE* openStream(const fs::path& path) { return ::_wfopen(path.c_str(), L"rb"); }
+
+int fileInfo(const fs::path& path, bool followLinks, FileInfo& info) {
+    const DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0U : static_cast<DWORD>(FILE_FLAG_OPEN_REPARSE_POINT));
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return lastErrno();
+    BY_HANDLE_FILE_INFORMATION data{};
+    const bool known = ::GetFileInformationByHandle(handle, &data) != 0;
+    const int code = known ? 0 : lastErrno();
+    ::CloseHandle(handle);
+    if (!known) return code;
+    info = infoOf(data, !followLinks && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
+    return 0;
+}
+
+int fileInfo(int fd, FileInfo& info) {
+    BY_HANDLE_FILE_INFORMATION data{};
+    if (!::GetFileInformationByHandle(handleOf(fd), &data)) return lastErrno();
+    info = infoOf(data, false);
+    return 0;
+}
+
+int removeFile(const fs::path& path) { return ::DeleteFileW(path.c_str()) ? 0 : lastErrno(); }
+
+int replaceFile(const fs::path& from, const fs::path& to) {
+    // A file that another process has open (a reader of the same profile file) refuses to be
+    // replaced for that moment: try again for up to two seconds before giving up.
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED && isFolder(to)) return EISDIR;  // as rename says on POSIX systems
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt >= 200)
+            return errnoOf(error);
+        ::Sleep(10);
+    }
+}
+
+int makeFolder(const fs::path& path) { return ::CreateDirectoryW(path.c_str(), nullptr) ? 0 : lastErrno(); }
+
+int makeUniqueFolder(const fs::path& prefix, fs::path& made) {
+    static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::uint64_t seed = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32U) ^ ::GetTickCount64();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::wstring name = prefix.native();
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            name += kLetters[(seed >> 33U) % 36U];
+        }
+        if (::CreateDirectoryW(name.c_str(), nullptr)) {
+            made = fs::path(name);
+            return 0;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) return lastErrno();
+    }
+    return EEXIST;
+}
+
+// Windows has no unnamed files that take a name later: every file goes through a temporary name.
+bool unnamedFilesUsable() { return false; }
+
+int openUnnamed(const fs::path& /*folder*/, int& fd) {
+    fd = -1;
+    return EOPNOTSUPP;
+}
+
+int linkUnnamed(int /*fd*/, const fs::path& /*target*/) { return EOPNOTSUPP; }
+
+void flushAllFiles() {}
+
+std::string errorText(int code) { return std::strerror(code); }
+
+}  // namespace velmora::platform

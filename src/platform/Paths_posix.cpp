@@ -1,0 +1,37 @@
+#include "platform/Paths.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace velmora::platform {
+namespace fs = std::filesystem;
+
+fs::path textPath(std::string_view text) { return fs::path(std::string(text)); }
+
+std::string systemText(std::string_view text) { return std::string(text); }
+
+namespace {
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+}  // namespace
+
+fs::path userDataBase() {
+    fs::path base = environment("XDG_DATA_HOME");
+    if (base.empty()) {
+        std::string home = environment("HOME");
+        if (home.empty()) home = "/";
+        base = fs::path(home) / ".local" / "share";
+    }
+    return base;
+}
+
+fs::path executablePath(const char* argv0) {
+    std::error_code ec;
+    fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) executable = fs::absolute(argv0 == nullptr ? "" : argv0, ec);
+    return executable;
+}
+
+}  // namespace velmora::platform

@@ -1,0 +1,83 @@
+#include "platform/Process.h"
+
+#include "platform/WindowsErrors.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace velmora::platform {
+
+ProcessId currentProcessId() { return ::GetCurrentProcessId(); }
+
+bool processRuns(ProcessId id) {
+    if (id == 0) return false;
+    HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+    const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return runs;
+}
+
+namespace {
+
+// One argument as the C runtime's command-line parser reads it back.
+void appendQuoted(std::wstring& line, const std::wstring& word) {
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+}  // namespace
+
+std::optional<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
+                                                const std::vector<std::string>& arguments) {
+    std::wstring line;
+    appendQuoted(line, program.native());
+    for (const std::string& argument : arguments) {
+        line += L' ';
+        appendQuoted(line, std::filesystem::path(argument).native());
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info)) {
+        return std::nullopt;
+    }
+    ::CloseHandle(info.hThread);
+    ChildProcess child;
+    child.handle_ = reinterpret_cast<std::intptr_t>(info.hProcess);
+    return child;
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : handle_(other.handle_) { other.handle_ = 0; }
+
+ChildProcess::~ChildProcess() { (void)wait(); }
+
+int ChildProcess::wait() {
+    if (handle_ == 0) return -1;
+    HANDLE process = reinterpret_cast<HANDLE>(handle_);
+    handle_ = 0;
+    DWORD code = 0;
+    const bool ended =
+        ::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process, &code);
+    ::CloseHandle(process);
+    return ended ? static_cast<int>(code) : -1;
+}
+
+void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
+    // An empty value removes the variable, as the C runtime has it.
+    ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+}
+
+}  // namespace velmora::platform

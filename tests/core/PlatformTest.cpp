@@ -1,0 +1,101 @@
+// The platform layer's promises that the libraries rely on, on Linux and (under Wine) Windows.
+#include "core/FileList.h"
+#include "platform/File.h"
+#include "platform/FolderListing.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace velmora::platform {
+namespace {
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+TEST(PlatformPaths, TextAndPathRoundTrip) {
+    const fs::path path = textPath("units/ARMCOM.FBI");
+    EXPECT_EQ(path.filename().string(), "ARMCOM.FBI");
+    EXPECT_EQ(systemText("ARMCOM.FBI"), "ARMCOM.FBI");
+    EXPECT_EQ(pathText(textPath(pathText(path))), pathText(path));
+}
+
+// A name read from an archive is windows-1252 bytes: on Windows it reaches the file system as
+// the characters the game means ("J\xE4ger" is "Jäger"), on POSIX systems as the bytes.
+TEST(PlatformPaths, Windows1252NamesReachTheFileSystem) {
+    TempFolder temp;
+    const std::string name = "J\xE4ger.fbi";
+    const fs::path file = temp.path() / textPath(name);
+    int fd = -1;
+    ASSERT_EQ(openFile(file, OpenMode::Write, fd), 0);
+    ASSERT_EQ(closeFile(fd), 0);
+    const auto listed = listFolder(temp.path());
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0].name, systemText(name));
+    EXPECT_EQ(listed[0].kind, ListedName::Kind::File);
+    if (kWindows) {
+        EXPECT_EQ(listed[0].name, "J\xC3\xA4ger.fbi");  // UTF-8
+        EXPECT_TRUE(fs::exists(temp.path() / fs::path(L"J\u00e4ger.fbi")));
+    } else {
+        EXPECT_EQ(listed[0].name, name);
+    }
+}
+
+TEST(PlatformFiles, IdentitiesAndNamesOfAHardLink) {
+    TempFolder temp;
+    const fs::path one = temp.write("one.dat", "x");
+    std::error_code ec;
+    fs::create_hard_link(one, temp.path() / "two.dat", ec);
+    if (ec) GTEST_SKIP() << "this file system makes no hard links: " << ec.message();
+    FileInfo a;
+    FileInfo b;
+    ASSERT_EQ(fileInfo(one, true, a), 0);
+    ASSERT_EQ(fileInfo(temp.path() / "two.dat", true, b), 0);
+    EXPECT_EQ(a.type, FileType::File);
+    EXPECT_EQ(a.links, 2U);
+    EXPECT_EQ(a.device, b.device);
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_EQ(a.size, 1U);
+}
+
+TEST(PlatformFiles, ErrorsAreErrnoValues) {
+    TempFolder temp;
+    int fd = -1;
+    EXPECT_EQ(openFile(temp.path() / "missing.dat", OpenMode::Read, fd), ENOENT);
+    const fs::path file = temp.write("there.dat", "x");
+    EXPECT_EQ(openFile(file, OpenMode::WriteNew, fd), EEXIST);
+    EXPECT_EQ(makeFolder(temp.path()), EEXIST);
+    fs::create_directories(temp.path() / "folder");
+    EXPECT_EQ(replaceFile(file, temp.path() / "folder"), EISDIR);
+    EXPECT_FALSE(errorText(ENOSPC).empty());
+}
+
+TEST(PlatformProcess, ThisProcessRuns) {
+    EXPECT_NE(currentProcessId(), 0U);
+    EXPECT_TRUE(processRuns(currentProcessId()));
+    EXPECT_FALSE(processRuns(0));
+}
+
+// Dot names are hidden on POSIX systems; on Windows only the hidden attribute hides a file.
+TEST(PlatformListing, DotNamesAreHiddenOnlyOnPosixSystems) {
+    TempFolder temp;
+    temp.write(".dotted", "x");
+    temp.write("plain", "x");
+    const core::FileList files(temp.path());
+    if (kWindows) {
+        // Wine marks dot names hidden unless told otherwise (ShowDotFiles); Windows does not.
+        const bool hidden = isHidden(fs::directory_entry(temp.path() / ".dotted"));
+        const std::vector<std::string> expected =
+            hidden ? std::vector<std::string>{"plain"} : std::vector<std::string>{".dotted", "plain"};
+        EXPECT_EQ(files.names(), expected);
+    } else {
+        EXPECT_EQ(files.names(), (std::vector<std::string>{"plain"}));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::platform

@@ -1,0 +1,18 @@
+#include "support/SystemSeams.h"
+
+#include <cerrno>
+
+namespace velmora::test {
+
+FileSizeLimit::FileSizeLimit(unsigned long /*bytes*/) {}
+
+FileSizeLimit::~FileSizeLimit() = default;
+
+bool FileSizeLimit::supported() { return false; }
+
+int FileSizeLimit::errorCode() { return EFBIG; }
+
+// Windows' named pipes live outside the file system (\\.\pipe\...).
+bool makeNamedPipe(const std::filesystem::path& /*path*/) { return false; }
+
+}  // namespace velmora::test
