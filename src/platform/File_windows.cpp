@@ -146,9 +146,16 @@ int fileInfo(int fd, FileInfo& info) {
 int removeFile(const fs::path& path) { return ::DeleteFileW(path.c_str()) ? 0 : lastErrno(); }
 
 int replaceFile(const fs::path& from, const fs::path& to) {
-    // A file that another process has open (a reader of the same profile file) refuses to be
-    // replaced for that moment: try again for up to two seconds before giving up.
+    // ReplaceFileW takes the place of a file that readers hold open (with delete shared, as this
+    // program opens files), where a rename over it is refused; MoveFileExW where nothing stands
+    // yet. A file another program holds open without sharing is refused for that moment: try
+    // again for up to two seconds before giving up.
     for (int attempt = 0;; ++attempt) {
+        const DWORD standing = ::GetFileAttributesW(to.c_str());
+        const bool isFile = standing != INVALID_FILE_ATTRIBUTES && (standing & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        if (isFile && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+            return 0;
+        }
         if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
         const DWORD error = ::GetLastError();
         if (error == ERROR_ACCESS_DENIED && isFolder(to)) return EISDIR;  // as rename says on POSIX systems

@@ -2,47 +2,33 @@
 
 #include "platform/WindowsErrors.h"
 
-#include <cstdint>
-#include <string>
-#include <system_error>
-
 namespace velmora::platform {
 namespace fs = std::filesystem;
 
-// Windows cannot lock a folder itself: a named mutex stands for it, named after the folder's
-// full path without regard to case (as Windows compares names), so every process of this user
-// session that locks the folder meets the same one. A process that dies holding it releases it
-// (the wait reports it abandoned, and the lock is taken all the same).
+// Windows locks byte ranges of files, not folders: the whole of a hidden lock file in the
+// folder stands for it. Folder listings leave hidden files out, so the unit cache does not see
+// it. The system releases the lock when its holder ends, whatever way it ends.
 FolderLock::FolderLock(const fs::path& folder) {
     if (folder.empty()) return;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return;
-    fs::path full = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec) full = fs::absolute(folder, ec).lexically_normal();
-    std::wstring text = full.native();
-    while (text.size() > 3 && (text.back() == L'\\' || text.back() == L'/'))
-        text.pop_back();
-    if (!text.empty()) ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a over the UTF-16 units
-    for (const wchar_t unit : text) {
-        hash ^= static_cast<std::uint16_t>(unit);
-        hash *= 1099511628211ULL;
-    }
-    wchar_t name[64];
-    ::swprintf(name, 64, L"Local\\velmora-folder-%016llx", static_cast<unsigned long long>(hash));
-    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
-    if (mutex == nullptr) return;
-    const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        ::CloseHandle(mutex);
+    const fs::path lockFile = folder / kLockFileName;
+    HANDLE file = ::CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED whole{};
+    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        ::CloseHandle(file);
         return;
     }
-    handle_ = mutex;
+    handle_ = file;
 }
 
 FolderLock::~FolderLock() {
     if (handle_ == nullptr) return;
-    ::ReleaseMutex(static_cast<HANDLE>(handle_));
+    OVERLAPPED whole{};
+    ::UnlockFileEx(static_cast<HANDLE>(handle_), 0, MAXDWORD, MAXDWORD, &whole);
     ::CloseHandle(static_cast<HANDLE>(handle_));
 }
 

@@ -74,6 +74,51 @@ TEST(PlatformFiles, ErrorsAreErrnoValues) {
     EXPECT_FALSE(errorText(ENOSPC).empty());
 }
 
+// Replacing a file that a reader holds open: the new bytes take the name at once, the reader
+// goes on reading what it opened.
+TEST(PlatformFiles, ReplaceOverAFileHeldOpen) {
+    TempFolder temp;
+    const fs::path target = temp.write("UnitInfo.dat", "old");
+    const fs::path staged = temp.write("staged.tmp", "new");
+    int reader = -1;
+    ASSERT_EQ(openFile(target, OpenMode::Read, reader), 0);
+    EXPECT_EQ(replaceFile(staged, target), 0);
+    char bytes[8] = {};
+    std::size_t got = 0;
+    EXPECT_EQ(readSome(reader, bytes, sizeof bytes, got), 0);
+    EXPECT_EQ(std::string(bytes, got), "old");
+    EXPECT_EQ(closeFile(reader), 0);
+    EXPECT_EQ(test::readBytes(target), "new");
+    EXPECT_FALSE(fs::exists(staged));
+}
+
+// A path longer than the 260 characters Windows once allowed: written, listed, replaced.
+TEST(PlatformFiles, APathLongerThan260Characters) {
+    TempFolder temp;
+    fs::path folder = temp.path();
+    for (int i = 0; i < 6; ++i) {
+        folder /= std::string(60, static_cast<char>('a' + i));
+        ASSERT_EQ(makeFolder(folder), 0) << pathText(folder);
+    }
+    const fs::path file = folder / "ARMCOM.FBI";
+    ASSERT_GT(pathText(file).size(), 360U);
+    int fd = -1;
+    ASSERT_EQ(openFile(file, OpenMode::Write, fd), 0);
+    ASSERT_EQ(writeAll(fd, "[UNITINFO]", 10), 0);
+    ASSERT_EQ(closeFile(fd), 0);
+    const auto listed = listFolder(folder);
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0].name, "ARMCOM.FBI");
+    FileInfo info;
+    ASSERT_EQ(fileInfo(file, true, info), 0);
+    EXPECT_EQ(info.size, 10U);
+    ASSERT_EQ(openFile(folder / "next.tmp", OpenMode::Write, fd), 0);
+    ASSERT_EQ(closeFile(fd), 0);
+    EXPECT_EQ(replaceFile(folder / "next.tmp", file), 0);
+    ASSERT_EQ(fileInfo(file, true, info), 0);
+    EXPECT_EQ(info.size, 0U);
+}
+
 TEST(PlatformProcess, ThisProcessRuns) {
     EXPECT_NE(currentProcessId(), 0U);
     EXPECT_TRUE(processRuns(currentProcessId()));

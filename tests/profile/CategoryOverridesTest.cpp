@@ -1,6 +1,7 @@
 #include "core/Catalogue.h"
 #include "core/ProfileFile.h"
 #include "profile/CategoryOverrides.h"
+#include "platform/FolderListing.h"
 #include "profile/Startup.h"
 #include "support/NamedCases.h"
 #include "support/UnitFolder.h"
@@ -117,6 +118,7 @@ TEST_P(OverrideRecords, AreAppliedOnlyWhenTheyNameAUnitFileSafely) {
     // Nothing was written outside the units folder, nor any file made beside the unit's own.
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder.root())) {
+        if (platform::isHidden(entry)) continue;  // a folder lock's file, on Windows
         names.push_back(fs::relative(entry.path(), folder.root()).generic_string());
     }
     std::sort(names.begin(), names.end());

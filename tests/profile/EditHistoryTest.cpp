@@ -1,3 +1,4 @@
+#include "platform/FolderListing.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/EditHistory.h"
 #include "profile/ProfileTransfer.h"
@@ -19,6 +20,7 @@ using test::UnitFolder;
 std::string everything(const UnitFolder& folder) {
     std::string all = folder.store() + "|" + folder.read("fubar.dat");
     for (const auto& entry : fs::directory_iterator(folder.unitsPath())) {
+        if (platform::isHidden(entry)) continue;  // a folder lock's file, on Windows
         all += "|" + entry.path().filename().string() + ":" + folder.read(fs::path("units") / entry.path().filename());
     }
     return all;
