@@ -11,9 +11,11 @@ namespace velmora::profile {
 namespace fs = std::filesystem;
 namespace {
 
-std::optional<std::string> bytesOf(const fs::path& file) {
-    auto bytes = core::readWholeFile(file);
-    return bytes ? std::optional<std::string>(std::move(*bytes)) : std::nullopt;
+// The file's bytes, nullopt when there is no file; false when it is there but cannot be read.
+bool bytesOf(const fs::path& file, std::optional<std::string>& bytes) {
+    auto read = core::readWholeFile(file);
+    bytes = read ? std::optional<std::string>(std::move(*read)) : std::nullopt;
+    return read || read.error().kind == ErrorKind::NotFound;
 }
 
 // Makes the file hold `bytes`, or removes it for nullopt; every reader reads it again.
@@ -72,17 +74,21 @@ void EditHistory::record(std::string name, const std::function<void()>& command,
 
 void EditHistory::recordReplacement(std::string name, std::vector<fs::path> files,
                                     const std::function<void()>& command) {
+    // A file that is there but cannot be read cannot be put back: no step, rather than one that
+    // would delete it.
     EditStep step{std::move(name), {}, {}};
+    bool readable = true;
     for (fs::path& file : files) {
-        std::optional<std::string> before = bytesOf(file);
+        std::optional<std::string> before;
+        readable = bytesOf(file, before) && readable;
         step.files.push_back({std::move(file), std::move(before), std::nullopt});
     }
     command();
-    std::erase_if(step.files, [](FileSnapshot& snapshot) {
-        snapshot.after = bytesOf(snapshot.file);
+    std::erase_if(step.files, [&](FileSnapshot& snapshot) {
+        readable = bytesOf(snapshot.file, snapshot.after) && readable;
         return snapshot.after == snapshot.before;
     });
-    if (!step.files.empty()) keep(std::move(step), {});
+    if (readable && !step.files.empty()) keep(std::move(step), {});
 }
 
 void EditHistory::keep(EditStep step, const std::string& mergeKey) {

@@ -39,7 +39,8 @@ public:
     /// until endMerging().
     void record(std::string name, const std::function<void()>& command, const std::string& mergeKey = {});
     /// Runs `command`, which replaces `files` whole by other means than ProfileFile, and keeps
-    /// their bytes before and after as one step (none when no byte changed).
+    /// their bytes before and after as one step (none when no byte changed, or when one of the
+    /// files was there but could not be read).
     void recordReplacement(std::string name, std::vector<std::filesystem::path> files,
                            const std::function<void()>& command);
     /// The next step starts a step of its own, whatever its merge key.

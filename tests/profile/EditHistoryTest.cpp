@@ -129,6 +129,17 @@ TEST(EditHistory, ASliderDraggedThroughManyValuesIsOneStepUntilMergingEnds) {
     EXPECT_FALSE(history.canUndo());
 }
 
+TEST(EditHistory, AReplacementOfAFileThatCannotBeReadIsNoStep) {
+    UnitFolder folder;
+    // A folder where the store should be: there, but no file to read back.
+    std::filesystem::create_directories(folder.root() / "UnitInfo.dat");
+    EditHistory history;
+    bool ran = false;
+    history.recordReplacement("Import AI Profile", {folder.root() / "UnitInfo.dat"}, [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(history.canUndo());
+}
+
 TEST(EditHistory, AStepThatTouchedOnlyTheStoreSaysSo) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");
