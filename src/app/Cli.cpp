@@ -1,5 +1,7 @@
 #include "app/Cli.h"
 
+#include "core/Text.h"
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -45,17 +47,8 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
      "UNITKEY just that unit's files and pictures"},
 };
 
-std::string joinedWords(std::span<const std::string_view> words) {
-    std::string joined;
-    for (std::string_view word : words) {
-        if (!joined.empty()) joined += ' ';
-        joined += word;
-    }
-    return joined;
-}
-
 std::string_view commandText(const CliCommand& command) {
-    const std::string words = joinedWords(command.words);
+    const std::string words = core::joinWords(command.words);
     for (const auto& [name, text] : kCommandTexts) {
         if (name == words) return text;
     }
@@ -127,7 +120,7 @@ Usage cliUsage() {
                    {"--version", "print the version and exit"}}});
     UsageSection commandSection{.title = "commands", .paragraph = {}, .items = {}};
     for (const CliCommand& command : cliCommands()) {
-        std::string term = joinedWords(command.words);
+        std::string term = core::joinWords(command.words);
         if (!command.arguments.empty()) term += " " + std::string(command.arguments);
         commandSection.items.push_back({std::move(term), std::string(commandText(command))});
     }

@@ -650,6 +650,17 @@ Result<void> ProfileFile::set(std::string_view section, std::string_view key, do
 
 void ProfileFile::forget(const fs::path& path) { registry().forget(path); }
 
+Result<void> ProfileFile::deleteFile(const fs::path& path) {
+    std::error_code ec;
+    {
+        const FolderLock lock(path.parent_path());
+        fs::remove(path, ec);
+    }
+    forget(path);
+    if (ec) return fail(ErrorKind::Io, "the file cannot be removed: " + ec.message(), path.string());
+    return {};
+}
+
 ProfileChangeLog::ProfileChangeLog() : outer_(std::exchange(registry().changes, &changes_)) {}
 
 ProfileChangeLog::~ProfileChangeLog() { registry().changes = outer_; }
@@ -689,15 +700,7 @@ Result<void> revertChanges(std::span<const ProfileChange> changes) {
         }
         keepFirst(first, batch.commit());
     }
-    for (const std::string& path : made) {
-        std::error_code ec;
-        {
-            const FolderLock lock(fs::path(path).parent_path());
-            fs::remove(path, ec);
-        }
-        ProfileFile::forget(path);
-        if (ec) keepFirst(first, fail(ErrorKind::Io, "the file cannot be removed: " + ec.message(), path));
-    }
+    for (const std::string& path : made) keepFirst(first, ProfileFile::deleteFile(path));
     return first;
 }
 

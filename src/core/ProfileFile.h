@@ -78,6 +78,9 @@ public:
     /// Forgets what is cached of `path`: for a file that the program replaced by other means
     /// (an import renamed over the store). Instances bound to it re-read it on next use.
     static void forget(const std::filesystem::path& path);
+    /// Deletes the file at `path` under its folder's lock and forgets it (forget). Io error when
+    /// it cannot be deleted; nothing to do when it is missing.
+    static Result<void> deleteFile(const std::filesystem::path& path);
 
 private:
     ProfileDocument& document() const;

@@ -21,6 +21,15 @@ std::string fold(std::string_view text) {
     return out;
 }
 
+std::string joinWords(std::span<const std::string_view> words) {
+    std::string joined;
+    for (std::string_view word : words) {
+        if (!joined.empty()) joined += ' ';
+        joined += word;
+    }
+    return joined;
+}
+
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ std::string fold(std::string_view text);
 /// The whole text in capitals: the reverse of foldChar (ASCII letters and the accented small
 /// letters of windows-1252 that have a capital there).
 std::string upper(std::string_view text);
+/// The words with one blank between each two.
+std::string joinWords(std::span<const std::string_view> words);
 bool equalsNoCase(std::string_view a, std::string_view b);
 /// True when `needle` occurs in `haystack`, compared without regard to case. An empty
 /// needle occurs in every text.

@@ -101,15 +101,6 @@ void forEachLine(std::string_view text, Visit&& visit) {
     }
 }
 
-std::string joined(std::span<const std::string_view> words) {
-    std::string text;
-    for (std::string_view word : words) {
-        if (!text.empty()) text += ' ';
-        text += word;
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string_view keywordOf(AiLineKind kind) { return kind == AiLineKind::Weight ? "Weight" : "Limit"; }
@@ -124,7 +115,7 @@ AiTextLines parseAiText(std::string_view text) {
         if (words.empty()) return;
         const std::string keyword = core::fold(words[0]);
         if (keyword == "plan") {
-            lines.planSections.push_back({joined(std::span(words).subspan(1)), number});
+            lines.planSections.push_back({core::joinWords(std::span(words).subspan(1)), number});
             return;
         }
         if (!lines.planSections.empty()) return;  // a section of one difficulty: not taken

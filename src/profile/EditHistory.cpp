@@ -4,7 +4,6 @@
 #include "core/Text.h"
 #include "platform/Paths.h"
 
-#include <system_error>
 #include <utility>
 
 namespace velmora::profile {
@@ -20,16 +19,11 @@ bool bytesOf(const fs::path& file, std::optional<std::string>& bytes) {
 
 // Makes the file hold `bytes`, or removes it for nullopt; every reader reads it again.
 Result<void> restore(const fs::path& file, const std::optional<std::string>& bytes) {
+    if (!bytes) return core::ProfileFile::deleteFile(file);
     Result<void> done;
     {
         const core::FolderLock lock(file.parent_path());
-        if (bytes) {
-            done = core::writeFileAtomically(file, *bytes);
-        } else {
-            std::error_code ec;
-            fs::remove(file, ec);
-            if (ec) done = fail(ErrorKind::Io, "the file cannot be removed: " + ec.message(), file.string());
-        }
+        done = core::writeFileAtomically(file, *bytes);
     }
     core::ProfileFile::forget(file);
     return done;
@@ -53,8 +47,12 @@ bool EditStep::changesOtherThan(const fs::path& file) const {
         return core::fold(platform::pathText(fs::absolute(path).lexically_normal()));
     };
     const std::string wanted = spelling(file);
+    // A step's changes come file by file: each file is looked at once, not once per value.
+    const fs::path* checked = nullptr;
     for (const core::ProfileChange& change : changes) {
+        if (checked != nullptr && change.file.native() == checked->native()) continue;
         if (spelling(change.file) != wanted) return true;
+        checked = &change.file;
     }
     for (const FileSnapshot& snapshot : files) {
         if (spelling(snapshot.file) != wanted) return true;
