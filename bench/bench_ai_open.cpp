@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening an AI text on a huge unit collection: a 1,000-line text (weights and limits of 500
 // units) read, planned against 10,000 cached units and applied, next to "All Units" under
 // Include on the same units; both read every unit file once and write the store once. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue and the unit profiles on a huge unit collection: the start (version stamp,
 // overrides, side scan), one category list, the selection of every unit of a side, "All Units"
 // under Include and the AI text. Each figure stands next to reading the same files raw; each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Showing a big category in the unit grid. The first figures time the whole selection (files
 // read, profile steps, grid laid out); the "grid" line times only the grid: from the end of the
 // selection's reading to its first paint, and the slowest of 200 scroll steps spread over the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unpacking a game archive of about 50 MB (thousands of small unit files and pictures, a few large
 // files), packed once with zlib (no key, scrambled chunks, as the packer's default) and once with
 // LZ77 and a key. The bound is zlib's own inflate of the same chunk payloads in memory; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit pictures: decoding 10,000 generated 96 x 96 pictures from their files, next to reading the
 // same files raw. Decoding should stay within twice the raw read.
 #include "BenchUtil.h"

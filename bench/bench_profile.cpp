@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile files at the size of a huge unit collection's store: reads, one write, a batch.
 // Each figure should grow linearly with the number of sections.
 #include "BenchUtil.h"

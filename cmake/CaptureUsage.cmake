@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DPROGRAM=... -DOUTPUT=... -P CaptureUsage.cmake
 # Runs PROGRAM without arguments and writes the usage text it prints (on either stream, whatever
 # its exit code) into OUTPUT, for programs that have no --help of their own.

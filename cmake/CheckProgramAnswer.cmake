@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DPROGRAM=... -DARGUMENT=... -DEXPECTED=REGEX [-DENVIRONMENT=NAME=VALUE] [-DEMULATOR=wine]
 #       -P CheckProgramAnswer.cmake
 # Runs PROGRAM with one ARGUMENT and fails unless it exits 0, prints nothing on standard error

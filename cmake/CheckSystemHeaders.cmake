@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DSOURCE_DIR=... -P CheckSystemHeaders.cmake
 # Fails when a source outside the platform layer includes a header of one system: POSIX
 # (<unistd.h>, <fcntl.h>, <sys/...>, <dirent.h>, ...) or Windows (<windows.h>, <io.h>, ...).

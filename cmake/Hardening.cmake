@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Release and package builds get the hardening of Debian's default build flags (dpkg-buildflags):
 # checked string and memory functions (_FORTIFY_SOURCE=2, which needs optimizing), the strong
 # stack protector, and read-only relocations resolved at start (full RELRO: -z relro -z now).

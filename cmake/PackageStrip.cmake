@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack (CPACK_PRE_BUILD_SCRIPTS) on the files it is about to pack: removes the sections
 # that only name the compiler (.comment, .note) from the programs, as Debian's dh_strip does.
 find_program(velmora_objcopy NAMES objcopy REQUIRED)

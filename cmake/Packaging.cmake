@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: cpack -G DEB (scripts/package) packs what cmake --install installs, below
 # /usr, and fills in its dependencies from the shared libraries the programs link
 # (dpkg-shlibdeps, from the dpkg-dev package). scripts/package checks the result with lintian.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages and the bash completion of velmora-cli, made at build time from the programs'
 # own usage by velmora-usage-files (src/app), so that they always say what --help says. The
 # manual pages are gzipped (-9n: no name, no time stamp) as Debian installs them.

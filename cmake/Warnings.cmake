@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every target links velmora_warnings: one place for warnings and sanitizers.
 add_library(velmora_warnings INTERFACE)
 target_compile_options(velmora_warnings INTERFACE

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (POSIX thread model, for std::thread),
 # zlib from libz-mingw-w64-dev and GoogleTest built from Debian's sources (/usr/src/googletest).
 # The programs link statically (libgcc, libstdc++, winpthread, zlib): each .exe stands alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the reading of an AI text's lines. Whatever the bytes, each line is accounted
 // for at most once: a line taken, a damaged line (its text exactly the line's bytes), a replaced
 // line or a plan line; a taken line's name is the second word of its line and no two taken lines

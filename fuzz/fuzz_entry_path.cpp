@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the check that keeps extraction inside its folder. Whatever the entry path of
 // an archive holds, an accepted path has no NUL, no ":", no separator at its start and no
 // component that is empty, "." or ".."; every path that has none of those is accepted; and an

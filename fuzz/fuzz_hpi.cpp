@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the archive reader: open the bytes as an archive, list it and unpack every file.
 // Whatever the input, the reader must return errors, never crash or read out of bounds, and never
 // hand out more bytes than a file declares.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the LZ77 decoder on its own, checked against a plain decoder written here
 // straight from the description of the format (window, tag bits, references, end marker): both
 // give the same bytes, or both fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the palette readers: palette.dat (any length) and the game's 1024-byte palette
 // file. Each entry of a palette.dat is red, green, blue at byte 3n, missing bytes are black;
 // only a 1024-byte game palette converts, and its conversion keeps every colour; the file read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit pictures come from third-party archives: any bytes must give a picture of its declared
 // size or an error.
 #include "pictures/PcxDecoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the profile-file parser and its in-place writes. The file is parsed, every
 // key is read, one key is written, and the file is parsed again from disk: the written value
 // reads back, every other key is unchanged, and no byte outside the written line moved.

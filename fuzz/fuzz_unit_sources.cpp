@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the record of where cached files came from (UnitSources.txt). Whatever the
 // file holds, reading it keeps only files in units or unitpics with an archive and an entry, and
 // the text written from what was read reads back to the same record, byte for byte the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the starting corpus of every fuzz target: a handful of meaningful inputs each, made in
 // code with the program's own test builders (archives, pictures) and by hand (profile files,
 // palettes, LZ77 payloads, entry paths), so the fuzzer begins at inputs that reach deep into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the fuzz target over the files named on the command line, and over every file in the
 // folders named there (in name order), for compilers without libFuzzer: a saved crash, a whole
 // corpus or the generated seeds can be replayed under the sanitizers. Exits 1 when a file

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by scripts/test and scripts/package-windows (sourced, not run): the Windows cross build
 # with MinGW-w64 and Wine to run what it makes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli archive list/unpack: the entries of a game archive, and all its files on disk.
 #include "app/Cli.h"
 #include "core/AppFolder.h"

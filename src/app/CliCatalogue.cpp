@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli commands of the catalogue and the unit profiles: each one starts the program as
 // the window program does (version stamp, units folder, overrides, sides), then runs the same
 // functions as the window's command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli extract: the extraction run of the window program's "Load Units" dialog, from a
 // script. The archive list is the TA directory's; status texts go to standard output, one line
 // each, and messages to standard error as "title: text", followed by one line on what the run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli ini get/set: one value of a profile file, read and written as the program does.
 #include "app/Cli.h"
 #include "core/ProfileFile.h"

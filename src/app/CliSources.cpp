@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli sources: where each file of the unit cache came from, as the extraction runs
 // recorded it in UnitSources.txt.
 #include "app/Cli.h"

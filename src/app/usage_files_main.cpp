@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-usage-files: writes, at build time, the files made from the programs' usage (the
 // manual pages and the bash completion of velmora-cli), so that they say what --help says.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Files through the system's own calls: open descriptors, reads at an offset, identities, folder

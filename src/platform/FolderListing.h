@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The names in one folder, read once, with the kind of each and whether it is hidden.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Paths as the program's 8-bit text. On POSIX systems a path is bytes, and its text is those

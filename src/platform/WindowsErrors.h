@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // For the *_windows.cpp sources only: the system's error codes as errno values.

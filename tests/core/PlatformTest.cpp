@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer's promises that the libraries rely on, on Linux and (under Wine) Windows.
 #include "core/FileList.h"
 #include "platform/File.h"

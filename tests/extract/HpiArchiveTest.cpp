@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "extract/HpiArchive.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged pictures: every shortened copy and many randomly changed copies of valid pictures must
 // give a picture of the declared size or an error, never a crash (the suite runs under the
 // address and undefined-behaviour sanitizers).

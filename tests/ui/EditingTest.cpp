@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo, the search field and marked cells in the main window.
 #include "WindowFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tests run without a display: the offscreen platform unless one is chosen.
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "make_demo_ta/DemoFolder.h"
 
 #include "core/FileIo.h"

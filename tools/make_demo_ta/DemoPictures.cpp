@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "make_demo_ta/DemoPictures.h"
 
 #include "support/PcxWriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-make-demo DIR: writes the demo game folder (invented units in the game's archive
 // formats, an empty totala.exe) into DIR, for trying Velmora without the game.
 #include "make_demo_ta/DemoFolder.h"
