@@ -5,8 +5,9 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
-#include "extract/HpiArchive.h"
 #include "extract/ArchiveHandles.h"
+#include "extract/EntryPath.h"
+#include "extract/HpiArchive.h"
 #include "pictures/GamePalette.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
 
     if (choice.deleteOld &&
         prompts_.question(kDeleteQuestionText, kDeleteQuestionTitle) == core::Prompts::Answer::Yes) {
-        deleteUnitInformation();
+        deleteUnitInformation(outcome);
     }
 
     if (!choice.advanced) {
@@ -179,13 +180,18 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     return outcome;
 }
 
-void ExtractionRun::deleteUnitInformation() {
+void ExtractionRun::deleteUnitInformation(ExtractionOutcome& outcome) {
+    // The record goes first: a run stopped while the files go leaves none named that is gone. A
+    // record that cannot go would name them all, so nothing is deleted then.
+    if (auto cleared = sources_->clear(); !cleared) {
+        outcome.writeFailure = writeFailureOf(cleared.error(), appFolder_.path(core::kUnitSourcesFile));
+        return;
+    }
     // Each step on its own: one that fails is skipped and the next one runs.
     (void)makeParentFolders(appFolder_.path("\\units\\").string());
     (void)makeParentFolders(appFolder_.path("\\unitpics\\").string());
     deleteFilesIn(appFolder_.path("\\units\\"));
     deleteFilesIn(appFolder_.path("\\unitpics\\"));
-    sources_->clear();
     const fs::path store = appFolder_.path("\\UnitInfo.dat");
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(store, ec))) {
@@ -199,15 +205,20 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     outcome.archives.push_back(path);
     extraction_.open(path);
     const bool opened = extraction_.openError == 0;
-    extraction_.extractUnitFiles();
+    // The files this archive is about to replace are unknown on record until it is done.
+    if (auto marked = sources_->replacing(destinations()); !marked) {
+        outcome.writeFailure = writeFailureOf(marked.error(), appFolder_.path(core::kUnitSourcesFile));
+    }
+    if (!outcome.writeFailure) extraction_.extractUnitFiles();
     extraction_.close();
     outcome.processed = true;
     const std::string archiveName = archive.filename().string();
     for (const std::string& entry : extraction_.oversizedEntries())
         outcome.oversized.push_back(entry + " (" + archiveName + ")");
-    outcome.writeFailure = extraction_.writeFailure();
+    if (!outcome.writeFailure) outcome.writeFailure = extraction_.writeFailure();
     for (const auto& file : extraction_.writtenFiles())
         sources_->written(archiveName, file.entry, file.target);
+    outcome.wroteFiles = outcome.wroteFiles || !extraction_.writtenFiles().empty();
     extraction_.clearRecord();
     // What this archive wrote is on record before the next one starts, also when the run stops
     // here; a folder that refuses the record is reported like any other refusal, once.
@@ -217,6 +228,18 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     if (opened && !outcome.writeFailure && core::fold(archiveName) == kOriginalArchive) {
         writeMissingPalette(archive, outcome);
     }
+}
+
+std::vector<fs::path> ExtractionRun::destinations() const {
+    std::vector<fs::path> targets;
+    for (const ArchiveExtraction::EntryItem& item : extraction_.entries.items) {
+        if (item.kind != 0 || !passesExtractionFilter(item.path) || !isSafeEntryPath(item.path) ||
+            isOversizedEntry(item.path, item.size)) {
+            continue;
+        }
+        targets.push_back(appFolder_.path("\\" + item.path));
+    }
+    return targets;
 }
 
 void ExtractionRun::writeMissingPalette(const fs::path& archive, ExtractionOutcome& outcome) {
@@ -238,6 +261,7 @@ void ExtractionRun::writeMissingPalette(const fs::path& archive, ExtractionOutco
     auto written = core::writeFileAtomically(target, *dat);
     if (written) {
         core::noteCreated(target);
+        outcome.wroteFiles = true;
     } else {
         outcome.writeFailure = writeFailureOf(written.error(), target);
     }

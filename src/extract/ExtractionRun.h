@@ -105,11 +105,16 @@ struct ExtractionOutcome {
     /// What the run put into the unit cache (also kept in the record of UnitSources.txt).
     RunSummary sources;
 
-    /// True exactly when the run processed an archive, its last open succeeded and nothing was
-    /// refused by the application folder: the program must then say "The program must be
-    /// restarted to load the new units" and end.
+    /// True once the run wrote a file into the application folder (an archive's file, or the
+    /// game palette).
+    bool wroteFiles = false;
+
+    /// True exactly when the run processed an archive, its last open succeeded, it wrote a file
+    /// and nothing was refused by the application folder: the program must then say "The
+    /// program must be restarted to load the new units" and end. A run that wrote nothing (every
+    /// entry too large, damaged or skipped) has nothing new to load.
     [[nodiscard]] bool restartRequired() const {
-        return started && processed && openError == 0 && !writeFailure;
+        return started && processed && openError == 0 && !writeFailure && wroteFiles;
     }
 };
 
@@ -154,8 +159,10 @@ public:
     [[nodiscard]] int openError() const { return extraction_.openError; }
 
 private:
-    void deleteUnitInformation();
+    void deleteUnitInformation(ExtractionOutcome& outcome);
     void process(const std::filesystem::path& archive, ExtractionOutcome& outcome);
+    // Where the open archive's unit files and pictures go, as extractUnitFiles finds them.
+    [[nodiscard]] std::vector<std::filesystem::path> destinations() const;
     void writeMissingPalette(const std::filesystem::path& archive, ExtractionOutcome& outcome);
 
     core::AppFolder appFolder_;
