@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "extract/ArchiveUnpack.h"
 
+#include "core/FileIo.h"
 #include "core/KeptFiles.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
@@ -188,6 +189,11 @@ ArchiveUnpack::Listing& ArchiveUnpack::listingOf(const std::string& folder) {
     // A folder that cannot be listed has no names, as core::resolveNoCase sees it.
     using Kind = platform::ListedName::Kind;
     for (const platform::ListedName& item : platform::listFolder(platform::textPath(folder))) {
+        // What a killed unpack or extraction left half-written goes; a running one's stays.
+        if (item.kind == Kind::File && core::isStaleTemporary(item.name) &&
+            platform::removeFile(platform::textPath(joined(folder, item.name))) == 0) {
+            continue;
+        }
         const NameKind kind = item.kind == Kind::Folder ? NameKind::Folder
                               : item.kind == Kind::File ? NameKind::File
                                                         : NameKind::Other;
@@ -286,7 +292,9 @@ Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count
             // "File exists" would puzzle: what stands there is a file where a folder must be.
             code = ENOTDIR;
         }
-        std::string why = "the folder cannot be created: " + std::generic_category().message(code);
+        std::string why = code == ENOTDIR
+                              ? std::string("a file stands where the archive has a folder")
+                              : "the folder cannot be created: " + std::generic_category().message(code);
         return fail(Error{ErrorKind::Io, std::move(why), path, {}, -1, -1, code});
     }
     return {};
@@ -349,15 +357,23 @@ std::size_t ArchiveUnpack::add(std::size_t index, std::string_view relative) {
         where = resolve(relative);
     }
     slot(ticket).entry.target = where.target;
+    // A folder is made only where a kept one may not be touched, and a file only where a folder
+    // is not.
+    if (auto refused = keptFileRefusal(where)) return decided(Outcome::KeptFile, std::move(*refused));
+    const auto folderFailure = [&](Error error) {
+        return decided(error.code == ENOTDIR ? Outcome::PathClash : Outcome::FolderRefused, std::move(error));
+    };
     if (entry.isDirectory) {
-        if (auto made = makeFolders(where, where.chain.size()); !made) {
-            return decided(Outcome::FolderRefused, std::move(made.error()));
-        }
+        if (auto made = makeFolders(where, where.chain.size()); !made)
+            return folderFailure(std::move(made.error()));
         return decided(Outcome::FolderMade);
     }
-    if (auto refused = keptFileRefusal(where)) return decided(Outcome::KeptFile, std::move(*refused));
+    if (where.existing == NameKind::Folder) {
+        return decided(Outcome::PathClash, Error{ErrorKind::Io, "a folder stands where the archive has a file",
+                                                 platform::pathText(where.target), {}, -1, -1, EISDIR});
+    }
     if (auto made = makeFolders(where, where.chain.size() - 1); !made) {
-        return decided(Outcome::FolderRefused, std::move(made.error()));
+        return folderFailure(std::move(made.error()));
     }
     Listing& listing = listingOf(where.folder);
     pending_[ticket] = Pending{where.folder, where.name, where.existing};

@@ -70,12 +70,10 @@ std::string writeFailureText(const WriteFailure& failure) {
            ".\r\nThe extraction stopped there; extract again once the folder can take the files.";
 }
 
-std::string oversizedText(const std::vector<std::string>& entries) {
-    std::string text =
-        entries.size() == 1
-            ? std::string("1 file was too large to be a unit file or picture and was skipped: ")
-            : std::to_string(entries.size()) +
-                  " files were too large to be unit files or pictures and were skipped: ";
+namespace {
+
+// `text`, then the first kOversizedNamed of `entries`, how many more there were, and a full stop.
+std::string naming(std::string text, const std::vector<std::string>& entries) {
     const std::size_t named = std::min(entries.size(), kOversizedNamed);
     for (std::size_t i = 0; i < named; ++i) {
         if (i > 0) text += ", ";
@@ -83,6 +81,26 @@ std::string oversizedText(const std::vector<std::string>& entries) {
     }
     if (entries.size() > named) text += " and " + std::to_string(entries.size() - named) + " more";
     return text + ".";
+}
+
+}  // namespace
+
+std::string oversizedText(const std::vector<std::string>& entries) {
+    return naming(entries.size() == 1
+                      ? std::string("1 file was too large to be a unit file or picture and was skipped: ")
+                      : std::to_string(entries.size()) +
+                            " files were too large to be unit files or pictures and were skipped: ",
+                  entries);
+}
+
+std::string clashingText(const std::vector<std::string>& entries) {
+    return naming(entries.size() == 1
+                      ? std::string("1 file was skipped because its path runs through a file, or a folder "
+                                    "stands where it goes: ")
+                      : std::to_string(entries.size()) +
+                            " files were skipped because their paths run through a file, or a folder "
+                            "stands where they go: ",
+                  entries);
 }
 
 bool isListedArchiveName(std::string_view fileName) {
@@ -176,6 +194,7 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     outcome.sources = sources_->summary();
     sources_.reset();
     if (!outcome.oversized.empty()) prompts_.message(oversizedText(outcome.oversized), kOversizedTitle);
+    if (!outcome.clashing.empty()) prompts_.message(clashingText(outcome.clashing), kOversizedTitle);
     if (outcome.writeFailure) prompts_.message(writeFailureText(*outcome.writeFailure), kWriteFailureTitle);
     return outcome;
 }
@@ -215,6 +234,8 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     const std::string archiveName = archive.filename().string();
     for (const std::string& entry : extraction_.oversizedEntries())
         outcome.oversized.push_back(entry + " (" + archiveName + ")");
+    for (const std::string& entry : extraction_.clashingEntries())
+        outcome.clashing.push_back(entry + " (" + archiveName + ")");
     if (!outcome.writeFailure) outcome.writeFailure = extraction_.writeFailure();
     for (const auto& file : extraction_.writtenFiles())
         sources_->written(archiveName, file.entry, file.target);

@@ -804,5 +804,61 @@ TEST(ExtractionRun, ARunThatWritesNothingAsksNoRestart) {
     EXPECT_EQ(game.prompts.messages.size(), 1U);  // the entry too large, named
 }
 
+struct ClashCase {
+    const char* name;
+    std::string gameFile;                                  // the one file of totala1.hpi
+    std::vector<std::pair<std::string, std::string>> odd;  // the third-party archive's files
+    std::string skipped;                                   // as the message names it
+    std::map<std::string, std::string> cache;              // the unit cache after the run
+    friend void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OddArchive : public testing::TestWithParam<ClashCase> {};
+
+// A third-party archive whose entry runs through a unit file (or whose folder stands where a
+// later archive's unit file goes) between two good archives: only that entry is skipped and
+// named; the archives after it, the patch among them, are extracted.
+TEST_P(OddArchive, SkipsTheEntryThatClashesAndGoesOn) {
+    const ClashCase& c = GetParam();
+    Game game;
+    game.ta.write("totala1.hpi", HpiWriter().addFile(c.gameFile, "game").build());
+    HpiWriter odd;
+    for (const auto& [path, bytes] : c.odd)
+        odd.addFile(path, bytes);
+    game.ta.write("odd.ufo", odd.build());
+    game.ta.write(
+        "rev31.gp3",
+        HpiWriter().addFile("units\\ARMBASALT.FBI", "patched").addFile("units\\PATCH.FBI", "patch").build());
+
+    const auto outcome = game.extract({.original = true, .others = true, .patch = true});
+
+    EXPECT_TRUE(outcome.restartRequired());
+    EXPECT_FALSE(outcome.writeFailure);
+    EXPECT_EQ(fileNames(outcome.archives), (std::vector<std::string>{"totala1.hpi", "odd.ufo", "rev31.gp3"}));
+    EXPECT_EQ(outcome.clashing, std::vector<std::string>{c.skipped});
+    // A folder entry whose name is a unit file's still says so, as any such folder does.
+    EXPECT_EQ(game.prompts.messages, (std::vector<Shown>{{"", "That's a directory, not a file"},
+                                                         {"TA Velmora", clashingText({c.skipped})}}));
+    EXPECT_EQ(filesBelow(game.app.path()), c.cache);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OddArchive,
+    testing::Values(ClashCase{"AUnitFileUsedAsAFolder",
+                              "units\\ARMBASALT.FBI",
+                              {{"units\\ARMBASALT.fbi\\x.fbi", "odd"}},
+                              "units\\ARMBASALT.fbi\\x.fbi (odd.ufo)",
+                              {{"units/ARMBASALT.FBI", "patched"}, {"units/PATCH.FBI", "patch"}}},
+                    // The odd archive's folder comes first, and the patch's unit file cannot replace it.
+                    ClashCase{"AFolderWhereALaterUnitFileGoes",
+                              "units\\ARMCOM.FBI",
+                              {{"units\\ARMBASALT.FBI\\x.fbi", "odd"}, {"units\\OTHER.FBI", "other"}},
+                              "units\\ARMBASALT.FBI (rev31.gp3)",
+                              {{"units/ARMBASALT.FBI/x.fbi", "odd"},
+                               {"units/ARMCOM.FBI", "game"},
+                               {"units/OTHER.FBI", "other"},
+                               {"units/PATCH.FBI", "patch"}}}),
+    test::CaseName());
+
 }  // namespace
 }  // namespace velmora::extract
