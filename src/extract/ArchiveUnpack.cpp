@@ -49,9 +49,10 @@ unsigned defaultUnpackWorkers() {
 }
 
 // What the kept-file question needs to know once per unpack. A file is asked the full question
-// (core::keptFileAt) only when it might be a kept file: it lies in the application folder, a
-// kept name is a link, or it exists and shares its identity with a kept file or has a second
-// name. Every other file is plainly none, known without touching the disk.
+// (core::keptFileAt) only when it might be a kept file: it lies in the application folder (by
+// its names, or by the identity of a folder on its way: a second mount), a kept name is a link,
+// or it exists and shares its identity with a kept file or has a second name. Every other file
+// is plainly none, known with a look at its folder once.
 struct ArchiveUnpack::KeptPaths {
     std::vector<std::string> root;
     bool anyLink = false;
@@ -303,9 +304,13 @@ Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count
 std::optional<Error> ArchiveUnpack::keptFileRefusal(const Resolved& where) {
     if (!kept_) return std::nullopt;
     auto [cached, fresh] = canonicalFolders_.try_emplace(where.folder);
-    if (fresh) cached->second = core::reachedNames(platform::textPath(where.folder));
-    const std::vector<std::string>& folder = cached->second;
-    bool mightBeKept = kept_->anyLink || startsWith(folder, kept_->root);
+    if (fresh) {
+        const fs::path folder = platform::textPath(where.folder);
+        cached->second =
+            SeenFolder{core::reachedNames(folder), core::reachesAppFolder(*options_.keptFilesOf, folder)};
+    }
+    const SeenFolder& folder = cached->second;
+    bool mightBeKept = kept_->anyLink || folder.reachesAppFolder || startsWith(folder.names, kept_->root);
     if (!mightBeKept && where.existing) {
         // One look at the existing file: a kept file under another name shares its identity.
         platform::FileInfo info;

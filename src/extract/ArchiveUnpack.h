@@ -165,7 +165,13 @@ private:
     std::size_t firstSlot_ = 0;
     std::size_t nextTicket_ = 0;
     std::size_t inFlight_ = 0;
-    std::unordered_map<std::string, std::vector<std::string>> canonicalFolders_;
+    // What the kept-file question knows of each folder files go into: the names the system
+    // reaches, and whether the application folder, units or unitpics lie on the way by identity.
+    struct SeenFolder {
+        std::vector<std::string> names;
+        bool reachesAppFolder = false;
+    };
+    std::unordered_map<std::string, SeenFolder> canonicalFolders_;
     struct KeptPaths;
     std::unique_ptr<KeptPaths> kept_;
 

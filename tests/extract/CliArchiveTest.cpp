@@ -130,6 +130,46 @@ TEST(CliArchive, UnpackIntoTheUnitCacheMakesNothingThere) {
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path() / "units"), fs::directory_iterator()), 1);
 }
 
+// The application folder reached through a second mount: the AI text, an export and an unpacked
+// archive still never land in the unit cache or on a kept file.
+TEST(CliArchive, ASecondMountOfTheApplicationFolderLeavesItsKeptFilesAlone) {
+    TempFolder temp;
+    const fs::path app = temp.path() / "app";
+    temp.write("app/UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n");
+    temp.write("app/units/ARMBASALT.fbi", "[UNITINFO]\r\n{\r\n\tUnitName=ARMBASALT;\r\n}\r\n");
+    temp.write("app/unitpics/ARMBASALT.pcx", "picture");
+    const auto archive = temp.write("a.hpi", HpiWriter()
+                                                 .addFile("units\\ARMBASALT.fbi", "from the archive")
+                                                 .addFile("unitpics\\NEW.PCX", "new")
+                                                 .addFile("UnitInfo.dat", "from the archive")
+                                                 .addFile("other.txt", "o")
+                                                 .build());
+    const fs::path mount = temp.path() / "mnt";
+    fs::create_directories(mount);
+    ASSERT_EQ(cli(app, {"ai-text"}).code, 0);  // stores BuildMe 0 for the unit: no more writes
+    const auto before = test::filesBelow(app);
+
+    const auto run = test::withSecondMount(app, mount, [&]() -> std::string {
+        std::string wrong;
+        const auto refused = [&](const std::vector<std::string>& args) {
+            const auto done = cli(app, args);
+            if (done.code != 1 || done.err.find("which the program keeps") == std::string::npos) {
+                wrong += args[0] + " was not refused: " + done.err + "\n";
+            }
+        };
+        refused({"ai-text", "--output", (mount / "units" / "ARMBASALT.fbi").string()});
+        refused({"export", (mount / "unitpics" / "ARMBASALT.pcx").string()});
+        refused({"archive", "unpack", archive.string(), mount.string()});
+        auto after = test::filesBelow(app);
+        if (after.erase("other.txt") != 1) wrong += "the archive's other file was not unpacked\n";
+        if (after != before) wrong += "a kept file changed\n";
+        if (fs::exists(app / "unitpics" / "NEW.PCX")) wrong += "a picture was unpacked into the unit cache\n";
+        return wrong;
+    });
+    if (!run.ran) GTEST_SKIP() << "no second mount can be made here: " << run.why;
+    EXPECT_EQ(run.result, "");
+}
+
 // An entry whose path runs through a file of the folder is named and skipped; the rest is
 // unpacked.
 TEST(CliArchive, UnpackNamesAnEntryThatRunsThroughAFile) {
