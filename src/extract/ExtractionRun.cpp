@@ -225,8 +225,10 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     extraction_.open(path);
     const bool opened = extraction_.openError == 0;
     // The files this archive is about to replace are unknown on record until it is done.
-    if (auto marked = sources_->replacing(destinations()); !marked) {
-        outcome.writeFailure = writeFailureOf(marked.error(), appFolder_.path(core::kUnitSourcesFile));
+    if (!sources_->sources().files.empty()) {
+        if (auto marked = sources_->replacing(destinations()); !marked) {
+            outcome.writeFailure = writeFailureOf(marked.error(), appFolder_.path(core::kUnitSourcesFile));
+        }
     }
     if (!outcome.writeFailure) extraction_.extractUnitFiles();
     extraction_.close();
