@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -142,22 +143,31 @@ TEST(ArchiveUnpack, AStoppedUnpackLeavesOnlyWholeFiles) {
     EXPECT_EQ(stopped + onDisk.size() + 1, outcomes.size());  // the one folder entry
 }
 
+// A game folder whose totala1.hpi holds 200 unit files, those that `big` picks of 200,000 bytes
+// (so a few threads are busy at once), and whose ccdata.ccx holds one: each file's bytes.
+std::map<std::string, std::string> writeGameFolder(const TempFolder& ta,
+                                                   const std::function<bool(int)>& big) {
+    ta.write("TotalA.exe", "game");
+    HpiWriter writer;
+    std::map<std::string, std::string> contents;
+    for (int i = 0; i < 200; ++i) {
+        const std::string bytes = big(i) ? std::string(200'000, 'x') : unitBytes(i);
+        writer.addFile("units\\U" + std::to_string(i) + ".FBI", bytes, HpiMethod::Zlib);
+        contents["units/U" + std::to_string(i) + ".FBI"] = bytes;
+    }
+    ta.write("totala1.hpi", writer.build());
+    ta.write("ccdata.ccx", HpiWriter().addFile("units\\CC.FBI", "cc").build());
+    contents["units/CC.FBI"] = "cc";
+    return contents;
+}
+
 // A file the system refuses to one thread (here: past the size the process may write, as on a
 // full disk) stops the run with one message; no file is left half-written.
 TEST(ArchiveUnpack, AFileRefusedByOneThreadStopsTheRunWithOneMessageAndNoHalfFile) {
     if (!test::FileSizeLimit::supported()) GTEST_SKIP() << "this system cannot limit the size of files";
     TempFolder ta;
     TempFolder app;
-    ta.write("TotalA.exe", "game");
-    HpiWriter writer;
-    std::map<std::string, std::string> contents;
-    for (int i = 0; i < 200; ++i) {
-        const std::string bytes = i == 100 ? std::string(200'000, 'x') : unitBytes(i);
-        writer.addFile("units\\U" + std::to_string(i) + ".FBI", bytes, HpiMethod::Zlib);
-        contents["units/U" + std::to_string(i) + ".FBI"] = bytes;
-    }
-    ta.write("totala1.hpi", writer.build());
-    ta.write("ccdata.ccx", HpiWriter().addFile("units\\CC.FBI", "cc").build());
+    const auto contents = writeGameFolder(ta, [](int i) { return i == 100; });
     test::RecordingPrompts prompts;
     ExtractionRun run(core::AppFolder(app.path()), prompts);
 
@@ -200,17 +210,8 @@ TEST(ArchiveUnpack, AFileRefusedByOneThreadStopsTheRunWithOneMessageAndNoHalfFil
 TEST(ArchiveUnpack, AFolderWhereAFileGoesSkipsThatFileAlone) {
     TempFolder ta;
     TempFolder app;
-    ta.write("TotalA.exe", "game");
-    HpiWriter writer;
-    std::map<std::string, std::string> contents;
-    for (int i = 0; i < 200; ++i) {
-        const std::string bytes = i % 40 == 0 ? std::string(200'000, 'x') : unitBytes(i);
-        writer.addFile("units\\U" + std::to_string(i) + ".FBI", bytes, HpiMethod::Zlib);
-        if (i != 100) contents["units/U" + std::to_string(i) + ".FBI"] = bytes;
-    }
-    ta.write("totala1.hpi", writer.build());
-    ta.write("ccdata.ccx", HpiWriter().addFile("units\\CC.FBI", "cc").build());
-    contents["units/CC.FBI"] = "cc";
+    auto contents = writeGameFolder(ta, [](int i) { return i % 40 == 0; });
+    contents.erase("units/U100.FBI");
     app.write("units/U100.FBI/inside.txt", "a folder where a unit file goes");
     contents["units/U100.FBI/inside.txt"] = "a folder where a unit file goes";
     test::RecordingPrompts prompts;
