@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <charconv>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/File.h"
+#include "platform/FolderListing.h"
+#include "platform/Paths.h"
 
 namespace velmora::extract {
 namespace fs = std::filesystem;
@@ -118,16 +121,16 @@ std::optional<RunSummary> parseLastRun(std::string_view text) {
     return RunSummary{counts[0], counts[1], counts[2], counts[3]};
 }
 
-std::optional<UnitSource> parseLine(std::string_view line) {
+std::optional<UnitSource> parseLine(std::string_view line, const FileFilter& keep) {
     // A line longer than any this program writes is dropped before a field of it is looked at.
     if (line.size() > kLongestRecordLine) return std::nullopt;
     if (std::count(line.begin(), line.end(), '\t') != 3) return std::nullopt;
     const auto fields = split(line, '\t');
     auto file = unescaped(fields[0]);
+    if (!file || !isCacheFile(*file) || (keep && !keep(*file))) return std::nullopt;
     auto archive = unescaped(fields[1]);
     auto entry = unescaped(fields[2]);
-    if (!file || !archive || !entry || archive->empty() || entry->empty() || !isCacheFile(*file))
-        return std::nullopt;
+    if (!archive || !entry || archive->empty() || entry->empty()) return std::nullopt;
     UnitSource source{std::move(*file), std::move(*archive), std::move(*entry), {}};
     if (!fields[3].empty()) {
         if (static_cast<std::size_t>(std::count(fields[3].begin(), fields[3].end(), ';')) >=
@@ -153,7 +156,7 @@ const UnitSource* UnitSources::find(std::string_view file) const {
     return it == files.end() ? nullptr : &it->second;
 }
 
-UnitSources parseUnitSources(std::string_view text) {
+UnitSources parseUnitSources(std::string_view text, const FileFilter& keep) {
     UnitSources sources;
     // Line by line: nothing is held per line but what reads.
     for (std::size_t start = 0; start <= text.size();) {
@@ -167,7 +170,7 @@ UnitSources parseUnitSources(std::string_view text) {
             continue;
         }
         if (line.empty() || line.starts_with('#')) continue;
-        if (auto source = parseLine(line)) {
+        if (auto source = parseLine(line, keep)) {
             std::string file = source->file;
             sources.files.insert_or_assign(std::move(file), std::move(*source));
         }
@@ -178,7 +181,22 @@ UnitSources parseUnitSources(std::string_view text) {
 UnitSources readUnitSources(const core::AppFolder& app) {
     auto text = core::readWholeFile(app.path(core::kUnitSourcesFile), kLargestRecord);
     if (!text) return {};
-    return parseUnitSources(*text);
+    // Only a line of a file in the unit cache is worth keeping (a file deleted by hand since is
+    // no copy a later archive could replace), so the record read is never larger than the
+    // cache, whatever a hand-edited file holds. The two folders are listed once.
+    std::unordered_set<std::string> cached;
+    for (const std::string_view folder : {core::kUnitsFolder, core::kUnitPicturesFolder}) {
+        const fs::path path = app.path(folder);
+        for (const platform::ListedName& item : platform::listFolder(path)) {
+            if (auto file = unitCacheFile(app, path / platform::textPath(item.name)))
+                cached.insert(std::move(*file));
+        }
+    }
+    return parseUnitSources(*text, [&](const std::string& file) {
+        if (std::count(file.begin(), file.end(), '/') == 1) return cached.contains(file);
+        std::error_code ec;  // deeper in the cache: looked at itself
+        return fs::exists(fs::symlink_status(app.root() / fs::path(file), ec));
+    });
 }
 
 std::string unitSourceLine(const UnitSource& source) {
@@ -255,13 +273,7 @@ std::string unitFileSourceText(const UnitSources& sources, const core::AppFolder
 }
 
 UnitSourcesRecorder::UnitSourcesRecorder(core::AppFolder app)
-    : app_(std::move(app)), sources_(readUnitSources(app_)) {
-    // A file deleted by hand since is no copy a later archive could replace.
-    std::erase_if(sources_.files, [this](const auto& item) {
-        std::error_code ec;
-        return !fs::exists(fs::symlink_status(app_.root() / item.first, ec));
-    });
-}
+    : app_(std::move(app)), sources_(readUnitSources(app_)) {}
 
 Result<void> UnitSourcesRecorder::replacing(const std::vector<fs::path>& targets) {
     std::vector<decltype(sources_.files)::node_type> unknown;

@@ -5,6 +5,7 @@
 #include "core/AppFolder.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,11 +71,14 @@ struct UnitSources {
 };
 
 /// The record in the application folder; empty when there is none or it cannot be read. Lines
-/// that do not read are left out.
+/// that do not read are left out, and so are those of files no longer in the unit cache.
 UnitSources readUnitSources(const core::AppFolder& app);
 
-/// The record as it is read from `text`.
-UnitSources parseUnitSources(std::string_view text);
+/// Says whether a file's line ("units/ARMCOM.FBI") is kept.
+using FileFilter = std::function<bool(const std::string& file)>;
+
+/// The record as it is read from `text`; with `keep`, only the lines of the files it keeps.
+UnitSources parseUnitSources(std::string_view text, const FileFilter& keep = {});
 
 /// The record's text: the comment lines, the last run's line when there is one, then one line per
 /// file in the order of FILE.

@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UnitSourcesText, TheRecorderKeepsTheLatestReplacedArchivesAndRecordsNoNameItCannotReadBack) {
     TempFolder app;
+    app.write("units/A.FBI", "a");
+    app.write("units/LONG.FBI", "long");
     const core::AppFolder folder(app.path());
     UnitSourcesRecorder recorder(folder);
     // Two archives taking turns over one file, far more often than a line keeps.
@@ -121,6 +123,30 @@ TEST(UnitSourcesText, TheRecorderKeepsTheLatestReplacedArchivesAndRecordsNoNameI
     ASSERT_EQ(a->replaced.size(), kMostReplacedArchives);
     EXPECT_EQ(a->replaced.back(), "a.hpi");
     EXPECT_EQ(a->replaced.front(), "b.ufo");  // the ten oldest gave way
+}
+
+// The record read holds only lines of files in the unit cache: however many lines a
+// hand-edited record has for other files, they cost no memory.
+TEST(UnitSourcesText, OnlyTheFilesOfTheUnitCacheAreRead) {
+    TempFolder app;
+    app.write("units/A.FBI", "a");
+    app.write("Unitpics/A.PCX", "p");
+    app.write("units/deeper/B.FBI", "b");
+    std::string text = kComments;
+    for (int i = 0; i < 20'000; ++i)
+        text += "units/GONE" + std::to_string(i) + ".FBI\ta.hpi\tx\t\n";
+    text +=
+        "units/A.FBI\ta.hpi\tunits\\A.FBI\t\n"
+        "Unitpics/A.PCX\ta.hpi\tunitpics\\A.PCX\t\n"
+        "unitpics/A.PCX\ta.hpi\tunitpics\\A.PCX\t\n"  // not the folder's spelling on disk
+        "units/deeper/B.FBI\ta.hpi\tunits\\deeper\\B.FBI\t\n"
+        "units/deeper/GONE.FBI\ta.hpi\tx\t\n";
+    app.write("UnitSources.txt", text);
+    const UnitSources read = readUnitSources(core::AppFolder(app.path()));
+    std::vector<std::string> files;
+    for (const auto& [file, source] : read.files)
+        files.push_back(file);
+    EXPECT_EQ(files, (std::vector<std::string>{"Unitpics/A.PCX", "units/A.FBI", "units/deeper/B.FBI"}));
 }
 
 TEST(UnitSourcesText, ALastRunLineThatDoesNotReadIsNoSummary) {
