@@ -2,6 +2,7 @@
 #include "app/Cli.h"
 
 #include "core/Text.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <optional>
@@ -190,7 +191,8 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
             // A new folder named by --app-folder: every store begins in a folder that exists.
             std::filesystem::create_directories(*folder, ec);
             if (ec || !std::filesystem::is_directory(*folder, ec)) {
-                err << "velmora-cli: " << folder->string() << ": the application folder cannot be created"
+                err << "velmora-cli: " << platform::pathText(*folder)
+                    << ": the application folder cannot be created"
                     << (ec ? ": " + ec.message() : std::string()) << '\n';
                 return kExitFailed;
             }
