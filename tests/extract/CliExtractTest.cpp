@@ -189,7 +189,7 @@ TEST(CliExtractDestination, NothingWrittenMeansNoRestart) {
     ta.write("big.ufo", HpiWriter().addFilledFile("units\\BIG.FBI", (1U << 20) + 1).build());
     const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--others"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, "Extracting Data from big.ufo, please wait...\n\n           \n");
+    EXPECT_EQ(run.out, "Extracting Data from big.ufo, please wait...\n");
     EXPECT_EQ(run.err,
               "TA Velmora: 1 file was too large to be a unit file or picture and was skipped: units\\BIG.FBI "
               "(big.ufo).\n" +
