@@ -261,13 +261,16 @@ Result<void> StagedFile::commit() {
     return {};
 }
 
+bool isStaleTemporary(std::string_view name) {
+    const auto owner = temporaryOwner(name);
+    return owner && !platform::processRuns(*owner);
+}
+
 std::size_t removeStaleTemporaries(const fs::path& folder) {
     std::size_t removed = 0;
     std::error_code ec;
     for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
-        const std::string name = platform::pathText(entry->path().filename());
-        const auto owner = temporaryOwner(name);
-        if (!owner || platform::processRuns(*owner)) continue;
+        if (!isStaleTemporary(platform::pathText(entry->path().filename()))) continue;
         std::error_code typeError;
         if (!entry->is_regular_file(typeError)) continue;
         if (platform::removeFile(entry->path()) == 0) ++removed;

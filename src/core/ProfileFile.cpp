@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <functional>
+#include <list>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -491,9 +491,12 @@ struct Registry {
     struct Slot {
         std::shared_ptr<ProfileDocument> document;
         std::size_t footprint = 0;
+        std::list<std::string>::iterator place;  // in `recent`, once the slot has a document
     };
     std::unordered_map<std::string, Slot> documents;
-    std::deque<std::string> recent;
+    // Each cached document's key once, the least recently made first: a document made again
+    // moves to the end, and a forgotten one leaves, so this never outgrows the cache.
+    std::list<std::string> recent;
     std::size_t cachedBytes = 0;
     int batchDepth = 0;
     std::vector<ProfileChange>* changes = nullptr;  // of the innermost ProfileChangeLog
@@ -503,11 +506,15 @@ struct Registry {
         const std::string key = fold(platform::pathText(path));
         Slot& slot = documents[key];
         if (!slot.document || slot.document->stale() || slot.document->changedOnDisk()) {
+            if (slot.document) {
+                recent.splice(recent.end(), recent, slot.place);
+            } else {
+                slot.place = recent.insert(recent.end(), key);
+            }
             cachedBytes -= slot.footprint;
             slot.document = std::make_shared<ProfileDocument>(path);
             slot.footprint = slot.document->footprint();
             cachedBytes += slot.footprint;
-            recent.push_back(key);
             std::shared_ptr<ProfileDocument> document = slot.document;
             trim();
             return document;
@@ -520,6 +527,7 @@ struct Registry {
         if (it == documents.end()) return;
         it->second.document->markStale();
         cachedBytes -= it->second.footprint;
+        recent.erase(it->second.place);
         documents.erase(it);
     }
 
@@ -529,15 +537,13 @@ struct Registry {
     void trim() {
         std::size_t scans = std::min(recent.size(), kTrimScans);
         while (cachedBytes > kCachedBytes && scans-- > 0) {
-            std::string key = std::move(recent.front());
-            recent.pop_front();
-            const auto it = documents.find(key);
-            if (it == documents.end()) continue;
+            const auto it = documents.find(recent.front());
             if (it->second.document.use_count() == 1 && !it->second.document->dirty()) {
                 cachedBytes -= it->second.footprint;
+                recent.pop_front();
                 documents.erase(it);
             } else {
-                recent.push_back(std::move(key));
+                recent.splice(recent.end(), recent, recent.begin());
             }
         }
     }

@@ -180,6 +180,22 @@ TEST(CliExtractDestination, AFolderThatRefusesTheFilesFailsTheRunOnce) {
                            summary(0, 0));
 }
 
+// A run that wrote nothing (its one archive holds only a unit file too large to be one) asks for
+// no restart and exits 1, as a run that found no archive does.
+TEST(CliExtractDestination, NothingWrittenMeansNoRestart) {
+    TempFolder ta;
+    TempFolder app;
+    ta.write("totala.exe", "game");
+    ta.write("big.ufo", HpiWriter().addFilledFile("units\\BIG.FBI", (1U << 20) + 1).build());
+    const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--others"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "Extracting Data from big.ufo, please wait...\n");
+    EXPECT_EQ(run.err,
+              "TA Velmora: 1 file was too large to be a unit file or picture and was skipped: units\\BIG.FBI "
+              "(big.ufo).\n" +
+                  summary(0, 0));
+}
+
 TEST(CliExtractUsage, WrongArgumentsExitTwo) {
     TempFolder app;
     for (const auto& args : std::vector<std::vector<std::string>>{{"extract"},
