@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench = velmora::bench;
@@ -64,33 +65,46 @@ double bestFromStore(const bench::Collection& collection, const std::string& sto
     return best;
 }
 
-// The process's peak resident memory in KiB since the last reset (Linux); nullopt elsewhere.
-std::optional<long> peakKiB() {
+// A figure of the process's memory in KiB (Linux): "VmHWM" its peak since the last reset,
+// "VmRSS" what it holds now; nullopt elsewhere.
+std::optional<long> memoryKiB(std::string_view figure) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.starts_with(figure) && line.size() > figure.size() && line[figure.size()] == ':') {
+            return std::stol(line.substr(figure.size() + 1));
+        }
     }
     return std::nullopt;
 }
 
-void resetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
+// Resets the peak to what the process holds now; false where the system does not allow it.
+bool resetPeak() {
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+    }
+    const auto peak = memoryKiB("VmHWM");
+    const auto now = memoryKiB("VmRSS");
+    return peak && now && *peak <= *now + 256;
 }
 
-// Time and peak memory of `work` on a hostile text.
+// Time and peak memory of `work` on a hostile text: the process's peak while it runs (the bench
+// itself holds both texts, 8 MiB), or, where the peak cannot be reset, the process's peak so far.
 template <class Work>
 void measureHostile(const char* what, Work&& work) {
-    resetPeak();
-    const auto before = peakKiB();
+    const bool reset = resetPeak();
+    const auto before = memoryKiB("VmRSS");
     const double ms = bench::bestMs(1, work);
-    const auto peak = peakKiB();
-    if (peak && before) {
-        std::printf("  %-44s %10.2f ms   peak memory %7.1f MiB (%.1f MiB before)\n", what, ms,
+    const auto peak = memoryKiB("VmHWM");
+    if (!peak || !before) {
+        std::printf("  %-44s %10.2f ms   peak memory n/a\n", what, ms);
+    } else if (reset) {
+        std::printf("  %-44s %10.2f ms   peak memory %7.1f MiB (%.1f MiB held before)\n", what, ms,
                     static_cast<double>(*peak) / 1024.0, static_cast<double>(*before) / 1024.0);
     } else {
-        std::printf("  %-44s %10.2f ms   peak memory n/a\n", what, ms);
+        std::printf("  %-44s %10.2f ms   peak memory of the process so far %7.1f MiB (%.1f MiB before)\n",
+                    what, ms, static_cast<double>(*peak) / 1024.0, static_cast<double>(*before) / 1024.0);
     }
 }
 

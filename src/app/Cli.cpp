@@ -36,9 +36,10 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
     {"include-all", "let the computer player build every unit, with weights and limits 0"},
     {"exclude-all", "let the computer player build no unit, with weights and limits 0"},
     {"ai-text",
-     "write the AI text into FILE, or without --output on standard output; --into writes the included units' "
-     "values into the AI text FILE that exists, keeping every other line as it is and the old file as "
-     "FILE.bak the first time; --check also lists on standard error the unit keys that more than one unit "
+     "write the AI text into FILE, or without --output on standard output; --into instead writes the "
+     "included units' values into the AI text FILE that exists, keeping every other line as it is and the "
+     "old file as FILE.bak the first time; --check also lists on standard error the unit keys that more than "
+     "one unit "
      "file carries and the included units without a picture"},
     {"ai-open",
      "take the Weight and Limit lines of the AI text FILE into the unit profiles, per difficulty where its "

@@ -178,6 +178,15 @@ int allUnits(CliContext& context, std::span<const std::string> args, bool includ
 int includeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, true); }
 int excludeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, false); }
 
+// Notes of an AI text, one line each: KIND, TAB, "line N", TAB, TEXT; KIND, TAB, "and N more".
+void appendNotes(std::string& out, std::span<const profile::AiTextNote> notes) {
+    for (const profile::AiTextNote& note : notes) {
+        out.append(note.kind).append("\t");
+        if (note.line > 0) out.append("line ").append(std::to_string(note.line)).append("\t");
+        out.append(note.text).append("\n");
+    }
+}
+
 int aiText(CliContext& context, std::span<const std::string> args) {
     const bool check = !args.empty() && args[0] == "--check";
     if (check) args = args.subspan(1);
@@ -199,6 +208,7 @@ int aiText(CliContext& context, std::span<const std::string> args) {
     if (into != nullptr) {
         const auto merged = profile::mergeStoreIntoAiText(context.appFolder, *into);
         if (!merged) return failed(context, merged.error());
+        appendNotes(notes, merged->blanketFirst);
         context.err << notes;
         if (auto saved = profile::saveIntoAiText(context.appFolder, *merged); !saved)
             return failed(context, saved.error());
@@ -272,11 +282,7 @@ int aiOpen(CliContext& context, std::span<const std::string> args) {
     context.out << out;
     // Written at once: a damaged text may give many notes.
     std::string notes;
-    for (const profile::AiTextNote& note : profile::notesOf(*plan)) {
-        notes.append(note.kind).append("\t");
-        if (note.line > 0) notes.append("line ").append(std::to_string(note.line)).append("\t");
-        notes.append(note.text).append("\n");
-    }
+    appendNotes(notes, profile::notesOf(*plan));
     const std::size_t changed = plan->changeCount();
     notes += "velmora-cli: " + std::to_string(changed) + " of " + std::to_string(plan->units.size()) +
              " units named ";
@@ -337,7 +343,7 @@ std::vector<CliCommand> catalogueCommands() {
         {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE [--difficulty easy|medium|hard]", set},
         {{"include-all"}, "", includeAll},
         {{"exclude-all"}, "", excludeAll},
-        {{"ai-text"}, "[--check] [--output FILE | --into FILE]", aiText},
+        {{"ai-text"}, "[--check] [--output FILE] [--into FILE]", aiText},
         {{"ai-open"}, "FILE [--dry-run]", aiOpen},
         {{"export"}, "FILE", exportCommand},
         {{"import"}, "FILE", importCommand},

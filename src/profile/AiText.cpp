@@ -155,7 +155,12 @@ Result<AiTextSaveInto> mergeStoreIntoAiText(const core::AppFolder& app, const st
         const std::string& unitKey = units.unitKeys[unit].front();  // the first file's
         if (included(store, unitKey)) values[unit] = storedAiValues(store, unitKey, '.', false);
     }
-    AiTextSaveInto saveInto{file, {}, {}, mergeIntoAiText(read->text(), units.names, values)};
+    AiTextSaveInto saveInto{file, {}, {}, mergeIntoAiText(read->text(), units.names, values), {}};
+    AiTextMeaning merged = readAiTextMeaning(saveInto.merge.text, units.names);
+    for (std::size_t kind = 0; kind < kNoteKinds.size(); ++kind) {
+        if (kNoteKinds[kind] != kNoteBlanketFirst) merged.notes[kind] = {};
+    }
+    saveInto.blanketFirst = merged.allNotes();
     const std::string_view bytes = read->bytes;
     saveInto.newBytes.reserve(bytes.size() + saveInto.merge.text.size() - read->text().size());
     saveInto.newBytes.append(bytes.substr(0, read->textBegin));

@@ -102,6 +102,9 @@ struct AiTextSaveInto {
     std::string oldBytes;
     std::string newBytes;
     AiTextMerge merge;  ///< its text is that of newBytes, without the marks
+    /// Units of the new text whose category line comes first, so that the game takes the category's
+    /// value for them (kNoteBlanketFirst notes, the rest counted in a last "and N more").
+    std::vector<AiTextNote> blanketFirst;
 };
 /// Errors as readAiTextFile; nothing is written.
 Result<AiTextSaveInto> mergeStoreIntoAiText(const core::AppFolder& app, const std::filesystem::path& file);

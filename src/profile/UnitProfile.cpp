@@ -239,7 +239,8 @@ std::string formatInfoText(int weight, int limit, std::string_view unitKey, char
 
 std::string formatInfoText(std::string_view storedWeight, int weight, std::string_view storedLimit, int limit,
                            std::string_view unitKey, char decimalSeparator) {
-    constexpr std::string_view kShownDefault = "game default";
+    // The cell is narrow: its tool tip says what "default" means.
+    constexpr std::string_view kShownDefault = "default";
     std::string text = "\r\nWeight: ";
     if (storedWeight == kGameDefault) {
         text += kShownDefault;

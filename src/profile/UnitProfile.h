@@ -145,8 +145,8 @@ std::vector<BoxChange> boxChanges(BoxCommand command, std::span<const CellBox> c
 /// character. An empty unit key leaves the last line empty.
 std::string formatInfoText(int weight, int limit, std::string_view unitKey, char decimalSeparator = '.');
 /// The same with the stored texts, for a cell whose slider shows `weight` and `limit`: a value
-/// stored as "default" shows as "game default", a stored weight with decimals shows exactly
-/// (2.5 tenths as 0.25), anything else as its slider shows it.
+/// stored as "default" (no line: the game's default) shows as "default", a stored weight with decimals shows
+/// exactly (2.5 tenths as 0.25), anything else as its slider shows it.
 std::string formatInfoText(std::string_view storedWeight, int weight, std::string_view storedLimit, int limit,
                            std::string_view unitKey, char decimalSeparator = '.');
 

@@ -122,7 +122,7 @@ unit's own weight and limit, which every difficulty takes (a change there sets e
 outlined in orange has values that differ by difficulty; the tool tip of its info text lists
 them. The AI text gives such values in <code>plan easy</code>, <code>plan medium</code> and
 <code>plan hard</code> sections after the rest.</p>
-<p>A cell says <b>game default</b> where the unit has no value of its own for a weight or limit
+<p>A cell says <b>default</b> where the unit has no value of its own for a weight or limit
 (an AI text you opened gave it no line): the AI text then has no line for it and the game uses
 its own default, until you move that slider. A weight an AI text gave with more digits (0.25,
 0.045) is kept exactly; the slider shows the nearest tenth and changes the value only when you

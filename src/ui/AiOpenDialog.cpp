@@ -36,7 +36,7 @@ std::string shownStored(const std::string& stored, bool weight) {
     return profile::weightOfTenths(stored, localeDecimalSeparator());
 }
 
-// A stored Weight or Limit with the values of difficulties that differ: "0.5 (easy 0.3, hard 1)".
+// A stored Weight or Limit with the values of difficulties that differ: "0.5 (easy: 0.3, hard: 1)".
 std::string shownStored(const profile::StoredValue& value, bool weight) {
     std::string text = shownStored(value.own, weight);
     std::string differing;
@@ -44,7 +44,7 @@ std::string shownStored(const profile::StoredValue& value, bool weight) {
         const std::string& own = value.perDifficulty[static_cast<std::size_t>(d)];
         if (own.empty()) continue;
         if (!differing.empty()) differing += ", ";
-        differing += std::string(profile::difficultyName(d)) + ' ' + shownStored(own, weight);
+        differing += std::string(profile::difficultyName(d)) + ": " + shownStored(own, weight);
     }
     return differing.empty() ? text : text + " (" + differing + ')';
 }

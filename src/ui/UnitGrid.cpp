@@ -376,20 +376,26 @@ void UnitGrid::updateInfoText(const UnitCell& cell) {
         profile::formatInfoText(shown.storedAt(profile::kWeightKey, difficulty), cell.weightSlider->value(),
                                 shown.storedAt(profile::kLimitKey, difficulty), cell.limitSlider->value(),
                                 shown.unit.unitKey, localeDecimalSeparator())));
-    // Values that differ by difficulty: the outline says so, the tool tip lists them.
+    // Values that differ by difficulty: the outline says so, the tool tip lists them; it also says
+    // what "default" means.
     const bool differs = shown.differsByDifficulty();
     static_cast<CellFrame*>(cell.frame)->setDifferingByDifficulty(differs);
-    QString perDifficulty;
+    QString toolTip;
     if (differs) {
-        perDifficulty = QStringLiteral("Differs by difficulty:");
+        toolTip = QStringLiteral("Differs by difficulty:");
         for (const profile::Difficulty d : profile::kDifficulties) {
             const std::string name(profile::difficultyName(d));
-            perDifficulty += QStringLiteral("\n%1: weight %2, limit %3")
-                                 .arg(toQt(name), toQt(shownStored(shown.storedWeight.at(d), true)),
-                                      toQt(shownStored(shown.storedLimit.at(d), false)));
+            toolTip += QStringLiteral("\n%1: weight %2, limit %3")
+                           .arg(toQt(name), toQt(shownStored(shown.storedWeight.at(d), true)),
+                                toQt(shownStored(shown.storedLimit.at(d), false)));
         }
     }
-    cell.infoLabel->setToolTip(perDifficulty);
+    if (shown.storedAt(profile::kWeightKey, difficulty) == profile::kGameDefault ||
+        shown.storedAt(profile::kLimitKey, difficulty) == profile::kGameDefault) {
+        if (!toolTip.isEmpty()) toolTip += QLatin1Char('\n');
+        toolTip += QStringLiteral("default: no line in the AI text, so the game uses its own default");
+    }
+    cell.infoLabel->setToolTip(toolTip);
 }
 
 void UnitGrid::setDifficulty(std::optional<profile::Difficulty> difficulty) {

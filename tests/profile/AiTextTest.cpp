@@ -191,6 +191,21 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveIntoCase{"Empty", "\x1A", "Weight TANK1 0.5\r\nLimit TANK1 2\r\n\x1A"}),
     test::CaseName());
 
+TEST(SaveInto, SaysWhereACategoryLineComesBeforeAUnitsOwn) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");  // side ARM
+    folder.write("UnitInfo.dat", "[TANK1;]\r\nBuildMe=1\r\nWeight=5\r\nLimit=default\r\n");
+    const fs::path file = folder.write("ai.txt", "Weight ARM 0.2\r\nWeight TANK1 1\r\n");
+    const auto merged = mergeStoreIntoAiText(folder.app(), file);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->newBytes, "Weight ARM 0.2\r\nWeight TANK1 0.5\r\n");
+    EXPECT_EQ(merged->blanketFirst,
+              (std::vector<AiTextNote>{
+                  {kNoteBlanketFirst, 2,
+                   "Weight TANK1: line 1 (Weight ARM 0.2) comes first in easy, medium and hard, "
+                   "so the game takes its value"}}));
+}
+
 TEST(SaveInto, AFileChangedSinceOrOneTheProgramKeepsIsLeftAlone) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");

@@ -262,10 +262,9 @@ TEST(InfoText, ShowsTenthsTheLimitAndTheUnitName) {
 }
 
 TEST(InfoText, ShowsAStoredWeightExactlyAndNoLineAsTheGamesDefault) {
-    EXPECT_EQ(formatInfoText("2.5", 2, "default", 0, "ABC;"),
-              "\r\nWeight: 0.25\r\nLimit: game default\r\nABC");
+    EXPECT_EQ(formatInfoText("2.5", 2, "default", 0, "ABC;"), "\r\nWeight: 0.25\r\nLimit: default\r\nABC");
     EXPECT_EQ(formatInfoText("0.45", 0, "7", 7, "ABC;", ','), "\r\nWeight: 0,045\r\nLimit: 7\r\nABC");
-    EXPECT_EQ(formatInfoText("default", 0, "much", 0, "ABC;"), "\r\nWeight: game default\r\nLimit: 0\r\nABC");
+    EXPECT_EQ(formatInfoText("default", 0, "much", 0, "ABC;"), "\r\nWeight: default\r\nLimit: 0\r\nABC");
     EXPECT_EQ(formatInfoText("37", 37, "", 0, "ABC;"), "\r\nWeight: 3.7\r\nLimit: 0\r\nABC");
 }
 

@@ -76,7 +76,7 @@ TEST_F(AiOpen, TheDialogShowsEachChangeAndWhatIsLeftOut) {
     EXPECT_EQ(row(0),
               QString::fromUtf8("ARMCOM|1 \u2192 0.25|7 \u2192 game default|No \u2192 Yes|Weight 0.25"));
     EXPECT_EQ(row(1),
-              QString::fromUtf8("CORAK|none \u2192 game default|none \u2192 5 (easy 3)|none \u2192 Yes|"
+              QString::fromUtf8("CORAK|none \u2192 game default|none \u2192 5 (easy: 3)|none \u2192 Yes|"
                                 "Limit easy 3, medium 5, hard 5"));
     EXPECT_TRUE(dialog.summaryLabel->text().startsWith("2 of the 2 cached units named change"));
     EXPECT_TRUE(dialog.summaryLabel->text().endsWith("are kept per difficulty."))

@@ -179,12 +179,13 @@ TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {
     // All: the units' own values; a weight as stored, its slider at the nearest tenth; nothing stored.
     EXPECT_EQ(cell(0)->weightSlider->value(), 2);
     EXPECT_EQ(cell(0)->infoLabel->text(), "\nWeight: 0.25\nLimit: 5\nTANK1");
-    EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: game default\nLimit: 3\nTANK2");
+    EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: default\nLimit: 3\nTANK2");
     EXPECT_EQ(folder.store(), before);
     EXPECT_EQ(cell(0)->infoLabel->toolTip(),
               "Differs by difficulty:\neasy: weight 0.25, limit 2\nmedium: weight 0.25, limit 5\n"
               "hard: weight 0.25, limit 5");
-    EXPECT_EQ(cell(1)->infoLabel->toolTip(), "");
+    EXPECT_EQ(cell(1)->infoLabel->toolTip(),
+              "default: no line in the AI text, so the game uses its own default");
 
     window->setDifficulty(profile::Difficulty::Easy);
     EXPECT_EQ(window->difficultyList->currentText(), "Easy");
@@ -198,7 +199,7 @@ TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {
     EXPECT_EQ(stored(folder, "TANK1;", "Limit"), "5");
     EXPECT_EQ(stored(folder, "TANK2;", "WeightEasy"), "7");
     EXPECT_EQ(stored(folder, "TANK2;", "Weight"), "default");
-    EXPECT_NE(cell(1)->infoLabel->toolTip(), "");  // TANK2 differs now
+    EXPECT_TRUE(cell(1)->infoLabel->toolTip().startsWith("Differs by difficulty:"));  // TANK2 differs now
     cell(0)->limitSlider->setValue(5);             // the unit's own: easy follows it again
     EXPECT_EQ(stored(folder, "TANK1;", "LimitEasy"), "");
     EXPECT_EQ(cell(0)->infoLabel->toolTip(), "");
@@ -213,7 +214,7 @@ TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {
     for (int step = 0; step < 4; ++step)
         undo();
     EXPECT_EQ(folder.store(), before);
-    EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: game default\nLimit: 3\nTANK2");
+    EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: default\nLimit: 3\nTANK2");
 }
 
 TEST_F(Editing, TheSearchShowsMatchingUnitsOfEveryCategoryAndIncludeActsOnThem) {
