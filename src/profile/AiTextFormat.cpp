@@ -23,7 +23,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Hands each word of `text` to `visit`, words being separated by blanks and tabs (and by ";"
-// with `semicolons`), until `visit` returns false.
+// with `semicolons`).
 template <class Visit>
 void forEachWord(std::string_view text, bool semicolons, Visit&& visit) {
     const auto separator = [semicolons](char c) { return isBlank(c) || (semicolons && c == ';'); };
@@ -34,7 +34,7 @@ void forEachWord(std::string_view text, bool semicolons, Visit&& visit) {
         const std::size_t start = at;
         while (at < text.size() && !separator(text[at]))
             ++at;
-        if (at > start && !visit(text.substr(start, at - start))) return;
+        if (at > start) visit(text.substr(start, at - start));
     }
 }
 
@@ -49,7 +49,6 @@ Words wordsOf(std::string_view text) {
     forEachWord(text, false, [&](std::string_view word) {
         if (words.count < words.first.size()) words.first[words.count] = word;
         ++words.count;
-        return true;
     });
     return words;
 }
@@ -113,7 +112,6 @@ void classify(AiTextLine& line, DifficultySet& section) {
                         } else {
                             other = true;
                         }
-                        return true;
                     });
         if (other) line.problem = "a plan line names easy, medium, hard or any";
         section = named;
@@ -311,10 +309,7 @@ std::string_view lineEndOf(std::string_view text) {
 
 std::vector<std::string> categoryWords(std::string_view category) {
     std::vector<std::string> words;
-    forEachWord(category, true, [&](std::string_view word) {
-        words.emplace_back(word);
-        return true;
-    });
+    forEachWord(category, true, [&](std::string_view word) { words.emplace_back(word); });
     return words;
 }
 
