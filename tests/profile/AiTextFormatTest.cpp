@@ -357,17 +357,17 @@ struct MergeCase {
     friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::optional<AiUnitValues> parsedValues(std::string_view spec) {
-    if (spec.empty()) return std::nullopt;
+std::optional<AiUnitValues> parsedValues(std::string_view described) {
+    if (described.empty()) return std::nullopt;
     AiUnitValues values;
     std::size_t at = 0;
     for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
-        at = spec.find(' ', at) + 1;
+        at = described.find(' ', at) + 1;
         for (const Difficulty d : kDifficulties) {
-            const std::size_t end = spec.find_first_of("/ ", at);
-            const std::string_view value = spec.substr(at, end == std::string_view::npos ? end : end - at);
+            const std::size_t end = described.find_first_of("/ ", at);
+            const std::string_view value = described.substr(at, end == std::string_view::npos ? end : end - at);
             if (value != "-") values.at(keyword, d) = std::string(value);
-            at = end == std::string_view::npos ? spec.size() : end + 1;
+            at = end == std::string_view::npos ? described.size() : end + 1;
         }
     }
     return values;
