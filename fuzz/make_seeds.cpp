@@ -197,12 +197,20 @@ Seeds profileSeeds() {
 
 Seeds aiTextSeeds() {
     return Seeds{
-        {"weights-and-limits", "// a text\r\nWeight ARMCOM 2.5\r\nweight CORAK 0.045 // kbot\r\nLimit ARMCOM 2\r\n"},
+        {"weights-and-limits",
+         "// a text\r\nWeight ARMCOM 2.5\r\nweight CORAK 0.045 // kbot\r\nLimit ARMCOM 2\r\n"},
         {"line-ends", "Weight A 1\nLimit A 2\rWeight B .5\r\n\r\n"},
-        {"plan-sections", "Weight A 1\r\nplan easy\r\nWeight A 2\r\nplan hard\r\n"},
+        {"plan-sections",
+         "Weight A 1\r\nplan easy\r\nWeight A 2\r\nplan medium hard\r\nLimit A 3\r\nplan any\r\n"
+         "Limit B 4\r\nplan\r\nLimit B 5\r\nplan very hard\r\nLimit A 6"},
         {"given-twice", "Weight A 1\r\nweight a 2\r\nLimit A 1\r\nLIMIT a 3\r\n"},
-        {"damaged", "Weight\r\nWeight A\r\nWeight A 1 2\r\nWeight A -1\r\nWeight A 0,5\r\nLimit A 2.5\r\n"
-                    "Limit A 99999999999\r\nBuild A 1\r\n"},
+        {"blankets",
+         "Weight CORAK 0.15\r\nWeight ENERGY 0.25 # blanket\r\nWeight ARM 0.2\r\nplan easy\r\n"
+         "Limit ALL 10\r\nLimit armcom 2\r\nLimit NOBODY 1\r\n"},
+        {"damaged",
+         "Weight\r\nWeight A\r\nWeight A 1 2\r\nWeight A -1\r\nWeight A 0,5\r\nLimit A 2.5\r\n"
+         "Limit A 99999999999\r\nBuild A 1\r\n"},
+        {"no-line-end", "plan hard"},
     };
 }
 

@@ -28,19 +28,28 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
     {"sides", "list the sides of the unit cache"},
     {"categories", "list the categories of SIDE"},
     {"units", "list FILE and TITLE of each unit of SIDE in CATEGORY (every unit of SIDE without CATEGORY)"},
-    {"show", "list FILE, UNITKEY, WEIGHT, LIMIT and BUILDME of the same units, after the profile step"},
-    {"set", "store the Weight, Limit or BuildMe of the unit UNITKEY"},
+    {"show",
+     "list FILE, UNITKEY, WEIGHT, LIMIT and BUILDME of the same units, after the profile step; with "
+     "--difficulty, the weight and limit that count in that difficulty"},
+    {"set",
+     "store the Weight, Limit or BuildMe of the unit UNITKEY; a weight is in tenths and may have decimals "
+     "(2.5 for 0.25), a weight or limit may be default (no line in the AI text); with --difficulty, the "
+     "weight or limit of that difficulty alone"},
     {"include-all", "let the computer player build every unit, with weights and limits 0"},
     {"exclude-all", "let the computer player build no unit, with weights and limits 0"},
     {"ai-text",
-     "write the AI text into FILE, or without --output on standard output; --check also lists on standard "
-     "error the unit keys that more than one unit file carries and the included units without a picture"},
+     "write the AI text into FILE, or without --output on standard output; --into instead writes the "
+     "included units' values into the AI text FILE that exists, keeping every other line as it is and the "
+     "old file as FILE.bak the first time; --check also lists on standard error the unit keys that more than "
+     "one unit "
+     "file carries and the included units without a picture"},
     {"ai-open",
-     "take the Weight and Limit lines before the first plan line of the AI text FILE into the unit "
-     "profiles, each unit named included; prints UNITKEY, then Weight, Limit and BuildMe as OLD -> NEW, "
-     "separated by TABs, for each unit that changes, and on standard error, one line each, the names "
-     "that are no unit or are a category, the lines replaced by a later one, the damaged lines and the "
-     "plan sections not taken; --dry-run writes nothing"},
+     "take the Weight and Limit lines of the AI text FILE into the unit profiles, per difficulty where its "
+     "plan sections differ, each unit named included; prints UNITKEY, then Weight, Limit and BuildMe as "
+     "OLD -> NEW, and the per-difficulty values that change (WeightEasy ...), separated by TABs, for each "
+     "unit that changes, and on standard error, one line each, the lines for whole categories, the names of "
+     "nothing cached, units whose category line comes first, lines an earlier one overrules and the damaged "
+     "lines, at most 200 of each; --dry-run writes nothing"},
     {"export", "export every unit profile into the profile file FILE (.vel)"},
     {"import", "replace the unit profiles by those of the profile file FILE"},
     {"recategorise", "give the unit UNITKEY the category CATEGORY"},

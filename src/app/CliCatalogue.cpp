@@ -9,8 +9,8 @@
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
 #include "profile/AiText.h"
-#include "profile/AiTextReading.h"
 #include "profile/AiTextCheck.h"
+#include "profile/AiTextReading.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/Startup.h"
@@ -121,7 +121,26 @@ int units(CliContext& context, std::span<const std::string> args) {
     return finish(started);
 }
 
-int show(CliContext& context, std::span<const std::string> args) {
+// Takes "--difficulty easy|medium|hard" out of `args`, wherever it stands. False for a
+// difficulty that is none of them, or one given twice.
+bool takeDifficulty(std::vector<std::string>& args, std::optional<profile::Difficulty>& difficulty) {
+    for (auto at = args.begin(); at != args.end();) {
+        if (*at != "--difficulty") {
+            ++at;
+            continue;
+        }
+        if (difficulty || at + 1 == args.end()) return false;
+        difficulty = profile::difficultyNamed(*(at + 1));
+        if (!difficulty) return false;
+        at = args.erase(at, at + 2);
+    }
+    return true;
+}
+
+int show(CliContext& context, std::span<const std::string> given) {
+    std::vector<std::string> args(given.begin(), given.end());
+    std::optional<profile::Difficulty> difficulty;
+    if (!takeDifficulty(args, difficulty)) return kExitUsage;
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
     const auto selection = core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args));
@@ -136,9 +155,15 @@ int show(CliContext& context, std::span<const std::string> args) {
         const auto step = profile::profileStep(context.appFolder, unit);
         if (step.writeError) code = failed(context, *step.writeError);
         context.out << unit.fileName << '\t' << step.unitKey;
+        const bool stored = profile::isStorableUnitKey(step.unitKey);
         for (std::string_view key : {profile::kWeightKey, profile::kLimitKey, profile::kBuildMeKey}) {
-            const bool stored = profile::isStorableUnitKey(step.unitKey);
-            context.out << '\t' << (stored ? store.value(step.unitKey, key) : std::string());
+            std::string value;
+            if (stored && difficulty && key != profile::kBuildMeKey) {
+                value = profile::readStoredValue(store, step.unitKey, key).at(difficulty);
+            } else if (stored) {
+                value = store.value(step.unitKey, key);
+            }
+            context.out << '\t' << value;
         }
         context.out << '\n';
     }
@@ -170,14 +195,23 @@ std::optional<std::string> cachedUnitKey(const core::FileList& units, std::strin
     return std::nullopt;
 }
 
-int set(CliContext& context, std::span<const std::string> args) {
-    if (args.size() != 3) return kExitUsage;
+int set(CliContext& context, std::span<const std::string> given) {
+    std::vector<std::string> args(given.begin(), given.end());
+    std::optional<profile::Difficulty> difficulty;
+    if (!takeDifficulty(args, difficulty) || args.size() != 3) return kExitUsage;
+    // A weight in tenths may have decimals (2.5 for 0.25); a weight or limit may be "default".
+    const bool text = args[2] == profile::kGameDefault ||
+                      (profile::isPlainDecimal(args[2]) && args[2].find('.') != std::string::npos &&
+                       core::equalsNoCase(args[1], profile::kWeightKey));
     const auto value = wholeArgument(args[2]);
-    if (!value) return kExitUsage;
+    if (!text && !value) return kExitUsage;
     const Started started = start(context);
     const auto cached = cachedUnitKey(started.units, args[0]);
-    if (auto written = profile::writeThrough(context.appFolder, cached ? *cached : args[0], args[1], *value);
-        !written) {
+    const std::string& unitKey = cached ? *cached : args[0];
+    auto written = text ? profile::writeThrough(context.appFolder, unitKey, args[1],
+                                                std::string_view(args[2]), difficulty)
+                        : profile::writeThrough(context.appFolder, unitKey, args[1], *value, difficulty);
+    if (!written) {
         context.err << written.error().describe() << '\n';
         return written.error().kind == ErrorKind::Usage ? kExitUsage : kExitFailed;
     }
@@ -201,31 +235,70 @@ int allUnits(CliContext& context, std::span<const std::string> args, bool includ
 int includeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, true); }
 int excludeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, false); }
 
+// Notes of an AI text, one line each: KIND, TAB, "line N", TAB, TEXT; KIND, TAB, "and N more".
+void appendNotes(std::string& out, std::span<const profile::AiTextNote> notes) {
+    for (const profile::AiTextNote& note : notes) {
+        out.append(note.kind).append("\t");
+        if (note.line > 0) out.append("line ").append(std::to_string(note.line)).append("\t");
+        out.append(note.text).append("\n");
+    }
+}
+
 int aiText(CliContext& context, std::span<const std::string> args) {
     const bool check = !args.empty() && args[0] == "--check";
     if (check) args = args.subspan(1);
-    const bool toFile = args.size() == 2 && args[0] == "--output";
-    if (!args.empty() && !toFile) return kExitUsage;
-    const Started started = start(context);
-    const auto generated = profile::generateAiText(context.appFolder);
-    int code = finish(started);
-    if (generated.storeError) code = failed(context, *generated.storeError);
-    if (check) {
-        for (const std::string& line : profile::aiTextNoteLines(profile::checkAiText(context.appFolder)))
-            context.err << line << '\n';
+    const std::string* output = nullptr;
+    const std::string* into = nullptr;
+    if (args.size() == 2 && (args[0] == "--output" || args[0] == "--into") && !args[1].empty()) {
+        (args[0] == "--output" ? output : into) = &args[1];
+    } else if (!args.empty()) {
+        return kExitUsage;
     }
-    if (!toFile) {
+    const Started started = start(context);
+    int code = finish(started);
+    std::string notes;
+    if (check) {
+        for (const std::string& line : profile::aiTextNoteLines(profile::checkAiText(context.appFolder))) {
+            notes += line + '\n';
+        }
+    }
+    if (into != nullptr) {
+        const auto merged = profile::mergeStoreIntoAiText(context.appFolder, *into);
+        if (!merged) return failed(context, merged.error());
+        appendNotes(notes, merged->blanketFirst);
+        context.err << notes;
+        if (auto saved = profile::saveIntoAiText(context.appFolder, *merged); !saved)
+            return failed(context, saved.error());
+        context.err << "velmora-cli: " << *into << ": " << profile::mergeSummary(merged->merge) << '\n';
+        return code;
+    }
+    const auto generated = profile::generateAiText(context.appFolder);
+    if (generated.storeError) code = failed(context, *generated.storeError);
+    context.err << notes;
+    if (output == nullptr) {
         context.out << generated.text;
         return code;
     }
-    if (auto saved = profile::saveAiText(context.appFolder, args[1], generated.text); !saved) {
+    if (auto saved = profile::saveAiText(context.appFolder, *output, generated.text); !saved) {
         return failed(context, saved.error());
     }
     return code;
 }
 
 // A stored value in the change list: "none" when none is stored.
-std::string_view shownValue(const std::string& stored) { return stored.empty() ? std::string_view("none") : stored; }
+std::string_view shownValue(const std::string& stored) {
+    return stored.empty() ? std::string_view("none") : stored;
+}
+
+void printChange(std::string& out, std::string_view key, const std::string& before,
+                 const std::string& after) {
+    out.append("\t")
+        .append(key)
+        .append(" ")
+        .append(shownValue(before))
+        .append(" -> ")
+        .append(shownValue(after));
+}
 
 int aiOpen(CliContext& context, std::span<const std::string> args) {
     bool dryRun = false;
@@ -243,25 +316,42 @@ int aiOpen(CliContext& context, std::span<const std::string> args) {
     const Started started = start(context);
     const auto plan = profile::planAiTextFile(context.appFolder, *file);
     if (!plan) return failed(context, plan.error());
+    std::string out;
     for (const profile::AiUnitChange& unit : plan->units) {
         if (!unit.changes()) continue;
-        context.out << unit.unitKey << "\tWeight " << shownValue(unit.oldWeight) << " -> " << unit.weight
-                    << "\tLimit " << shownValue(unit.oldLimit) << " -> " << unit.limit << "\tBuildMe "
-                    << shownValue(unit.oldBuildMe) << " -> " << unit.buildMe << '\n';
+        out += unit.unitKey;
+        printChange(out, profile::kWeightKey, unit.oldWeight.own, unit.weight.own);
+        printChange(out, profile::kLimitKey, unit.oldLimit.own, unit.limit.own);
+        printChange(out, profile::kBuildMeKey, unit.oldBuildMe, unit.buildMe);
+        for (const profile::Difficulty d : profile::kDifficulties) {
+            const auto i = static_cast<std::size_t>(d);
+            if (unit.oldWeight.perDifficulty[i] != unit.weight.perDifficulty[i]) {
+                printChange(out, profile::difficultyKey(profile::kWeightKey, d),
+                            unit.oldWeight.perDifficulty[i], unit.weight.perDifficulty[i]);
+            }
+            if (unit.oldLimit.perDifficulty[i] != unit.limit.perDifficulty[i]) {
+                printChange(out, profile::difficultyKey(profile::kLimitKey, d),
+                            unit.oldLimit.perDifficulty[i], unit.limit.perDifficulty[i]);
+            }
+        }
+        out += '\n';
     }
-    for (const profile::AiTextNote& note : profile::notesOf(*plan)) {
-        context.err << note.kind << "\tline " << note.line << '\t' << note.text << '\n';
-    }
+    context.out << out;
+    // Written at once: a damaged text may give many notes.
+    std::string notes;
+    appendNotes(notes, profile::notesOf(*plan));
     const std::size_t changed = plan->changeCount();
+    notes += "velmora-cli: " + std::to_string(changed) + " of " + std::to_string(plan->units.size()) +
+             " units named ";
     if (dryRun) {
-        context.err << "velmora-cli: " << changed << " of " << plan->units.size()
-                    << " units named would change; dry run, nothing written\n";
+        context.err << notes << "would change; dry run, nothing written\n";
         return finish(started);
     }
     if (auto applied = profile::applyAiTextPlan(context.appFolder, *plan); !applied) {
+        context.err << notes << "would change\n";
         return failed(context, applied.error());
     }
-    context.err << "velmora-cli: " << changed << " of " << plan->units.size() << " units named changed\n";
+    context.err << notes << "changed\n";
     return finish(started);
 }
 
@@ -306,11 +396,11 @@ std::vector<CliCommand> catalogueCommands() {
         {{"sides"}, "", sides, core::FolderUse::Read},
         {{"categories"}, "SIDE", categories, core::FolderUse::Read},
         {{"units"}, "SIDE [CATEGORY]", units, core::FolderUse::Read},
-        {{"show"}, "SIDE [CATEGORY]", show},
-        {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE", set},
+        {{"show"}, "SIDE [CATEGORY] [--difficulty easy|medium|hard]", show},
+        {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE [--difficulty easy|medium|hard]", set},
         {{"include-all"}, "", includeAll},
         {{"exclude-all"}, "", excludeAll},
-        {{"ai-text"}, "[--check] [--output FILE]", aiText},
+        {{"ai-text"}, "[--check] [--output FILE] [--into FILE]", aiText},
         {{"ai-open"}, "FILE [--dry-run]", aiOpen},
         {{"export"}, "FILE", exportCommand},
         {{"import"}, "FILE", importCommand},

@@ -116,6 +116,17 @@ a cell takes the marks away.</p>
 <p>To find a unit, type part of its name, unit key or description into the field above the
 cells (Ctrl+F): the cells show the matching units of the side from every category, and
 <b>Currently Displayed</b> acts on them. Clear the field to go back to the category.</p>
+<p><b>Difficulty</b>, beside that field, picks what the sliders show and set: <b>All</b> is each
+unit's own weight and limit, which every difficulty takes (a change there sets every difficulty);
+<b>Easy</b>, <b>Medium</b> and <b>Hard</b> show and set that difficulty's value alone. A cell
+outlined in orange has values that differ by difficulty; the tool tip of its info text lists
+them. The AI text gives such values in <code>plan easy</code>, <code>plan medium</code> and
+<code>plan hard</code> sections after the rest.</p>
+<p>A cell says <b>default</b> where the unit has no value of its own for a weight or limit
+(an AI text you opened gave it no line): the AI text then has no line for it and the game uses
+its own default, until you move that slider. A weight an AI text gave with more digits (0.25,
+0.045) is kept exactly; the slider shows the nearest tenth and changes the value only when you
+move it.</p>
 <p><b>Undo</b> (Ctrl+Z) takes back the last change you stored, whatever it was: a slider, a box,
 Include or Exclude, a new category, an import or an opened AI text; <b>Redo</b> (Ctrl+Shift+Z)
 makes it again. The history lasts as long as the window is open.</p>
@@ -136,10 +147,19 @@ part of the saved text.</p>
 <b>Import AI Profile</b> replaces them with a saved profile (after a question, and only when the
 profile is one of this version).</p>
 <p><b>Open AI Text...</b> starts from an AI text you already have, the game's own or a community
-one: its <code>Weight</code> and <code>Limit</code> lines before the first <code>plan</code>
-line set the units they name (each one included). Velmora shows every change, and apart what it
-leaves out (names of no cached unit, side and category names, damaged lines, the plan sections),
-before anything is stored.</p>
+one: its <code>Weight</code> and <code>Limit</code> lines set the units they name (each one
+included), as the game reads them: in each difficulty the first line naming a unit counts, and
+<code>plan</code> sections give values per difficulty. Velmora shows every change, with the
+values as the text writes them, and apart what the grid does not show: lines for whole categories
+(<code>Weight ENERGY 0.25</code>, kept in the file), names of no cached unit, units whose category
+line comes first, lines an earlier one overrules, and damaged lines. Nothing is stored before you
+press <b>Apply</b>.</p>
+<p><b>Save Into AI Text...</b> writes your values into an AI text you already have, instead of a
+new one: every line Velmora does not own stays as it is (comments, plan lines, lines for whole
+categories, units you have not included), the lines of included units get your values where
+they stand, and units the file does not name get lines of their own. The preview marks every
+line that is new or changed; <b>Save</b> replaces the file, keeping the old one beside it as
+<code>FILE.bak</code> the first time.</p>
 
 <h3>7. Options</h3>
 <p><b>Options</b>, under the arrow of <b>Load Units</b>: the highlight colours of cells with and

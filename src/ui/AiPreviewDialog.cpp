@@ -7,12 +7,14 @@
 #include "ui/UiPrompts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -80,6 +82,49 @@ void AiPreviewDialog::setNotes(const std::vector<std::string>& lines) {
     if (parentWidget() != nullptr) move(centre - rect().center());
 }
 
+void AiPreviewDialog::setSaveInto(profile::AiTextSaveInto saveInto) {
+    const profile::AiTextMerge& merge = saveInto.merge;
+    setWindowTitle(QStringLiteral("Save Into AI Text - ") +
+                   QFileInfo(QString::fromStdString(saveInto.file.string())).fileName());
+    QString shown = toQt(merge.text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    textEdit->setPlainText(shown);
+    textEdit->setReadOnly(true);
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const std::size_t line : merge.changedLines) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(textEdit->document()->findBlockByNumber(static_cast<int>(line) - 1));
+        mark.format.setBackground(QColor(255, 236, 150));
+        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        marks.append(mark);
+    }
+    textEdit->setExtraSelections(marks);
+    std::vector<std::string> notes;
+    notes.push_back(merge.changed() ? "Saving into the file: " + profile::mergeSummary(merge) +
+                                          ". New and changed lines are marked."
+                                    : "Nothing to change: the file already says what the unit profiles say.");
+    for (const profile::AiTextNote& removed : merge.removedLines) {
+        notes.push_back("Taken out, line " + std::to_string(removed.line) + ": " + removed.text);
+    }
+    setNotes(notes);
+    saveButton->setEnabled(merge.changed());
+    if (!merge.changedLines.empty()) {
+        const QTextBlock first =
+            textEdit->document()->findBlockByNumber(static_cast<int>(merge.changedLines.front()) - 1);
+        textEdit->setTextCursor(QTextCursor(first));
+        textEdit->centerCursor();
+    }
+    saveInto_ = std::move(saveInto);
+}
+
+std::vector<int> AiPreviewDialog::markedLines() const {
+    std::vector<int> lines;
+    for (const QTextEdit::ExtraSelection& mark : textEdit->extraSelections())
+        lines.push_back(mark.cursor.blockNumber() + 1);
+    return lines;
+}
+
 QString AiPreviewDialog::text() const {
     QString text = textEdit->toPlainText();
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -98,6 +143,17 @@ QString aiTextFolder(const core::AppFolder& appFolder) {
 }
 
 void AiPreviewDialog::onSave() {
+    if (saveInto_) {
+        const QString file = QDir::toNativeSeparators(QString::fromStdString(saveInto_->file.string()));
+        if (auto saved = profile::saveIntoAiText(appFolder_, *saveInto_); !saved) {
+            prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(),
+                             "Save Into AI Text");
+            return;
+        }
+        statusLine->showMessage(QStringLiteral("Saved into ") + file);
+        saveButton->setEnabled(false);  // the file now holds these bytes
+        return;
+    }
     // The game reads only .txt AI files: a name typed without an ending gets ".txt".
     const QString file = prompts_.saveFileName(
         {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), aiTextFolder(appFolder_)});

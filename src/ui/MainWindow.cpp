@@ -126,7 +126,21 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     searchField = new QLineEdit(unitPane);
     searchField->setPlaceholderText(QStringLiteral("Find units by name, key or description (Ctrl+F)"));
     searchField->setClearButtonEnabled(true);
-    unitLayout->addWidget(searchField);
+    // The difficulty beside the search field: the sliders show and set its values.
+    auto* findRow = new QHBoxLayout;
+    findRow->setContentsMargins(0, 0, 4, 0);
+    findRow->addWidget(searchField, 1);
+    auto* difficultyLabel = new QLabel(QStringLiteral("Difficulty"), unitPane);
+    difficultyList = new QComboBox(unitPane);
+    difficultyList->addItems(
+        {QStringLiteral("All"), QStringLiteral("Easy"), QStringLiteral("Medium"), QStringLiteral("Hard")});
+    difficultyList->setToolTip(
+        QStringLiteral("The difficulty whose weights and limits the sliders show and set; All sets "
+                       "every difficulty. Cells outlined in orange differ by difficulty."));
+    difficultyLabel->setBuddy(difficultyList);
+    findRow->addWidget(difficultyLabel);
+    findRow->addWidget(difficultyList);
+    unitLayout->addLayout(findRow);
     unitGrid_ = new UnitGrid(*this, appFolder_, prompts_, unitPane);
     unitLayout->addWidget(unitGrid_, 1);
     clientLayout->addWidget(unitPane, 1);
@@ -147,6 +161,8 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     // The grid follows the current category, chosen by mouse or keys alike.
     connect(categoryList, &QListWidget::currentRowChanged, this, [this] { onCategoryChosen(); });
     connect(searchField, &QLineEdit::textChanged, this, [this] { onSearchEdited(); });
+    connect(difficultyList, &QComboBox::currentIndexChanged, this,
+            [this] { unitGrid_->setDifficulty(difficulty()); });
     updateUndoCommands();
 }
 
@@ -175,6 +191,10 @@ void MainWindow::createCommands() {
     c.importProfile = command(QStringLiteral("Import AI Profile"), {}, {}, {}, &MainWindow::importProfile);
     c.openAiText = command(QStringLiteral("Open AI Text..."), QStringLiteral("Take an existing AI text into the unit profiles"),
                            {}, {}, &MainWindow::openAiText);
+    c.saveIntoAiText =
+        command(QStringLiteral("Save Into AI Text..."),
+                QStringLiteral("Write the unit profiles into an AI text you have, keeping its other lines"),
+                {}, {}, &MainWindow::saveIntoAiText);
     c.previewAi = command(QStringLiteral("Preview AI"), {}, {}, {}, &MainWindow::previewAiText);
     c.help = command(QStringLiteral("Help"), {}, toolIcon(ToolIcon::Help), QKeySequence(Qt::Key_F1), &MainWindow::showHelp);
     c.exit = command(QStringLiteral("Exit"), QStringLiteral("Exit the program"), toolIcon(ToolIcon::Exit),
@@ -214,7 +234,9 @@ void MainWindow::buildToolbars() {
     commandBar->addSeparator();
     refreshButton = addButton(commandBar, c.refresh);
     commandBar->addSeparator();
-    saveAiButton = addButton(commandBar, c.saveAi, {c.exportProfile, c.importProfile, c.openAiText, nullptr, c.previewAi});
+    saveAiButton =
+        addButton(commandBar, c.saveAi,
+                  {c.exportProfile, c.importProfile, c.openAiText, c.saveIntoAiText, nullptr, c.previewAi});
     commandBar->addSeparator();
     helpButton = addButton(commandBar, c.help);
     commandBar->addSeparator();
@@ -245,6 +267,16 @@ void MainWindow::buildToolbars() {
 
 std::string MainWindow::chosenSide() const { return to8bit(sideList->currentText()); }
 
+std::optional<profile::Difficulty> MainWindow::difficulty() const {
+    const int chosen = difficultyList->currentIndex();
+    if (chosen <= 0) return std::nullopt;
+    return profile::kDifficulties[static_cast<std::size_t>(chosen - 1)];
+}
+
+void MainWindow::setDifficulty(std::optional<profile::Difficulty> difficulty) {
+    difficultyList->setCurrentIndex(difficulty ? static_cast<int>(*difficulty) + 1 : 0);
+}
+
 void MainWindow::setSelectedUnitText(const QString& text) { selectedUnitPanel->setText(text); }
 
 void MainWindow::setUnitCount(int count) {
@@ -267,8 +299,8 @@ void MainWindow::setBrowsingEnabled(bool enabled) {
     sideList->setEnabled(enabled);
     categoryList->setEnabled(enabled);
     // Without a usable store there is no AI text and no profile to export or import.
-    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile, commands_.openAiText,
-                            commands_.previewAi})
+    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile,
+                            commands_.openAiText, commands_.saveIntoAiText, commands_.previewAi})
         action->setEnabled(enabled);
 }
 
@@ -558,6 +590,26 @@ void MainWindow::openAiText() {
     bool written = false;
     recordStep(QStringLiteral("Open AI Text"), [&] { written = ui::openAiText(this, appFolder_, prompts_); });
     if (written) unitGrid_->rereadStored();
+}
+
+void MainWindow::saveIntoAiText() {
+    const QString file =
+        prompts_.openFileName({QStringLiteral("Save Into AI Text"), QStringLiteral("Text (*.txt)|*.txt"),
+                               QString(), aiTextFolder(appFolder_)});
+    if (file.isEmpty()) return;
+    Result<profile::AiTextSaveInto> merged = fail(ErrorKind::Usage, "");
+    {
+        Hourglass hourglass;
+        merged = profile::mergeStoreIntoAiText(appFolder_, file.toStdString());
+    }
+    if (!merged) {
+        prompts_.message("The AI text could not be opened.\r\n" + merged.error().describe(),
+                         "Save Into AI Text");
+        return;
+    }
+    AiPreviewDialog preview(appFolder_, prompts_, this);
+    preview.setSaveInto(std::move(*merged));
+    preview.exec();
 }
 
 void MainWindow::openLoadUnits() {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -38,6 +39,7 @@ struct MainCommands {
     QAction* exportProfile = nullptr;  ///< in the drop-down of "Save AI"
     QAction* importProfile = nullptr;
     QAction* openAiText = nullptr;  ///< takes an existing AI text into the unit profiles
+    QAction* saveIntoAiText = nullptr;  ///< writes the unit profiles into an existing AI text
     QAction* previewAi = nullptr;
     QAction* help = nullptr;  ///< F1
     QAction* exit = nullptr;  ///< Ctrl+Q
@@ -95,12 +97,18 @@ public:
     [[nodiscard]] UnitGrid& unitGrid() const { return *unitGrid_; }
     /// The side list's text: the chosen side, or "" while none is chosen.
     [[nodiscard]] std::string chosenSide() const;
+    /// The difficulty the sliders show and set; nullopt: "All", the units' own values, which
+    /// every difficulty takes.
+    [[nodiscard]] std::optional<profile::Difficulty> difficulty() const;
+    void setDifficulty(std::optional<profile::Difficulty> difficulty);
 
     QComboBox* sideList = nullptr;
     QListWidget* categoryList = nullptr;
     /// Above the grid: while it holds text, the grid shows the units of the chosen side whose
     /// title, unit key or description holds it, from every category.
     QLineEdit* searchField = nullptr;
+    /// Beside the search field: "All", "Easy", "Medium", "Hard" (difficulty()).
+    QComboBox* difficultyList = nullptr;
     QLabel* selectedUnitPanel = nullptr;
     QLabel* unitCountPanel = nullptr;
     QLabel* noticePanel = nullptr;  ///< what the user should know about the pictures, or empty
@@ -146,6 +154,7 @@ private:
     void exportProfile();
     void importProfile();
     void openAiText();
+    void saveIntoAiText();
     void showHelp();
     void showAbout();
     /// Presses or releases the boxes of the cells shown, as an Include or Exclude command says.

@@ -47,12 +47,25 @@ class CellFrame : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
 
+    // A unit whose values differ by difficulty has an orange dashed outline: neither the blue
+    // tint of a marked cell nor the highlight's border around the cell.
+    void setDifferingByDifficulty(bool differs) {
+        if (differs == differs_) return;
+        differs_ = differs;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!outline_.isValid() || measuredEmptyTitle_ != title().isEmpty()) measure();
         QPainter painter(this);
-        painter.setPen(palette().color(QPalette::Window).darker(140));
-        painter.drawRect(outline_.adjusted(0, 0, -1, -1));
+        if (differs_) {
+            painter.setPen(QPen(QColor(230, 120, 0), 2, Qt::DashLine));
+            painter.drawRect(outline_.adjusted(1, 1, -1, -1));
+        } else {
+            painter.setPen(palette().color(QPalette::Window).darker(140));
+            painter.drawRect(outline_.adjusted(0, 0, -1, -1));
+        }
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(label_, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
     }
@@ -83,7 +96,16 @@ private:
     QRect outline_;
     QRect label_;
     bool measuredEmptyTitle_ = false;
+    bool differs_ = false;
 };
+
+// A stored weight (tenths) or limit as the tool tip of a cell lists it per difficulty.
+std::string shownStored(const std::string& stored, bool weight) {
+    if (stored == profile::kGameDefault) return "game default";
+    if (weight && profile::isPlainDecimal(stored))
+        return profile::weightOfTenths(stored, localeDecimalSeparator());
+    return stored.empty() ? std::string("none") : stored;
+}
 
 QString displayText(std::string_view text8) {
     QString text = toQt(text8);
@@ -296,8 +318,9 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     cell.weightSlider->setRange(0, weightMaximum_);
     cell.limitSlider->setRange(0, limitMaximum_);
     const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(unit)];
-    cell.weightSlider->setValue(shown.weight.value_or(0));
-    cell.limitSlider->setValue(shown.limit.value_or(0));
+    const auto difficulty = model_->difficulty();
+    cell.weightSlider->setValue(shown.sliderAt(profile::kWeightKey, difficulty).value_or(0));
+    cell.limitSlider->setValue(shown.sliderAt(profile::kLimitKey, difficulty).value_or(0));
     cell.includeButton->setChecked(shown.buildMe == 1);
     binding_ = false;
     updateInfoText(cell);
@@ -347,9 +370,39 @@ void UnitGrid::bindCellsInView() {
 }
 
 void UnitGrid::updateInfoText(const UnitCell& cell) {
-    const std::string& unitKey = model_->units()[static_cast<std::size_t>(cell.unit)].unit.unitKey;
-    cell.infoLabel->setText(displayText(profile::formatInfoText(cell.weightSlider->value(), cell.limitSlider->value(),
-                                                                unitKey, localeDecimalSeparator())));
+    const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(cell.unit)];
+    const auto difficulty = model_->difficulty();
+    cell.infoLabel->setText(displayText(
+        profile::formatInfoText(shown.storedAt(profile::kWeightKey, difficulty), cell.weightSlider->value(),
+                                shown.storedAt(profile::kLimitKey, difficulty), cell.limitSlider->value(),
+                                shown.unit.unitKey, localeDecimalSeparator())));
+    // Values that differ by difficulty: the outline says so, the tool tip lists them; it also says
+    // what "default" means.
+    const bool differs = shown.differsByDifficulty();
+    static_cast<CellFrame*>(cell.frame)->setDifferingByDifficulty(differs);
+    QString toolTip;
+    if (differs) {
+        toolTip = QStringLiteral("Differs by difficulty:");
+        for (const profile::Difficulty d : profile::kDifficulties) {
+            const std::string name(profile::difficultyName(d));
+            toolTip += QStringLiteral("\n%1: weight %2, limit %3")
+                           .arg(toQt(name), toQt(shownStored(shown.storedWeight.at(d), true)),
+                                toQt(shownStored(shown.storedLimit.at(d), false)));
+        }
+    }
+    if (shown.storedAt(profile::kWeightKey, difficulty) == profile::kGameDefault ||
+        shown.storedAt(profile::kLimitKey, difficulty) == profile::kGameDefault) {
+        if (!toolTip.isEmpty()) toolTip += QLatin1Char('\n');
+        toolTip += QStringLiteral("default: no line in the AI text, so the game uses its own default");
+    }
+    cell.infoLabel->setToolTip(toolTip);
+}
+
+void UnitGrid::setDifficulty(std::optional<profile::Difficulty> difficulty) {
+    model_->setDifficulty(difficulty);
+    for (UnitCell& cell : cells_)
+        cell.unit = -1;  // every cell shows the difficulty's values
+    bindCellsInView();
 }
 
 void UnitGrid::onControlChanged(QObject* control, int role, int value) {
@@ -372,9 +425,12 @@ void UnitGrid::onControlChanged(QObject* control, int role, int value) {
                                                       : QStringLiteral("Exclude This Unit");
     if (units.size() > 1) name += QStringLiteral(" of %1 units").arg(units.size());
     // The steps of one dragged slider join one undo step; each press of a box is one.
+    const auto difficulty = model_->difficulty();
     const std::string mergeKey =
-        box ? std::string() : model_->units()[static_cast<std::size_t>(changed)].unit.unitKey + "/" + std::to_string(role) +
-                                  (units.size() > 1 ? "/marked" : "");
+        box ? std::string()
+            : model_->units()[static_cast<std::size_t>(changed)].unit.unitKey + "/" + std::to_string(role) +
+                  (difficulty ? "/" + std::string(profile::difficultyName(*difficulty)) : std::string()) +
+                  (units.size() > 1 ? "/marked" : "");
     main_.recordStep(name, [&] {
         core::ProfileBatch batch;
         bool stored = true;

@@ -91,6 +91,8 @@ public:
     [[nodiscard]] int markedCount() const { return markedCount_; }
     /// The cells show the stored values again (after an undo).
     void rereadStored();
+    /// The difficulty whose weights and limits the sliders show and set; nullopt: "All".
+    void setDifficulty(std::optional<profile::Difficulty> difficulty);
     /// One message per failure to store a change, not one per step of a dragged slider.
     void reportStoreError(const Error& error);
 

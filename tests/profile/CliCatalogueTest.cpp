@@ -270,6 +270,81 @@ TEST(CliCatalogue, SetIncludeExcludeAndTheAiText) {
     EXPECT_NE(cli(folder, {"ai-text"}).out.find("Weight CORTANK 0\r\nWeight NAMELESS 0\r\n"), std::string::npos);
 }
 
+TEST(CliCatalogue, ValuesPerDifficultyAreSetAndShown) {
+    UnitFolder folder;
+    addUnits(folder);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set", "TANK1;", "Weight", "37"},
+             {"set", "TANK1;", "Limit", "5"},
+             {"set", "TANK1;", "Limit", "2", "--difficulty", "easy"},
+             {"set", "--difficulty", "Hard", "TANK1;", "Weight", "default"},
+             {"set", "TANK1;", "Limit", "5", "--difficulty", "medium"},  // the unit's own: no key
+             {"set", "TANK1;", "BuildMe", "1"}}) {
+        const auto run = cli(folder, args);
+        EXPECT_EQ(run.code, 0) << run.err;
+    }
+    EXPECT_NE(folder.store().find("[TANK1;]\r\nWeight=37\r\nLimit=5\r\nLimitEasy=2\r\nWeightHard=default\r\n"
+                                  "BuildMe=1\r\n"),
+              std::string::npos)
+        << folder.store();
+    EXPECT_EQ(cli(folder, {"show", "ARM", "TANK"}).out,
+              "nameless.fbi\tNAMELESS;\t0\t0\t0\nTANK1.fbi\tTANK1;\t37\t5\t1\n");
+    EXPECT_EQ(cli(folder, {"show", "ARM", "TANK", "--difficulty", "easy"}).out,
+              "nameless.fbi\tNAMELESS;\t0\t0\t0\nTANK1.fbi\tTANK1;\t37\t2\t1\n");
+    EXPECT_EQ(cli(folder, {"show", "--difficulty", "hard", "ARM", "TANK"}).out,
+              "nameless.fbi\tNAMELESS;\t0\t0\t0\nTANK1.fbi\tTANK1;\tdefault\t5\t1\n");
+    const std::string head = "//Created By Velmora 2.0 \r\n\r\n//--->Weights for all units \r\n\r\n";
+    const std::string middle = "\r\n\r\n//--->Limits for all units \r\n\r\n";
+    EXPECT_EQ(cli(folder, {"ai-text"}).out, head + middle +
+                                                "\r\nplan easy\r\nWeight TANK1 3.7\r\nLimit TANK1 2\r\n"
+                                                "\r\nplan medium\r\nWeight TANK1 3.7\r\nLimit TANK1 5\r\n"
+                                                "\r\nplan hard\r\nLimit TANK1 5\r\n");
+
+    // A weight in tenths with decimals, for every difficulty.
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Weight", "2.50"}).code, 0);
+    EXPECT_EQ(cli(folder, {"show", "ARM", "TANK", "--difficulty", "hard"}).out,
+              "nameless.fbi\tNAMELESS;\t0\t0\t0\nTANK1.fbi\tTANK1;\t2.5\t5\t1\n");
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Limit", "5"}).code, 0);
+    EXPECT_EQ(cli(folder, {"ai-text"}).out, head + "Weight TANK1 0.25\r\n" + middle + "Limit TANK1 5\r\n");
+}
+
+TEST(CliCatalogue, AiTextIntoAFileKeepsItsOtherLines) {
+    UnitFolder folder;
+    addUnits(folder);
+    const std::string text = "// my pack\nWeight TANK1 0.5\nWeight TANK 0.1\nLimit CORTANK 3\n";
+    const fs::path file = folder.write("ai.txt", text);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Weight", "25"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "BuildMe", "1"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "PLANE2;", "BuildMe", "1"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "PLANE2;", "Limit", "4"}).code, 0);
+    auto run = cli(folder, {"ai-text", "--into", file.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "velmora-cli: " + file.string() + ": 2 lines new or changed\n");
+    // TANK1's weight where it stands, PLANE2's limit added after the last limit; no line for a value
+    // not stored (TANK1's limit, PLANE2's weight); CORTANK is not included.
+    EXPECT_EQ(folder.read("ai.txt"),
+              "// my pack\nWeight TANK1 2.5\nWeight TANK 0.1\nLimit CORTANK 3\nLimit PLANE2 4\n");
+    EXPECT_EQ(folder.read("ai.txt.bak"), text);
+
+    const std::string saved = folder.read("ai.txt");
+    run = cli(folder, {"ai-text", "--check", "--into", file.string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.err.find(": nothing to change\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("PLANE2 (PLANE2.fbi) is included but has no picture"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(folder.read("ai.txt"), saved);
+    EXPECT_EQ(folder.read("ai.txt.bak"), text);
+
+    run = cli(folder, {"ai-text", "--into", (folder.root() / "none.txt").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("none.txt"), std::string::npos);
+    const std::string store = folder.store();
+    run = cli(folder, {"ai-text", "--into", (folder.root() / "UnitInfo.dat").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(folder.store(), store);
+}
+
 TEST(CliCatalogue, ExportImportAndTheWrongVersionMessage) {
     UnitFolder folder;
     addUnits(folder);
@@ -462,19 +537,32 @@ TEST_P(CliCatalogueUsage, ExitsTwoAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliCatalogueUsage,
-    testing::Values(UsageCase{"SidesWithArgument", {"sides", "ARM"}}, UsageCase{"CategoriesWithoutSide", {"categories"}},
-                    UsageCase{"UnitsWithoutSide", {"units"}}, UsageCase{"UnitsWithThreeArguments", {"units", "A", "B", "C"}},
-                    UsageCase{"ShowWithoutSide", {"show"}}, UsageCase{"SetWithoutValue", {"set", "TANK1;", "Weight"}},
-                    UsageCase{"SetValueNotWhole", {"set", "TANK1;", "Weight", "3.5"}},
-                    UsageCase{"SetOtherKey", {"set", "TANK1;", "Name", "3"}},
-                    UsageCase{"SetNegative", {"set", "TANK1;", "Limit", "-1"}},
-                    UsageCase{"SetBuildMeTwo", {"set", "TANK1;", "BuildMe", "2"}},
-                    UsageCase{"IncludeAllWithArgument", {"include-all", "x"}},
-                    UsageCase{"AiTextWithoutOutputFile", {"ai-text", "--output"}},
-                    UsageCase{"AiTextOtherOption", {"ai-text", "--print", "x"}}, UsageCase{"ExportWithoutFile", {"export"}},
-                    UsageCase{"AiTextCheckAfterOutput", {"ai-text", "--output", "x", "--check"}},
-                    UsageCase{"ImportEmptyName", {"import", ""}},
-                    UsageCase{"RecategoriseWithoutCategory", {"recategorise", "TANK1;"}}),
+    testing::Values(
+        UsageCase{"SidesWithArgument", {"sides", "ARM"}}, UsageCase{"CategoriesWithoutSide", {"categories"}},
+        UsageCase{"UnitsWithoutSide", {"units"}},
+        UsageCase{"UnitsWithThreeArguments", {"units", "A", "B", "C"}},
+        UsageCase{"ShowWithoutSide", {"show"}}, UsageCase{"SetWithoutValue", {"set", "TANK1;", "Weight"}},
+        UsageCase{"SetLimitNotWhole", {"set", "TANK1;", "Limit", "3.5"}},
+        UsageCase{"SetWeightWithComma", {"set", "TANK1;", "Weight", "3,5"}},
+        UsageCase{"SetBuildMeDefault", {"set", "TANK1;", "BuildMe", "default"}},
+        UsageCase{"SetBuildMeOfADifficulty", {"set", "TANK1;", "BuildMe", "1", "--difficulty", "easy"}},
+        UsageCase{"SetOtherDifficulty", {"set", "TANK1;", "Limit", "1", "--difficulty", "brutal"}},
+        UsageCase{"SetDifficultyTwice",
+                  {"set", "--difficulty", "easy", "TANK1;", "Limit", "1", "--difficulty", "hard"}},
+        UsageCase{"ShowOtherDifficulty", {"show", "ARM", "--difficulty", "any"}},
+        UsageCase{"ShowDifficultyWithoutName", {"show", "ARM", "--difficulty"}},
+        UsageCase{"AiTextIntoAndOutput", {"ai-text", "--into", "x", "--output", "y"}},
+        UsageCase{"AiTextIntoWithoutFile", {"ai-text", "--into"}},
+        UsageCase{"SetOtherKey", {"set", "TANK1;", "Name", "3"}},
+        UsageCase{"SetNegative", {"set", "TANK1;", "Limit", "-1"}},
+        UsageCase{"SetBuildMeTwo", {"set", "TANK1;", "BuildMe", "2"}},
+        UsageCase{"IncludeAllWithArgument", {"include-all", "x"}},
+        UsageCase{"AiTextWithoutOutputFile", {"ai-text", "--output"}},
+        UsageCase{"AiTextOtherOption", {"ai-text", "--print", "x"}},
+        UsageCase{"ExportWithoutFile", {"export"}},
+        UsageCase{"AiTextCheckAfterOutput", {"ai-text", "--output", "x", "--check"}},
+        UsageCase{"ImportEmptyName", {"import", ""}},
+        UsageCase{"RecategoriseWithoutCategory", {"recategorise", "TANK1;"}}),
     test::CaseName());
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(MainWindow, ToolbarsCarryTheirCaptionsAndTooltips) {
     }
     QStringList saveItems;
     for (QAction* action : window->saveAiButton->menu()->actions()) saveItems << action->text();
-    EXPECT_EQ(saveItems, (QStringList{"Export AI Profile", "Import AI Profile", "Open AI Text...", "", "Preview AI"}));
+    EXPECT_EQ(saveItems, (QStringList{"Export AI Profile", "Import AI Profile", "Open AI Text...",
+                                      "Save Into AI Text...", "", "Preview AI"}));
     // The shortcuts a desktop user expects.
     const ui::MainCommands& c = window->commands();
     EXPECT_EQ(c.help->shortcut(), QKeySequence(Qt::Key_F1));
