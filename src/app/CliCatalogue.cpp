@@ -8,9 +8,10 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "profile/AiText.h"
-#include "profile/AiTextReading.h"
 #include "profile/AiTextCheck.h"
+#include "profile/AiTextReading.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/Startup.h"
@@ -23,15 +24,17 @@
 namespace velmora::app {
 namespace {
 
-// The start of the program, as every command needs it.
+// The start of the program, as every command needs it, and the unit index it leaves.
 struct Started {
-    core::FileList units;
     profile::StartupState state;
+    const core::UnitIndex* units = nullptr;
 };
 
 Started start(CliContext& context) {
     Started started;
-    started.state = profile::startUp(context.appFolder, started.units);
+    core::FileList listing;
+    started.state = profile::startUp(context.appFolder, listing);
+    started.units = &core::UnitIndex::of(context.appFolder);
     for (const Error& problem : started.state.problems) context.err << problem.describe() << '\n';
     return started;
 }
@@ -62,7 +65,7 @@ int sides(CliContext& context, std::span<const std::string> args) {
 int categories(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1) return kExitUsage;
     const Started started = start(context);
-    for (const std::string& category : core::categoriesOf(started.units, args[0])) {
+    for (const std::string& category : core::categoriesOf(*started.units, args[0])) {
         context.out << category << '\n';
     }
     return finish(started);
@@ -71,7 +74,8 @@ int categories(CliContext& context, std::span<const std::string> args) {
 int units(CliContext& context, std::span<const std::string> args) {
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
-    for (const auto& unit : core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args))) {
+    for (const auto& unit :
+         core::selectUnits(context.appFolder, *started.units, args[0], categoryArgument(args))) {
         context.out << unit.fileName << '\t' << unit.title << '\n';
     }
     return finish(started);
@@ -80,7 +84,8 @@ int units(CliContext& context, std::span<const std::string> args) {
 int show(CliContext& context, std::span<const std::string> args) {
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
-    const auto selection = core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args));
+    const auto selection =
+        core::selectUnits(context.appFolder, *started.units, args[0], categoryArgument(args));
     int code = finish(started);
     core::ProfileBatch batch;  // the whole selection's missing keys: one write of the store
     const core::ProfileFile store(context.appFolder.path(core::kProfileStore));
@@ -107,10 +112,9 @@ std::optional<int> wholeArgument(std::string_view text) {
 
 // True when a file of the unit cache has `unitKey` as its unit key (without regard to case, as
 // the store matches its sections).
-bool someCachedUnitHas(const core::FileList& units, std::string_view unitKey) {
+bool someCachedUnitHas(const core::UnitIndex& units, std::string_view unitKey) {
     for (std::size_t i = 0; i < units.count(); ++i) {
-        const core::ProfileFile unit(units.filePath(i));
-        if (core::equalsNoCase(unit.value(core::kUnitInfoSection, core::kUnitNameKey), unitKey)) return true;
+        if (core::equalsNoCase(units.unit(i).unitKey, unitKey)) return true;
     }
     return false;
 }
@@ -125,7 +129,7 @@ int set(CliContext& context, std::span<const std::string> args) {
         return written.error().kind == ErrorKind::Usage ? kExitUsage : kExitFailed;
     }
     // Still stored: the profile waits for a unit extracted later. A typo shows here.
-    if (!someCachedUnitHas(started.units, args[0])) {
+    if (!someCachedUnitHas(*started.units, args[0])) {
         context.err << "velmora-cli: no cached unit has the unit key \"" << args[0]
                     << "\"; the value is stored for a unit extracted later\n";
     }

@@ -5,8 +5,9 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
-#include "extract/HpiArchive.h"
+#include "core/UnitIndex.h"
 #include "extract/ArchiveHandles.h"
+#include "extract/HpiArchive.h"
 #include "pictures/GamePalette.h"
 
 #include <algorithm>
@@ -206,8 +207,10 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     for (const std::string& entry : extraction_.oversizedEntries())
         outcome.oversized.push_back(entry + " (" + archiveName + ")");
     outcome.writeFailure = extraction_.writeFailure();
-    for (const auto& file : extraction_.writtenFiles())
+    for (const auto& file : extraction_.writtenFiles()) {
         sources_->written(archiveName, file.entry, file.target);
+        core::noteUnitFileChanged(file.target);  // a unit index of this process reads it again
+    }
     extraction_.clearRecord();
     // What this archive wrote is on record before the next one starts, also when the run stops
     // here; a folder that refuses the record is reported like any other refusal, once.

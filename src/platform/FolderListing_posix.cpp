@@ -33,6 +33,47 @@ std::vector<ListedName> listFolder(const fs::path& folder) {
     return names;
 }
 
+namespace {
+
+FileStamp stampOf(const struct stat& info) {
+    return FileStamp{static_cast<std::uint64_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
+                     static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::vector<ListedFile> listFiles(const fs::path& folder, bool stamps) {
+    std::vector<ListedFile> files;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return files;
+    const int fd = ::dirfd(dir);
+    while (const dirent* item = ::readdir(dir)) {
+        // Hidden names start with "."; so do "." and "..".
+        if (item->d_name[0] == '.') continue;
+        const unsigned char type = item->d_type;
+        if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) continue;
+        ListedFile file{item->d_name, {}};
+        if (stamps || type != DT_REG) {
+            struct stat info {};
+            if (::fstatat(fd, item->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+            file.stamp = stampOf(info);
+        }
+        files.push_back(std::move(file));
+    }
+    ::closedir(dir);
+    return files;
+}
+
+std::optional<FileStamp> fileStamp(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return stampOf(info);
+}
+
+FileStamp stampOf(const FileInfo& info) {
+    return FileStamp{info.size, info.seconds, info.nanoseconds, info.index};
+}
+
 bool isHidden(const fs::directory_entry& entry) {
     const std::string name = entry.path().filename().native();
     return !name.empty() && name.front() == '.';

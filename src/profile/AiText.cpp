@@ -2,11 +2,11 @@
 #include "profile/AiText.h"
 
 #include "core/FileIo.h"
-#include "core/FileList.h"
 #include "core/KeptFiles.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "profile/UnitProfile.h"
 
 namespace velmora::profile {
@@ -16,8 +16,6 @@ constexpr std::string_view kNewLine = "\r\n";
 constexpr std::string_view kCreatedBy = "//Created By Velmora 2.0 ";
 constexpr std::string_view kWeightsHeader = "//--->Weights for all units ";
 constexpr std::string_view kLimitsHeader = "//--->Limits for all units ";
-// The units folder as the AI text lists it; the same folder as "\units\".
-constexpr std::string_view kUnitsFolderForText = "\\units";
 
 }  // namespace
 
@@ -25,13 +23,12 @@ AiText generateAiText(const core::AppFolder& app, char decimalSeparator) {
     AiText result;
     core::ProfileBatch batch;
     core::ProfileFile store(app.path(core::kProfileStore));
-    const core::FileList files(app.path(kUnitsFolderForText));
+    const core::UnitIndex& files = core::UnitIndex::refreshed(app);
     // One pass over the files fills both lists, which hold the same units in the same order.
     std::string weights;
     std::string limits;
     for (std::size_t i = 0; i < files.count(); ++i) {
-        const std::string unitKey =
-            core::ProfileFile(files.filePath(i)).value(core::kUnitInfoSection, core::kUnitNameKey);
+        const std::string unitKey(files.unit(i).unitKey);
         if (!isStorableUnitKey(unitKey)) continue;  // no profile, and nothing stored for it
         const auto name = core::bareValue(unitKey);
         if (store.value(unitKey, kBuildMeKey).empty()) {

@@ -2,10 +2,10 @@
 #include "profile/AiTextReading.h"
 
 #include "core/FileIo.h"
-#include "core/FileList.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "profile/UnitProfile.h"
 
 #include <algorithm>
@@ -218,15 +218,13 @@ AiTextPlan planAiText(const core::AppFolder& app, const AiTextLines& lines) {
     std::unordered_map<std::string, std::size_t> keyAt;                    // folded unit key
     std::unordered_map<std::string, std::vector<std::size_t>> unitsNamed;  // folded name in the text
     std::unordered_set<std::string> groupNames;                            // folded sides and categories
-    const core::FileList files(app.path(core::kUnitsFolder));
+    const core::UnitIndex& files = core::UnitIndex::refreshed(app);
     for (std::size_t i = 0; i < files.count(); ++i) {
-        const core::ProfileFile unit(files.filePath(i));
-        for (std::string_view key : {core::kSideKey, core::kCategoryKey}) {
-            if (const auto group = core::bareValue(unit.value(core::kUnitInfoSection, key))) {
-                groupNames.insert(core::fold(*group));
-            }
+        const core::IndexedUnit unit = files.unit(i);
+        for (std::string_view group : {unit.side, unit.category}) {
+            if (const auto name = core::bareValue(group)) groupNames.insert(core::fold(*name));
         }
-        std::string unitKey = unit.value(core::kUnitInfoSection, core::kUnitNameKey);
+        std::string unitKey(unit.unitKey);
         if (!isStorableUnitKey(unitKey)) continue;
         const auto [at, fresh] = keyAt.try_emplace(core::fold(unitKey), unitKeys.size());
         if (!fresh) continue;

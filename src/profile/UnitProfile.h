@@ -62,7 +62,8 @@ ProfileStep profileStep(const core::AppFolder& app, const core::SelectedUnit& un
 Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, std::string_view key, int value);
 
 /// "All Units" under Include (`included` true) or Exclude: for every file of the units
-/// folder, whatever its name, BuildMe 1 or 0, Weight 0 and Limit 0 under its unit key. Files
+/// folder, whatever its name, BuildMe 1 or 0, Weight 0 and Limit 0 under its unit key (from the
+/// refreshed unit index, core::UnitIndex::refreshed). Files
 /// without a unit key the store can hold (or that cannot be read) are skipped. The store is
 /// written once, at the end; the first write failure is returned and the store on disk is then
 /// unchanged.
