@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +46,6 @@ struct ListedFile {
 /// folder that cannot be read lists nothing.
 std::vector<ListedFile> listFiles(const std::filesystem::path& folder, bool stamps);
 
-/// The stamp listFiles gives for `file`; nullopt when it is missing or no regular file.
-std::optional<FileStamp> fileStamp(const std::filesystem::path& file);
 /// The stamp listFiles gives for the file that `info` describes (an open file's, say).
 FileStamp stampOf(const FileInfo& info);
 

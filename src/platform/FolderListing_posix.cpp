@@ -64,12 +64,6 @@ std::vector<ListedFile> listFiles(const fs::path& folder, bool stamps) {
     return files;
 }
 
-std::optional<FileStamp> fileStamp(const fs::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return stampOf(info);
-}
-
 FileStamp stampOf(const FileInfo& info) {
     return FileStamp{info.size, info.seconds, info.nanoseconds, info.index};
 }

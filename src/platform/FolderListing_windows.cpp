@@ -5,30 +5,27 @@
 #include "platform/Paths.h"
 #include "platform/WindowsErrors.h"
 
+#include <optional>
+
 namespace velmora::platform {
 namespace fs = std::filesystem;
 
-std::vector<ListedName> listFolder(const fs::path& folder) {
-    std::vector<ListedName> names;
+namespace {
+
+// Calls `visit` with every item of `folder` but "." and "..".
+template <class Visit>
+void forEachItem(const fs::path& folder, Visit&& visit) {
     WIN32_FIND_DATAW item{};
     const fs::path pattern = folder / L"*";
     HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &item, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    if (find == INVALID_HANDLE_VALUE) return;
     do {
         const std::wstring_view name = item.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const auto kind = (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
-                              ? ListedName::Kind::Other
-                          : (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ListedName::Kind::Folder
-                                                                                    : ListedName::Kind::File;
-        names.push_back(ListedName{pathText(fs::path(name)), kind});
+        if (name != L"." && name != L"..") visit(item);
     } while (::FindNextFileW(find, &item));
     ::FindClose(find);
-    return names;
 }
-
-namespace {
 
 // 100-nanosecond ticks since 1601 as seconds and nanoseconds since 1970, as fileInfo gives them.
 void setTime(FileStamp& stamp, FILETIME time) {
@@ -61,16 +58,23 @@ std::optional<FileStamp> linkedStamp(const fs::path& link) {
 
 }  // namespace
 
+std::vector<ListedName> listFolder(const fs::path& folder) {
+    std::vector<ListedName> names;
+    forEachItem(folder, [&](const WIN32_FIND_DATAW& item) {
+        const auto kind = (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                              ? ListedName::Kind::Other
+                          : (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ListedName::Kind::Folder
+                                                                                    : ListedName::Kind::File;
+        names.push_back(ListedName{pathText(fs::path(item.cFileName)), kind});
+    });
+    return names;
+}
+
 std::vector<ListedFile> listFiles(const fs::path& folder, bool /*stamps: the listing has them*/) {
     std::vector<ListedFile> files;
-    WIN32_FIND_DATAW item{};
-    const fs::path pattern = folder / L"*";
-    HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &item, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) return files;
-    do {
+    forEachItem(folder, [&](const WIN32_FIND_DATAW& item) {
         const DWORD attributes = item.dwFileAttributes;
-        if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0) continue;
+        if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0) return;
         const fs::path name(item.cFileName);
         std::optional<FileStamp> stamp;
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -79,17 +83,8 @@ std::vector<ListedFile> listFiles(const fs::path& folder, bool /*stamps: the lis
             stamp = stampOfData(item.nFileSizeHigh, item.nFileSizeLow, item.ftLastWriteTime);
         }
         if (stamp) files.push_back(ListedFile{pathText(name), *stamp});
-    } while (::FindNextFileW(find, &item));
-    ::FindClose(find);
+    });
     return files;
-}
-
-std::optional<FileStamp> fileStamp(const fs::path& file) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return linkedStamp(file);
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
-    return stampOfData(data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
 }
 
 // The listing gives no identity: an open file's is left out too, so both stamps agree.
