@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -258,6 +260,32 @@ UnitIndexRow appendRead(std::string& text, std::string_view fileName, const Read
     return row;
 }
 
+// Runs `work(i)` for every i below `count`; many files are read by a few threads, since a read
+// of a whole unit cache waits on the system's file calls, which several cores serve side by
+// side. `work` must be safe to run for different i at once.
+template <class Work>
+void forEachShared(std::size_t count, Work&& work) {
+    constexpr std::size_t kSharedFrom = 1024;
+    constexpr std::size_t kBatch = 64;
+    const std::size_t threads = std::min<std::size_t>(std::thread::hardware_concurrency(), 4);
+    if (count < kSharedFrom || threads < 2) {
+        for (std::size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<std::size_t> next = 0;
+    const auto share = [&] {
+        for (std::size_t begin = next.fetch_add(kBatch); begin < count; begin = next.fetch_add(kBatch)) {
+            for (std::size_t i = begin; i < std::min(begin + kBatch, count); ++i)
+                work(i);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(share);
+    share();
+}
+
 // ---- The indexes of this process ------------------------------------------------------------
 
 // The key of a folder: its absolute path in small letters, so every spelling finds one index.
@@ -348,12 +376,15 @@ void UnitIndex::forget(const AppFolder& app) {
 
 UnitIndex UnitIndex::ofListing(const FileList& listing) {
     UnitIndex index(listing.path(), {});
-    index.rows_.reserve(listing.count());
-    for (std::size_t i = 0; i < listing.count(); ++i) {
-        const std::string& name = listing.name(i);
-        index.rows_.push_back(appendRead(index.text_, name, readUnitFile(listing.filePath(i), name)));
-        ++index.filesRead_;
+    std::vector<ReadUnit> read(listing.count());
+    forEachShared(read.size(), [&](std::size_t i) {
+        read[i] = readUnitFile(index.path() / platform::textPath(listing.name(i)), listing.name(i));
+    });
+    index.rows_.reserve(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        index.rows_.push_back(appendRead(index.text_, listing.name(i), read[i]));
     }
+    index.filesRead_ = read.size();
     return index;
 }
 
@@ -419,27 +450,41 @@ void UnitIndex::merge(std::vector<UnitIndexRow> known, std::string knownText) {
     std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), places.begin(),
                [](const Place& a, const Place& b) { return listedBefore(a.name, b.name); });
 
+    // A row is taken over only when its file is as it was read and was read whole; every other
+    // listed file is read.
+    std::vector<std::size_t> toRead;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const UnitIndexRow* row = places[i].known;
+        if (row == nullptr || row->stamp != places[i].file->stamp ||
+            (row->flags & (kUnreadable | kMarked)) != 0) {
+            toRead.push_back(i);
+        }
+    }
+    std::vector<ReadUnit> read(toRead.size());
+    forEachShared(toRead.size(), [&](std::size_t i) {
+        const std::string_view name = places[toRead[i]].name;
+        read[i] = readUnitFile(folder_ / platform::textPath(name), name);
+    });
+    filesRead_ += toRead.size();
+    if (!toRead.empty()) changed = true;
+
     rows_.clear();
     rows_.reserve(places.size());
     text_.clear();
     text_.reserve(knownText.size());
     garbage_ = 0;
     marked_ = 0;
-    for (const Place& place : places) {
-        const UnitIndexRow* row = place.known;
-        // A row is taken over only when its file is as it was read and was read whole.
-        if (row != nullptr && row->stamp == place.file->stamp &&
-            (row->flags & (kUnreadable | kMarked)) == 0) {
-            UnitIndexRow copy = *row;
-            copy.offset = text_.size();
-            text_.append(knownText, row->offset, row->textSize());
-            rows_.push_back(copy);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (next < toRead.size() && toRead[next] == i) {
+            rows_.push_back(appendRead(text_, places[i].name, read[next++]));
             continue;
         }
-        changed = true;
-        rows_.push_back(appendRead(text_, place.name,
-                                   readUnitFile(folder_ / platform::textPath(place.name), place.name)));
-        ++filesRead_;
+        const UnitIndexRow& row = *places[i].known;
+        UnitIndexRow copy = row;
+        copy.offset = text_.size();
+        text_.append(knownText, row.offset, row.textSize());
+        rows_.push_back(copy);
     }
     if (changed) saved_ = false;
 }

@@ -22,8 +22,12 @@ StartupState startUp(const core::AppFolder& app, core::FileList& units) {
     core::removeStaleTemporaries(app.path(core::kUnitPicturesFolder));
 
     core::ProfileFile store(app.path(core::kProfileStore));
-    if (auto stamped = store.set(kInfoSection, kVersionKey, kStoreVersion); !stamped) {
-        state.problems.push_back(stamped.error());
+    // A store that holds the stamp already would be written as it is: a big store is not made
+    // ready for an edit for nothing.
+    if (store.value(kInfoSection, kVersionKey) != kStoreVersion) {
+        if (auto stamped = store.set(kInfoSection, kVersionKey, kStoreVersion); !stamped) {
+            state.problems.push_back(stamped.error());
+        }
     }
 
     const fs::path folder = app.path(core::kUnitsFolder);
