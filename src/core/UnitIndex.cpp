@@ -354,6 +354,10 @@ UnitIndex& UnitIndex::shared(const AppFolder& app, bool& made) {
     if (made) {
         slot.reset(new UnitIndex(folder, app.path(kUnitIndexFile)));
         slot->load();
+    } else if (slot->folder_ != folder) {
+        // The folder is found under another spelling now: the next listing takes that one.
+        slot->folder_ = folder;
+        slot->indexFile_ = app.path(kUnitIndexFile);
     }
     return *slot;
 }
