@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the starting corpus of every fuzz target: a handful of meaningful inputs each, made in
-// code with the program's own test builders (archives, pictures) and by hand (profile files,
-// palettes, LZ77 payloads, entry paths), so the fuzzer begins at inputs that reach deep into the
-// readers.
+// code with the program's own test builders (archives, pictures), with its own writer (the unit
+// index) and by hand (profile files, palettes, LZ77 payloads, entry paths), so the fuzzer begins
+// at inputs that reach deep into the readers.
 //
 // Usage: fuzz_make_seeds FOLDER. Writes FOLDER/<target>/<nn>-<what>, replacing what the folders
 // held before.
+#include "core/UnitIndex.h"
 #include "support/HpiWriter.h"
 #include "support/PcxWriter.h"
 
@@ -227,6 +228,42 @@ Seeds unitSourcesSeeds() {
     };
 }
 
+Seeds unitIndexSeeds() {
+    using velmora::core::UnitIndexEntry;
+    using velmora::core::unitIndexFileBytes;
+    const std::vector<UnitIndexEntry> units = {
+        {"ARMCOM.FBI",
+         "ARMCOM;",
+         "ARM;",
+         "SPECIAL;",
+         "Commander;",
+         "Commands;",
+         "ARM LEVEL1 CTRL_C COMMANDER;",
+         {2048, 1700000000, 5, 77},
+         false,
+         false},
+        {"corak.fbi",
+         "CORAK;",
+         "CORE;",
+         "KBOT;",
+         "A.K.;",
+         "Infantry Kbot;",
+         "CORE KBOT LEVEL1 WEAPON NOTAIR;",
+         {1500, 1700000001, 999999999, 78},
+         false,
+         false},
+    };
+    const std::vector<UnitIndexEntry> odd = {
+        {"a.txt", "", "", "", "", "", "", {0, 0, 0, 0}, false, true},
+        {"BIG.fbi", "", "", "", "", "", "", {5000000, -1, 0, 0}, true, false},
+        {"x.fbi", std::string("X\0;", 3), "\xE4;", "]", "=", "\r\n", "\t;", {1, 2, 3, 4}, false, false},
+    };
+    return Seeds{{"two-units", unitIndexFileBytes(units)},
+                 {"odd-rows", unitIndexFileBytes(odd)},
+                 {"empty-index", unitIndexFileBytes({})},
+                 {"no-index", "[Info]\r\nVersion=2.0\r\n"}};
+}
+
 bool writeSeeds(const fs::path& folder, const Seeds& seeds) {
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -253,10 +290,11 @@ int main(int argc, char** argv) {
     }
     const fs::path folder = argv[1];
     const std::pair<const char*, Seeds> targets[] = {
-        {"fuzz_hpi", archiveSeeds()},         {"fuzz_pcx", pictureSeeds()},
-        {"fuzz_palette", paletteSeeds()},     {"fuzz_lz77", lz77Seeds()},
+        {"fuzz_hpi", archiveSeeds()},          {"fuzz_pcx", pictureSeeds()},
+        {"fuzz_palette", paletteSeeds()},      {"fuzz_lz77", lz77Seeds()},
         {"fuzz_entry_path", entryPathSeeds()}, {"fuzz_profile", profileSeeds()},
-        {"fuzz_ai_text", aiTextSeeds()},      {"fuzz_unit_sources", unitSourcesSeeds()},
+        {"fuzz_ai_text", aiTextSeeds()},       {"fuzz_unit_sources", unitSourcesSeeds()},
+        {"fuzz_unit_index", unitIndexSeeds()},
     };
     for (const auto& [target, seeds] : targets) {
         if (!writeSeeds(folder / target, seeds)) {

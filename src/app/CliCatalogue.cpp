@@ -8,6 +8,7 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "profile/AiText.h"
 #include "profile/AiTextCheck.h"
 #include "profile/AiTextReading.h"
@@ -25,15 +26,17 @@
 namespace velmora::app {
 namespace {
 
-// The start of the program, as every command needs it.
+// The start of the program, as every command needs it, and the unit index it leaves.
 struct Started {
-    core::FileList units;
     profile::StartupState state;
+    const core::UnitIndex* units = nullptr;
 };
 
 Started start(CliContext& context) {
     Started started;
-    started.state = profile::startUp(context.appFolder, started.units);
+    core::FileList listing;
+    started.state = profile::startUp(context.appFolder, listing);
+    started.units = &core::UnitIndex::of(context.appFolder);
     for (const Error& problem : started.state.problems) context.err << problem.describe() << '\n';
     return started;
 }
@@ -42,7 +45,12 @@ Started start(CliContext& context) {
 // reads as empty and stays unmade, so that a list (or a completion) creates no folder.
 Started startToRead(CliContext& context) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(context.appFolder.path(core::kUnitsFolder), ec)) return {};
+    if (!std::filesystem::is_directory(context.appFolder.path(core::kUnitsFolder), ec)) {
+        static const core::UnitIndex none = core::UnitIndex::ofListing(core::FileList());
+        Started started;
+        started.units = &none;
+        return started;
+    }
     return start(context);
 }
 
@@ -70,7 +78,7 @@ std::string joined(const std::vector<std::string>& names) {
 // or nullopt when some unit has the side (and `category` is empty).
 std::optional<int> unknownSelection(CliContext& context, const Started& started, std::string_view side,
                                     std::string_view category) {
-    if (core::selectUnits(context.appFolder, started.units, side, "").empty()) {
+    if (core::selectUnits(context.appFolder, *started.units, side, "").empty()) {
         context.err << "velmora-cli: no unit of the side \"" << side << "\" is in the unit cache; "
                     << (started.state.sides.empty() ? "the cache is empty"
                                                     : "its sides: " + joined(started.state.sides))
@@ -79,7 +87,7 @@ std::optional<int> unknownSelection(CliContext& context, const Started& started,
     }
     if (category.empty()) return std::nullopt;
     context.err << "velmora-cli: the side \"" << side << "\" has no category \"" << category
-                << "\" in the unit cache; its categories: " << joined(core::categoriesOf(started.units, side))
+                << "\" in the unit cache; its categories: " << joined(core::categoriesOf(*started.units, side))
                 << '\n';
     return kExitFailed;
 }
@@ -98,7 +106,7 @@ int sides(CliContext& context, std::span<const std::string> args) {
 int categories(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1) return kExitUsage;
     const Started started = startToRead(context);
-    const auto categories = core::categoriesOf(started.units, args[0]);
+    const auto categories = core::categoriesOf(*started.units, args[0]);
     for (const std::string& category : categories)
         context.out << category << '\n';
     if (categories.empty()) {
@@ -111,7 +119,7 @@ int units(CliContext& context, std::span<const std::string> args) {
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = startToRead(context);
     const auto selection =
-        core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args));
+        core::selectUnits(context.appFolder, *started.units, args[0], categoryArgument(args));
     for (const auto& unit : selection)
         context.out << unit.fileName << '\t' << unit.title << '\n';
     if (selection.empty()) {
@@ -143,7 +151,7 @@ int show(CliContext& context, std::span<const std::string> given) {
     if (!takeDifficulty(args, difficulty)) return kExitUsage;
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
-    const auto selection = core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args));
+    const auto selection = core::selectUnits(context.appFolder, *started.units, args[0], categoryArgument(args));
     if (selection.empty()) {
         if (auto unknown = unknownSelection(context, started, args[0], categoryArgument(args)))
             return *unknown;
@@ -182,12 +190,11 @@ std::optional<int> wholeArgument(std::string_view text) {
 // has it as its unit key (without regard to case, as the store matches its sections); otherwise
 // `typed` with the ";" that unit keys end in, when a file has that (as "sources" takes a key);
 // nullopt when no file has either.
-std::optional<std::string> cachedUnitKey(const core::FileList& units, std::string_view typed) {
+std::optional<std::string> cachedUnitKey(const core::UnitIndex& units, std::string_view typed) {
     const std::string withSemicolon = std::string(typed) + ";";
     bool withSemicolonFound = false;
     for (std::size_t i = 0; i < units.count(); ++i) {
-        const core::ProfileFile unit(units.filePath(i));
-        const std::string unitKey = unit.value(core::kUnitInfoSection, core::kUnitNameKey);
+        const std::string_view unitKey = units.unit(i).unitKey;
         if (core::equalsNoCase(unitKey, typed)) return std::string(typed);
         withSemicolonFound = withSemicolonFound || core::equalsNoCase(unitKey, withSemicolon);
     }
@@ -206,7 +213,7 @@ int set(CliContext& context, std::span<const std::string> given) {
     const auto value = wholeArgument(args[2]);
     if (!text && !value) return kExitUsage;
     const Started started = start(context);
-    const auto cached = cachedUnitKey(started.units, args[0]);
+    const auto cached = cachedUnitKey(*started.units, args[0]);
     const std::string& unitKey = cached ? *cached : args[0];
     auto written = text ? profile::writeThrough(context.appFolder, unitKey, args[1],
                                                 std::string_view(args[2]), difficulty)

@@ -26,12 +26,13 @@ struct KeptName {
     bool folder;  ///< everything below it is kept too
 };
 
-constexpr std::array<KeptName, 7> kKeptNames = {{
+constexpr std::array<KeptName, 8> kKeptNames = {{
     {kProfileStore, KeptFile::ProfileStore, false},
     {kProfileStaging, KeptFile::ProfileStaging, false},
     {kOverridesFile, KeptFile::Overrides, false},
     {kPaletteFile, KeptFile::Palette, false},
     {kUnitSourcesFile, KeptFile::UnitSources, false},
+    {kUnitIndexFile, KeptFile::UnitIndex, false},
     {kUnitsFolder, KeptFile::UnitFile, true},
     {kUnitPicturesFolder, KeptFile::UnitPicture, true},
 }};
@@ -185,6 +186,8 @@ std::string_view describeKeptFile(KeptFile kept) {
         case KeptFile::Palette: return "the game palette (palette.dat)";
         case KeptFile::UnitSources:
             return "the record of where the cached units came from (UnitSources.txt)";
+        case KeptFile::UnitIndex:
+            return "the index of the cached units (UnitIndex.dat)";
         case KeptFile::UnitFile: return "the unit cache (units)";
         case KeptFile::UnitPicture: return "the unit pictures (unitpics)";
     }

@@ -20,6 +20,7 @@ enum class KeptFile {
     Overrides,       ///< fubar.dat
     Palette,         ///< palette.dat
     UnitSources,     ///< UnitSources.txt, where each file of the unit cache came from
+    UnitIndex,       ///< UnitIndex.dat, what each file of the unit cache says (core::UnitIndex)
     UnitFile,        ///< anything in units/ (and the folder itself)
     UnitPicture,     ///< anything in unitpics/ (and the folder itself)
 };

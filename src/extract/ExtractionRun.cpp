@@ -5,6 +5,7 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "extract/ArchiveHandles.h"
 #include "extract/EntryPath.h"
 #include "extract/HpiArchive.h"
@@ -239,8 +240,10 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     for (const std::string& entry : extraction_.clashingEntries())
         outcome.clashing.push_back(entry + " (" + archiveName + ")");
     if (!outcome.writeFailure) outcome.writeFailure = extraction_.writeFailure();
-    for (const auto& file : extraction_.writtenFiles())
+    for (const auto& file : extraction_.writtenFiles()) {
         sources_->written(archiveName, file.entry, file.target);
+        core::noteUnitFileChanged(file.target);  // a unit index of this process reads it again
+    }
     outcome.wroteFiles = outcome.wroteFiles || !extraction_.writtenFiles().empty();
     extraction_.clearRecord();
     // What this archive wrote is on record before the next one starts, also when the run stops

@@ -2,11 +2,11 @@
 #include "profile/AiText.h"
 
 #include "core/FileIo.h"
-#include "core/FileList.h"
 #include "core/KeptFiles.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "profile/UnitProfile.h"
 
 #include <algorithm>
@@ -18,8 +18,6 @@ namespace {
 constexpr std::string_view kNewLine = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kEndOfFileMark = '\x1A';
-// The unit file's words for blanket lines of AI texts ("ARM LEVEL1 WEAPON NOTAIR;").
-constexpr std::string_view kCategoryWordsKey = "Category";
 
 bool included(const core::ProfileFile& store, std::string_view unitKey) {
     return core::parseNumber(store.value(unitKey, kBuildMeKey)) == 1.0;
@@ -29,16 +27,13 @@ bool included(const core::ProfileFile& store, std::string_view unitKey) {
 
 std::vector<AiTextUnitFile> listAiTextUnitFiles(const core::AppFolder& app) {
     std::vector<AiTextUnitFile> units;
-    const core::FileList files(app.path(core::kUnitsFolder));
+    const core::UnitIndex& files = core::UnitIndex::refreshed(app);
     units.reserve(files.count());
     for (std::size_t i = 0; i < files.count(); ++i) {
-        const core::ProfileFile unit(files.filePath(i));
-        std::string unitKey = unit.value(core::kUnitInfoSection, core::kUnitNameKey);
-        if (!isStorableUnitKey(unitKey)) continue;  // no profile, and nothing stored for it
-        units.push_back(
-            {files.name(i), std::move(unitKey),
-             core::bareValue(unit.value(core::kUnitInfoSection, core::kSideKey)).value_or(std::string()),
-             categoryWords(unit.value(core::kUnitInfoSection, kCategoryWordsKey))});
+        const core::IndexedUnit unit = files.unit(i);
+        if (!isStorableUnitKey(unit.unitKey)) continue;  // no profile, and nothing stored for it
+        units.push_back({std::string(files.name(i)), std::string(unit.unitKey),
+                         core::bareValue(unit.side).value_or(std::string()), categoryWords(unit.categoryWords)});
     }
     return units;
 }

@@ -33,8 +33,8 @@ struct AiTextUnitFile {
 };
 
 /// Every file of the units folder in listing order (whatever its name) that has a unit key the
-/// store can hold; the others have no profile. Each file is read once. The one place AI texts
-/// learn of the unit cache.
+/// store can hold; the others have no profile. From the refreshed unit index
+/// (core::UnitIndex::refreshed). The one place AI texts learn of the unit cache.
 std::vector<AiTextUnitFile> listAiTextUnitFiles(const core::AppFolder& app);
 
 /// The cached units as AI texts name them: the names (a name is the unit key less its last

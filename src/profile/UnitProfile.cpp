@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/UnitProfile.h"
 
-#include "core/FileList.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 
 #include <array>
 #include <cstdint>
@@ -205,12 +205,11 @@ Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, 
 
 Result<void> setAllUnitsIncluded(const core::AppFolder& app, bool included) {
     core::ProfileBatch batch;
-    const core::FileList files(app.path(core::kUnitsFolder));
+    const core::UnitIndex& files = core::UnitIndex::refreshed(app);
     core::ProfileFile store(app.path(core::kProfileStore));
     std::optional<Error> first;
     for (std::size_t i = 0; i < files.count(); ++i) {
-        const std::string unitKey =
-            core::ProfileFile(files.filePath(i)).value(core::kUnitInfoSection, core::kUnitNameKey);
+        const std::string unitKey(files.unit(i).unitKey);
         if (!isStorableUnitKey(unitKey)) continue;  // no unit key the store can hold, no profile
         keepFirst(first, store.set(unitKey, kBuildMeKey, static_cast<std::int16_t>(included ? 1 : 0)));
         storeValue(store, unitKey, kWeightKey, "0", std::nullopt, first);

@@ -107,8 +107,9 @@ Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, 
                           std::string_view value, std::optional<Difficulty> difficulty = std::nullopt);
 
 /// "All Units" under Include (`included` true) or Exclude: for every file of the units
-/// folder, whatever its name, BuildMe 1 or 0, Weight 0 and Limit 0 under its unit key, for
-/// every difficulty (keys of difficulties that hold a value are emptied). Files
+/// folder, whatever its name, BuildMe 1 or 0, Weight 0 and Limit 0 under its unit key (from the
+/// refreshed unit index, core::UnitIndex::refreshed), for every difficulty (keys of
+/// difficulties that hold a value are emptied). Files
 /// without a unit key the store can hold (or that cannot be read) are skipped. The store is
 /// written once, at the end; the first write failure is returned and the store on disk is then
 /// unchanged.

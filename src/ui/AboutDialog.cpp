@@ -101,7 +101,8 @@ tool tip names the archive its unit file came from.</p>
 <p>Pick a side under <b>Select Side</b>, then a category under <b>Unit Categories</b>. Each unit
 appears as a cell with its picture. Cells without a picture are greyed and cannot be changed;
 the status bar shows the description of the unit under the pointer and the number of units
-shown. <b>Refresh</b> lists the side's categories again.</p>
+shown. <b>Refresh</b> reads again the unit files changed since the start (by hand, or by another
+program) and lists the side's categories again.</p>
 
 <h3>3. Set weights, limits and what to build</h3>
 <p>Move a cell's left slider for its weight (shown in tenths: 25 is 2.5) and its right slider

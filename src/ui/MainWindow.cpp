@@ -183,8 +183,8 @@ void MainWindow::createCommands() {
     c.loadUnits = command(QStringLiteral("Load Units"), QStringLiteral("Load TA unit data"),
                           toolIcon(ToolIcon::LoadUnits), QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::openLoadUnits);
     c.options = command(QStringLiteral("Options"), {}, {}, {}, &MainWindow::openOptions);
-    c.refresh = command(QStringLiteral("Refresh"), QStringLiteral("Refresh unit data"), toolIcon(ToolIcon::Refresh),
-                        QKeySequence(Qt::Key_F5), &MainWindow::onSideChosen);
+    c.refresh = command(QStringLiteral("Refresh"), QStringLiteral("Refresh unit data"),
+                        toolIcon(ToolIcon::Refresh), QKeySequence(Qt::Key_F5), &MainWindow::refreshUnits);
     c.saveAi = command(QStringLiteral("Save AI"), QStringLiteral("Save the A.I. for use in TA"),
                        toolIcon(ToolIcon::SaveAI), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::previewAiText);
     c.exportProfile = command(QStringLiteral("Export AI Profile"), {}, {}, {}, &MainWindow::exportProfile);
@@ -307,8 +307,10 @@ void MainWindow::setBrowsingEnabled(bool enabled) {
 void MainWindow::reload() {
     sideList->clear();
     categoryList->clear();
-    // The version stamp, the units folder, the overrides and the side scan.
-    const profile::StartupState state = profile::startUp(appFolder_, unitFiles_);
+    // The version stamp, the units folder and its index, the overrides and the side scan.
+    core::FileList listing;
+    const profile::StartupState state = profile::startUp(appFolder_, listing);
+    units_ = &core::UnitIndex::of(appFolder_);
     setBrowsingEnabled(state.usable);
     for (const std::string& side : state.sides) sideList->addItem(toQt(side));
     sideList->setCurrentIndex(-1);
@@ -344,11 +346,22 @@ void MainWindow::onSideChosen() {
     if (sideChosen && !searchField->text().isEmpty()) showChosenUnits();
 }
 
+core::UnitIndex& MainWindow::units() {
+    if (units_ == nullptr) units_ = &core::UnitIndex::of(appFolder_);
+    return *units_;
+}
+
+void MainWindow::refreshUnits() {
+    // Unit files changed by hand or by another program since the start are read again.
+    units().refresh();
+    onSideChosen();
+}
+
 void MainWindow::fillCategoryList(const std::string& side) {
     // Filling the list is no choice of the user's.
     const QSignalBlocker block(categoryList);
     categoryList->clear();
-    for (const std::string& category : core::categoriesOf(unitFiles_, side)) {
+    for (const std::string& category : core::categoriesOf(units(), side)) {
         categoryList->addItem(toQt(category));
     }
 }
@@ -395,10 +408,11 @@ int MainWindow::showUnits(const std::string& side, const std::string& category, 
     unitGrid_->clear();
     selectedUnitPanel->setText(kSelectedUnitCaption);
     const int generation = unitGrid_->generation();
-    selectionProgress_->setRange(0, static_cast<int>(unitFiles_.count()));
+    selectionProgress_->setRange(0, static_cast<int>(units().count()));
     selectionProgress_->setValue(0);
     selectionProgress_->show();
-    const auto selection = core::unitsMatching(core::selectUnits(appFolder_, unitFiles_, side, category), search);
+    const auto selection =
+        core::unitsMatching(core::selectUnits(appFolder_, units(), side, category), search);
     profile::ShownUnits shown;
     std::optional<Error> storeError;
     const bool read = shown.read(appFolder_, selection, [&](std::size_t done) {
@@ -457,16 +471,15 @@ void MainWindow::setEveryUnitIncluded(bool included) {
                 reportError(done.error().describe());
             }
         });
-        unitFiles_.setPath(appFolder_.path(core::kUnitsFolder));
     }
     showFirstCategory();
 }
 
 void MainWindow::recategoriseUnit(const std::string& unitKey) {
     const int remembered = categoryList->currentRow() + 1;
-    const std::string answer = prompts_.inputWithChoices("Type in the new category name for this unit",
-                                                         "Assign Unit a New Category",
-                                                         core::categoriesOf(unitFiles_, chosenSide()));
+    const std::string answer =
+        prompts_.inputWithChoices("Type in the new category name for this unit", "Assign Unit a New Category",
+                                  core::categoriesOf(units(), chosenSide()));
     if (answer.empty()) return;
     bool recorded = false;
     recordStep(QStringLiteral("Category"), [&] {
@@ -560,7 +573,7 @@ void MainWindow::showStep(const Result<const profile::EditStep*>& step, const ch
         // otherwise the one at its place, as after a re-categorising.
         const QString chosen = categoryList->currentItem() != nullptr ? categoryList->currentItem()->text() : QString();
         const int row = categoryList->currentRow();
-        unitFiles_.setPath(appFolder_.path(core::kUnitsFolder));
+        units().refresh();
         fillCategoryList(chosenSide());
         const auto found = categoryList->findItems(chosen, Qt::MatchFixedString);
         const auto place = profile::categoryAfterRecategorise(static_cast<std::size_t>(std::max(row, 0)),

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/AppFolder.h"
-#include "core/FileList.h"
+#include "core/UnitIndex.h"
 #include "profile/EditHistory.h"
 #include "profile/UnitProfile.h"
 
@@ -70,6 +70,9 @@ public:
     void reload();
     /// A side was chosen (also "Refresh"): its categories are listed and the grid is emptied.
     void onSideChosen();
+    /// "Refresh": the unit index takes the listing of the units folder again (unit files changed
+    /// since the start are read again), then as onSideChosen.
+    void refreshUnits();
     /// A category was chosen: the grid shows its units.
     void onCategoryChosen();
     /// The right-click on a cell: asks for a category and records it for `unitKey`.
@@ -132,6 +135,8 @@ private:
     void buildToolbars();
     QAction* command(const QString& text, const QString& toolTip, const QIcon& icon,
                      const QKeySequence& shortcut, void (MainWindow::*run)());
+    /// The unit index the window works from: made by the start, shared with the commands.
+    core::UnitIndex& units();
     void fillCategoryList(const std::string& side);
     /// Chooses the first category and shows its units.
     void showFirstCategory();
@@ -167,7 +172,7 @@ private:
 
     core::AppFolder appFolder_;
     UiPrompts& prompts_;
-    core::FileList unitFiles_;
+    core::UnitIndex* units_ = nullptr;
     profile::EditHistory history_;
     MainCommands commands_;
     std::function<void()> startAgain_ = [] { startProgramAgain(); };
