@@ -4,11 +4,11 @@
 #include "support/NamedCases.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -122,21 +122,7 @@ TEST(AppFolderChoice, ARelativeExecutableFolderComesBackAbsolute) {
     EXPECT_EQ(*chosen, fs::current_path());
 }
 
-// Sets an environment variable (or removes it, for nullopt) for one test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        platform::setEnvironment(name, value);
-    }
-    ~ScopedVariable() { platform::setEnvironment(name_, old_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedVariable;
 
 struct UserFolderCase {
     std::string name;
