@@ -142,19 +142,18 @@ kept in <code>fubar.dat</code> and applied again after every extraction.</p>
 included unit and shows it; you may edit it, then <b>Save</b> writes it as a text file for the
 game. The file dialog opens in the game's <code>ai</code> folder, where the game looks for AI
 texts (Velmora offers to make it when the game has none), and offers the name of the AI text you
-saved or opened last. Beside the text Velmora lists what is worth a look: unit keys that more than one unit file
-carries (each file gives its own lines) and included units without a picture. The list is never
-part of the saved text.</p>
+saved or opened last. Beside the text Velmora lists what is worth a look: unit keys that more
+than one unit file carries (each file gives its own lines) and included units without a picture.
+The list is never part of the saved text.</p>
 
 <h3>6. Profiles</h3>
 <p><b>Export AI Profile</b> saves all your choices as a <code>.vel</code> file (the status bar
-says where);
-<b>Import AI Profile</b> replaces them with a saved profile (after a question, and only when the
-profile is one of this version).</p>
+says where); <b>Import AI Profile</b> replaces them with a saved profile (after a question, and
+only when the profile is one of this version).</p>
 <p><b>Open AI Text...</b> starts from an AI text you already have, the game's own or a community
-one, starting in the game's <code>ai</code> folder: its <code>Weight</code> and
-<code>Limit</code> lines before the first <code>plan</code>
-line set the units they name (each one included). Velmora shows every change, and apart what it
+one (its file dialog opens in the game's <code>ai</code> folder): its <code>Weight</code> and
+<code>Limit</code> lines before the first <code>plan</code> line set the units they name (each
+one included). Velmora shows every change, and apart what it
 leaves out (names of no cached unit, side and category names, damaged lines, the plan sections),
 before anything is stored.</p>
 
