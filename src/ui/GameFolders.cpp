@@ -49,13 +49,13 @@ bool isGameFolder(const QString& folder) {
     return extract::holdsGame(path) || extract::isTaDirectory(core::FileList(path));
 }
 
-QString chosenGameFolder(const std::vector<extract::FoundGame>& found) {
+QString chosenGameFolder(const std::function<std::vector<extract::FoundGame>()>& found) {
     if (const QString current = QDir::currentPath(); isGameFolder(current)) return current;
     const QString last =
         ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, {});
     if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
-    if (!found.empty()) return pathToQt(found.front().folder);
-    return {};
+    const std::vector<extract::FoundGame> games = found();
+    return games.empty() ? QString() : pathToQt(games.front().folder);
 }
 
 AiTextStart aiTextStart(const core::AppFolder& appFolder, UiPrompts& prompts, bool offerToMake) {
@@ -63,7 +63,7 @@ AiTextStart aiTextStart(const core::AppFolder& appFolder, UiPrompts& prompts, bo
     start.name =
         QFileInfo(ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kAiTextKey, {}))
             .fileName();
-    const QString game = chosenGameFolder(foundGames());
+    const QString game = chosenGameFolder(foundGames);
     if (game.isEmpty()) {
         start.folder = pathToQt(appFolder.root());
         return start;

@@ -24,8 +24,8 @@ bool isGameFolder(const QString& folder);
 
 /// The game folder the program starts its dialogs in, or empty when none is known: the current
 /// folder when the program was started inside a game folder, else the folder of the last Load
-/// Units run while it is there, else the first of `found`.
-QString chosenGameFolder(const std::vector<extract::FoundGame>& found);
+/// Units run while it is there, else the first of the games `found` gives (asked only then).
+QString chosenGameFolder(const std::function<std::vector<extract::FoundGame>()>& found);
 
 /// Where a file dialog of AI texts starts, and the file name it offers.
 struct AiTextStart {

@@ -160,7 +160,7 @@ LoadUnitsDialog::LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& promp
     // Drive, folder, file list and archive list start at the game folder (the current folder
     // when the program was started from one), or else at the process's current folder.
     fillDriveList();
-    QString start = chosenGameFolder(games);
+    QString start = chosenGameFolder([&games] { return games; });
     if (start.isEmpty() || !isReadableFolder(start)) start = QDir::currentPath();
     if (isReadableFolder(start)) {
         folder_ = QDir::cleanPath(QDir(start).absolutePath());
