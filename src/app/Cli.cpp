@@ -2,9 +2,11 @@
 #include "app/Cli.h"
 
 #include "core/Text.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace velmora::app {
@@ -136,16 +138,19 @@ Usage cliUsage() {
     usage.sections.push_back(
         {.title = "files",
          .paragraph =
-             "Without --app-folder, the application folder is the folder of the program when it can "
-             "write there or when a file named portable lies beside the program, and otherwise the "
-             "per-user data folder ~/.local/share/TA Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when "
-             "that is set), the folder the window program uses. It holds the unit cache (units, "
-             "unitpics), the unit profile store UnitInfo.dat, the category overrides fubar.dat, the "
-             "game palette palette.dat and UnitSources.txt, the record of the archive each cached file "
-             "came from; ai-text --output and export never write over one of them.",
+             "Without --app-folder, the application folder is the folder of the program when a file named "
+             "portable lies beside it, or when the program is not installed (a build tree, an unpacked zip) "
+             "and can write there; otherwise it is the per-user data folder " +
+             std::string(userDataFolderText()) +
+             ", the folder the window program uses. Commands that store nothing there (ini, archive, "
+             "sides, categories, units, sources) create no folder. The application folder holds the unit "
+             "cache (units, unitpics), the unit profile store UnitInfo.dat, the category overrides "
+             "fubar.dat, the game palette palette.dat and UnitSources.txt, the record of the archive each "
+             "cached file came from; ai-text --output and export never write over one of them.",
          .items = {}});
-    usage.sections.push_back(
-        {.title = "see also", .paragraph = "velmora(1), velmora-make-demo(1)", .items = {}});
+    usage.sections.push_back({.title = "see also",
+                              .paragraph = seeAlso("velmora") + ", " + seeAlso("velmora-make-demo"),
+                              .items = {}});
     return usage;
 }
 
@@ -178,14 +183,26 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
             continue;
         }
         if (!folder) {
-            auto chosen = defaultFolder();
+            auto chosen = defaultFolder(command.folderUse);
             if (!chosen) {
                 err << "velmora-cli: " << chosen.error().describe() << "\n";
                 return kExitFailed;
             }
             folder = std::move(*chosen);
         }
-        CliContext context{core::AppFolder(std::filesystem::absolute(*folder)), out, err};
+        std::error_code ec;
+        *folder = std::filesystem::absolute(*folder, ec);
+        if (command.folderUse == core::FolderUse::Write) {
+            // A new folder named by --app-folder: every store begins in a folder that exists.
+            std::filesystem::create_directories(*folder, ec);
+            if (ec || !std::filesystem::is_directory(*folder, ec)) {
+                err << "velmora-cli: " << platform::pathText(*folder)
+                    << ": the application folder cannot be created"
+                    << (ec ? ": " + ec.message() : std::string()) << '\n';
+                return kExitFailed;
+            }
+        }
+        CliContext context{core::AppFolder(*folder), out, err};
         const int code = command.run(context, arguments.subspan(command.words.size()));
         if (code == kExitUsage) {
             err << "usage: velmora-cli [--app-folder DIR]";
@@ -201,9 +218,10 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
 
 int runCli(std::span<const std::string> arguments, const std::filesystem::path& executableFolder,
            std::ostream& out, std::ostream& err) {
-    return runCli(arguments,
-                  DefaultAppFolder([&]() -> Result<std::filesystem::path> { return executableFolder; }), out,
-                  err);
+    return runCli(arguments, DefaultAppFolder([&](core::FolderUse) -> Result<std::filesystem::path> {
+                      return executableFolder;
+                  }),
+                  out, err);
 }
 
 }  // namespace velmora::app

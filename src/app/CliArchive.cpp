@@ -86,8 +86,8 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
 
 std::vector<CliCommand> archiveCommands() {
     return {
-        {{"archive", "list"}, "ARCHIVE", archiveList},
-        {{"archive", "unpack"}, "ARCHIVE DIR", archiveUnpack},
+        {{"archive", "list"}, "ARCHIVE", archiveList, core::FolderUse::Read},
+        {{"archive", "unpack"}, "ARCHIVE DIR", archiveUnpack, core::FolderUse::Read},
     };
 }
 

@@ -17,8 +17,10 @@
 #include "profile/UnitProfile.h"
 
 #include <charconv>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace velmora::app {
 namespace {
@@ -36,6 +38,14 @@ Started start(CliContext& context) {
     return started;
 }
 
+// The start of a command that only reads: a unit cache that was never made (no units folder)
+// reads as empty and stays unmade, so that a list (or a completion) creates no folder.
+Started startToRead(CliContext& context) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(context.appFolder.path(core::kUnitsFolder), ec)) return {};
+    return start(context);
+}
+
 // The exit code of a command that did its work: a failure of the start still counts.
 int finish(const Started& started) { return started.state.problems.empty() ? kExitOk : kExitFailed; }
 
@@ -48,9 +58,35 @@ std::string_view categoryArgument(std::span<const std::string> args) {
     return args.size() > 1 ? std::string_view(args[1]) : std::string_view();
 }
 
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// Says on standard error why `side` and `category` select no unit: no unit has the side, or the
+// side has no unit of the category; each with the names the unit cache does have. kExitFailed,
+// or nullopt when some unit has the side (and `category` is empty).
+std::optional<int> unknownSelection(CliContext& context, const Started& started, std::string_view side,
+                                    std::string_view category) {
+    if (core::selectUnits(context.appFolder, started.units, side, "").empty()) {
+        context.err << "velmora-cli: no unit of the side \"" << side << "\" is in the unit cache; "
+                    << (started.state.sides.empty() ? "the cache is empty"
+                                                    : "its sides: " + joined(started.state.sides))
+                    << '\n';
+        return kExitFailed;
+    }
+    if (category.empty()) return std::nullopt;
+    context.err << "velmora-cli: the side \"" << side << "\" has no category \"" << category
+                << "\" in the unit cache; its categories: " << joined(core::categoriesOf(started.units, side))
+                << '\n';
+    return kExitFailed;
+}
+
 int sides(CliContext& context, std::span<const std::string> args) {
     if (!args.empty()) return kExitUsage;
-    const Started started = start(context);
+    const Started started = startToRead(context);
     for (const std::string& side : started.state.sides) context.out << side << '\n';
     if (!started.state.usable) {
         context.err << "velmora-cli: the unit cache is empty; fill it from a game folder with "
@@ -61,18 +97,26 @@ int sides(CliContext& context, std::span<const std::string> args) {
 
 int categories(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1) return kExitUsage;
-    const Started started = start(context);
-    for (const std::string& category : core::categoriesOf(started.units, args[0])) {
+    const Started started = startToRead(context);
+    const auto categories = core::categoriesOf(started.units, args[0]);
+    for (const std::string& category : categories)
         context.out << category << '\n';
+    if (categories.empty()) {
+        if (auto unknown = unknownSelection(context, started, args[0], {})) return *unknown;
     }
     return finish(started);
 }
 
 int units(CliContext& context, std::span<const std::string> args) {
     if (args.empty() || args.size() > 2) return kExitUsage;
-    const Started started = start(context);
-    for (const auto& unit : core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args))) {
+    const Started started = startToRead(context);
+    const auto selection =
+        core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args));
+    for (const auto& unit : selection)
         context.out << unit.fileName << '\t' << unit.title << '\n';
+    if (selection.empty()) {
+        if (auto unknown = unknownSelection(context, started, args[0], categoryArgument(args)))
+            return *unknown;
     }
     return finish(started);
 }
@@ -81,6 +125,10 @@ int show(CliContext& context, std::span<const std::string> args) {
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
     const auto selection = core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args));
+    if (selection.empty()) {
+        if (auto unknown = unknownSelection(context, started, args[0], categoryArgument(args)))
+            return *unknown;
+    }
     int code = finish(started);
     core::ProfileBatch batch;  // the whole selection's missing keys: one write of the store
     const core::ProfileFile store(context.appFolder.path(core::kProfileStore));
@@ -105,14 +153,21 @@ std::optional<int> wholeArgument(std::string_view text) {
     return value;
 }
 
-// True when a file of the unit cache has `unitKey` as its unit key (without regard to case, as
-// the store matches its sections).
-bool someCachedUnitHas(const core::FileList& units, std::string_view unitKey) {
+// The unit key that the user's `typed` key means: `typed` itself when a file of the unit cache
+// has it as its unit key (without regard to case, as the store matches its sections); otherwise
+// `typed` with the ";" that unit keys end in, when a file has that (as "sources" takes a key);
+// nullopt when no file has either.
+std::optional<std::string> cachedUnitKey(const core::FileList& units, std::string_view typed) {
+    const std::string withSemicolon = std::string(typed) + ";";
+    bool withSemicolonFound = false;
     for (std::size_t i = 0; i < units.count(); ++i) {
         const core::ProfileFile unit(units.filePath(i));
-        if (core::equalsNoCase(unit.value(core::kUnitInfoSection, core::kUnitNameKey), unitKey)) return true;
+        const std::string unitKey = unit.value(core::kUnitInfoSection, core::kUnitNameKey);
+        if (core::equalsNoCase(unitKey, typed)) return std::string(typed);
+        withSemicolonFound = withSemicolonFound || core::equalsNoCase(unitKey, withSemicolon);
     }
-    return false;
+    if (withSemicolonFound) return withSemicolon;
+    return std::nullopt;
 }
 
 int set(CliContext& context, std::span<const std::string> args) {
@@ -120,12 +175,14 @@ int set(CliContext& context, std::span<const std::string> args) {
     const auto value = wholeArgument(args[2]);
     if (!value) return kExitUsage;
     const Started started = start(context);
-    if (auto written = profile::writeThrough(context.appFolder, args[0], args[1], *value); !written) {
+    const auto cached = cachedUnitKey(started.units, args[0]);
+    if (auto written = profile::writeThrough(context.appFolder, cached ? *cached : args[0], args[1], *value);
+        !written) {
         context.err << written.error().describe() << '\n';
         return written.error().kind == ErrorKind::Usage ? kExitUsage : kExitFailed;
     }
     // Still stored: the profile waits for a unit extracted later. A typo shows here.
-    if (!someCachedUnitHas(started.units, args[0])) {
+    if (!cached) {
         context.err << "velmora-cli: no cached unit has the unit key \"" << args[0]
                     << "\"; the value is stored for a unit extracted later\n";
     }
@@ -246,9 +303,9 @@ int recategorise(CliContext& context, std::span<const std::string> args) {
 
 std::vector<CliCommand> catalogueCommands() {
     return {
-        {{"sides"}, "", sides},
-        {{"categories"}, "SIDE", categories},
-        {{"units"}, "SIDE [CATEGORY]", units},
+        {{"sides"}, "", sides, core::FolderUse::Read},
+        {{"categories"}, "SIDE", categories, core::FolderUse::Read},
+        {{"units"}, "SIDE [CATEGORY]", units, core::FolderUse::Read},
         {{"show"}, "SIDE [CATEGORY]", show},
         {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE", set},
         {{"include-all"}, "", includeAll},

@@ -22,6 +22,6 @@ int games(CliContext& context, std::span<const std::string> args) {
 
 }  // namespace
 
-std::vector<CliCommand> gamesCommands() { return {{{"games"}, "", games}}; }
+std::vector<CliCommand> gamesCommands() { return {{{"games"}, "", games, core::FolderUse::Read}}; }
 
 }  // namespace velmora::app

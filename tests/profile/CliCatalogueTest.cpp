@@ -3,6 +3,7 @@
 #include "profile/UnitProfile.h"
 #include "support/CliRun.h"
 #include "support/NamedCases.h"
+#include "support/TempFolder.h"
 #include "support/UnitFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,145 @@ TEST(CliCatalogue, BrowsesSidesCategoriesAndUnits) {
     EXPECT_EQ(cli(folder, {"units", "ARM", "TANK"}).out, "nameless.fbi\t\nTANK1.fbi\tJ\xE4ger\n");
     EXPECT_EQ(cli(folder, {"units", "ARM"}).out, "nameless.fbi\t\nPLANE2.fbi\tPLANE2 unit\nTANK1.fbi\tJ\xE4ger\n");
     EXPECT_EQ(cli(folder, {"units", "ARM", ""}).out, cli(folder, {"units", "ARM"}).out);
-    run = cli(folder, {"units", "GOK", "TANK"});
-    EXPECT_EQ(run.code, 0);
+}
+
+// What each command prints and exits with, on the units of addUnits. "{app}" in an argument or
+// in standard error stands for the application folder.
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+    std::string err;
+    friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string withApp(std::string text, const fs::path& app) {
+    for (std::size_t at = text.find("{app}"); at != std::string::npos; at = text.find("{app}", at)) {
+        text.replace(at, 5, app.string());
+    }
+    return text;
+}
+
+class CliCommandCase : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(CliCommandCase, PrintsAndExitsAsTold) {
+    const CommandCase& c = GetParam();
+    UnitFolder folder;
+    addUnits(folder);
+    fs::create_directories(folder.root() / "a folder");
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args)
+        arg = withApp(arg, folder.root());
+    const auto run = cli(folder, args);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, withApp(c.err, folder.root()));
+}
+
+const std::string kArmCategories = "TANK, AIR";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliCommandCase,
+    testing::Values(
+        CommandCase{"CategoriesOfASide", {"categories", "ARM"}, 0, "TANK\nAIR\n", ""},
+        CommandCase{"CategoriesOfASideInOtherCase", {"categories", "core"}, 0, "TANK\n", ""},
+        CommandCase{
+            "CategoriesOfAnUnknownSide",
+            {"categories", "NOSIDE"},
+            1,
+            "",
+            "velmora-cli: no unit of the side \"NOSIDE\" is in the unit cache; its sides: CORE, ARM\n"},
+        CommandCase{"UnitsOfAnUnknownSide",
+                    {"units", "GOK", "TANK"},
+                    1,
+                    "",
+                    "velmora-cli: no unit of the side \"GOK\" is in the unit cache; its sides: CORE, ARM\n"},
+        CommandCase{
+            "UnitsOfAnUnknownCategory",
+            {"units", "ARM", "NOCAT"},
+            1,
+            "",
+            "velmora-cli: the side \"ARM\" has no category \"NOCAT\" in the unit cache; its categories: " +
+                kArmCategories + "\n"},
+        CommandCase{
+            "UnitsOfACategoryOfAnotherSide",
+            {"units", "CORE", "AIR"},
+            1,
+            "",
+            "velmora-cli: the side \"CORE\" has no category \"AIR\" in the unit cache; its categories: "
+            "TANK\n"},
+        CommandCase{
+            "ShowOfAnUnknownSide",
+            {"show", "NOSIDE"},
+            1,
+            "",
+            "velmora-cli: no unit of the side \"NOSIDE\" is in the unit cache; its sides: CORE, ARM\n"},
+        CommandCase{
+            "ShowOfAnUnknownCategory",
+            {"show", "ARM", "NOCAT"},
+            1,
+            "",
+            "velmora-cli: the side \"ARM\" has no category \"NOCAT\" in the unit cache; its categories: " +
+                kArmCategories + "\n"},
+        CommandCase{"SetAKeyWithoutItsSemicolon", {"set", "TANK1", "Weight", "25"}, 0, "", ""},
+        CommandCase{"SetAKeyNoUnitHas",
+                    {"set", "ARMCOM", "Weight", "25"},
+                    0,
+                    "",
+                    "velmora-cli: no cached unit has the unit key \"ARMCOM\"; the value is stored for a unit "
+                    "extracted later\n"},
+        CommandCase{
+            "IniGetOfAValue", {"ini", "get", "{app}/units/TANK1.fbi", "UnitInfo", "Side"}, 0, "ARM;\n", ""},
+        CommandCase{
+            "IniGetOfAMissingKey", {"ini", "get", "{app}/units/TANK1.fbi", "UnitInfo", "none"}, 0, "\n", ""},
+        CommandCase{
+            "IniGetOfAMissingSection", {"ini", "get", "{app}/units/TANK1.fbi", "None", "Side"}, 0, "\n", ""},
+        CommandCase{"IniGetOfAMissingFile",
+                    {"ini", "get", "{app}/missing.ini", "UnitInfo", "Side"},
+                    1,
+                    "",
+                    "velmora-cli: {app}/missing.ini: No such file or directory\n"},
+        CommandCase{"IniGetOfAFolder",
+                    {"ini", "get", "{app}/a folder", "UnitInfo", "Side"},
+                    1,
+                    "",
+                    "velmora-cli: {app}/a folder: a folder, not a profile file\n"}),
+    test::CaseName());
+
+// A first command on a new --app-folder: one that stores makes the folder and works at once;
+// one that only lists makes nothing and finds the cache empty.
+TEST(CliCatalogue, AFirstCommandOnANewFolderWorks) {
+    test::TempFolder temp;
+    const fs::path folder = temp.path() / "new" / "app";
+    auto run = test::runCliCapturing("/nonexistent", {"--app-folder", folder.string(), "sides"});
+    EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("the unit cache is empty"), std::string::npos) << run.err;
+    run = test::runCliCapturing("/nonexistent", {"--app-folder", folder.string(), "categories", "ARM"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "velmora-cli: no unit of the side \"ARM\" is in the unit cache; the cache is empty\n");
+    EXPECT_FALSE(fs::exists(temp.path() / "new"));
+
+    for (const char* command : {"include-all", "ai-text"}) {
+        run = test::runCliCapturing("/nonexistent", {"--app-folder", folder.string(), command});
+        EXPECT_EQ(run.code, 0) << command << ": " << run.err;
+        EXPECT_TRUE(fs::is_directory(folder / "units")) << command;
+        EXPECT_NE(test::readBytes(folder / "UnitInfo.dat").find("Version=2.0"), std::string::npos) << command;
+        fs::remove_all(temp.path() / "new");
+    }
+}
+
+TEST(CliCatalogue, AnApplicationFolderThatCannotBeMadeFailsBeforeTheCommand) {
+    test::TempFolder temp;
+    const fs::path blocker = temp.write("blocker", "a file");
+    const auto run =
+        test::runCliCapturing("/nonexistent", {"--app-folder", (blocker / "app").string(), "include-all"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("velmora-cli: " + (blocker / "app").string() +
+                                    ": the application folder cannot be created"))
+        << run.err;
 }
 
 TEST(CliCatalogue, SidesOnAnEmptyCacheSaysHowToFillIt) {
@@ -62,6 +199,7 @@ TEST(CliCatalogue, SidesOnAnEmptyCacheSaysHowToFillIt) {
 struct SetKeyCase {
     const char* name;
     const char* unitKey;
+    const char* section;  // where the value is stored
     bool noted;
     friend void PrintTo(const SetKeyCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -75,24 +213,26 @@ TEST_P(CliSetUnitKey, StoresTheValueAndNotesAKeyNoUnitHas) {
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(profile::isStorableUnitKey(GetParam().unitKey), true);
-    const std::string section = "[" + std::string(GetParam().unitKey) + "]\r\nWeight=25\r\n";
+    const std::string section = "[" + std::string(GetParam().section) + "]\r\nWeight=25\r\n";
+    EXPECT_NE(folder.store().find(section), std::string::npos) << folder.store();
     if (GetParam().noted) {
-        EXPECT_NE(folder.store().find(section), std::string::npos) << folder.store();
         EXPECT_EQ(run.err, "velmora-cli: no cached unit has the unit key \"" + std::string(GetParam().unitKey) +
                                "\"; the value is stored for a unit extracted later\n");
     } else {
-        EXPECT_NE(folder.store().find("Weight=25\r\n"), std::string::npos) << folder.store();
         EXPECT_EQ(run.err, "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliSetUnitKey,
-    testing::Values(SetKeyCase{"ACachedUnit", "TANK1;", false}, SetKeyCase{"ACachedUnitInOtherCase", "tank1;", false},
-                    SetKeyCase{"TheNamelessFile", "NAMELESS;", false},
-                    SetKeyCase{"AUnitNotInTheCache", "ARMCOM;", true},
-                    SetKeyCase{"TheKeyWithoutItsSemicolon", "TANK1", true}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, CliSetUnitKey,
+                         testing::Values(SetKeyCase{"ACachedUnit", "TANK1;", "TANK1;", false},
+                                         SetKeyCase{"ACachedUnitInOtherCase", "tank1;", "tank1;", false},
+                                         SetKeyCase{"TheNamelessFile", "NAMELESS;", "NAMELESS;", false},
+                                         SetKeyCase{"AUnitNotInTheCache", "ARMCOM;", "ARMCOM;", true},
+                                         SetKeyCase{"TheKeyWithoutItsSemicolon", "TANK1", "TANK1;", false},
+                                         SetKeyCase{"TheKeyWithoutItsSemicolonInOtherCase", "Tank1", "Tank1;",
+                                                    false},
+                                         SetKeyCase{"AKeyNoUnitHasEitherWay", "ARMCOM", "ARMCOM", true}),
+                         test::CaseName());
 
 TEST(CliCatalogue, ShowRunsTheProfileStepForEachUnit) {
     UnitFolder folder;
