@@ -57,6 +57,10 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
      "list FILE, ARCHIVE, ENTRY and REPLACED for each file of the unit cache: the archive and the path in it "
      "that the file was extracted from, and the archives whose copies it replaced (\";\" between them); with "
      "UNITKEY just that unit's files and pictures"},
+    {"games",
+     "list PATH and where it was found for each Total Annihilation folder in the usual places (the registry and "
+     "C:\\CAVEDOG\\TOTALA on Windows; Steam libraries, Proton, Wine, Lutris and Bottles prefixes on Linux), "
+     "separated by TABs; only folders that hold totala1.hpi are listed"},
 };
 
 std::string_view commandText(const CliCommand& command) {
@@ -103,7 +107,8 @@ std::string unknownCommand(std::span<const std::string> arguments, const std::ve
 
 std::vector<CliCommand> cliCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {iniCommands, archiveCommands, catalogueCommands, extractCommands, sourcesCommands}) {
+    for (auto group :
+         {iniCommands, archiveCommands, catalogueCommands, extractCommands, sourcesCommands, gamesCommands}) {
         auto more = group();
         commands.insert(commands.end(), more.begin(), more.end());
     }

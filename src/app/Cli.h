@@ -46,6 +46,7 @@ std::vector<CliCommand> archiveCommands();
 std::vector<CliCommand> catalogueCommands();
 std::vector<CliCommand> extractCommands();
 std::vector<CliCommand> sourcesCommands();
+std::vector<CliCommand> gamesCommands();
 
 /// Every command of velmora-cli, group by group.
 std::vector<CliCommand> cliCommands();

@@ -189,9 +189,12 @@ Usage windowProgramUsage() {
             "have (limit). Every change is stored at once; Save AI writes the AI text of Weight and "
             "Limit lines for the game.\n"
             "\n"
-            "Press Load Units to extract the units of a game folder; started from inside a game folder, "
-            "the dialog opens right on it. The program must be restarted to load new units. "
-            "velmora-make-demo writes a demo game folder of invented units to try it without the game.",
+            "Press Load Units to extract the units of a game folder. The dialog opens on the game folder "
+            "the program was started in, or else on the one extracted from last, or else on the first "
+            "game found where Total Annihilation is usually installed (velmora-cli games lists them), and "
+            "lists every game found. After an extraction the program starts again by itself with the new "
+            "units. velmora-make-demo writes a demo game folder of invented units to try it without the "
+            "game.",
         .sections =
             {
                 {.title = "options",
@@ -210,7 +213,8 @@ Usage windowProgramUsage() {
                      std::string(userDataFolderText()) +
                      ".\n"
                      "\n"
-                     "The options (highlight colours and slider maxima) are kept in " +
+                     "The options (highlight colours and slider maxima), the window's place, side and "
+                     "category, the last game folder and the last AI text are kept in " +
                      settings + ".",
                  .items = {}},
                 {.title = "exit status",

@@ -143,16 +143,23 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     const auto setStatus = [&status](std::string_view text) {
         if (status) status(std::string(text));
     };
+    // Yes deletes, No keeps the old data and extracts all the same, Cancel stops here.
+    bool deleteOld = false;
+    if (choice.deleteOld) {
+        const auto answer = prompts_.questionOrCancel(kDeleteQuestionText, kDeleteQuestionTitle);
+        if (answer == core::Prompts::Answer::Cancel) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+        deleteOld = answer == core::Prompts::Answer::Yes;
+    }
     extraction_.clearRecord();
     sources_.emplace(appFolder_);
     // Once the application folder has refused a file, every further one would fail alike: the
     // run copies nothing more.
     const auto writable = [&outcome] { return !outcome.writeFailure; };
 
-    if (choice.deleteOld &&
-        prompts_.question(kDeleteQuestionText, kDeleteQuestionTitle) == core::Prompts::Answer::Yes) {
-        deleteUnitInformation(outcome);
-    }
+    if (deleteOld) deleteUnitInformation(outcome);
 
     if (!choice.advanced) {
         // The game's own archives are found without regard to case, as the game finds them.

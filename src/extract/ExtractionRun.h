@@ -96,6 +96,9 @@ struct ExtractionChoice {
 struct ExtractionOutcome {
     /// False when the run was refused because another one was under way; nothing was done then.
     bool started = false;
+    /// True when the deletion question was answered Cancel: the run stopped before it did
+    /// anything.
+    bool cancelled = false;
     /// The processed flag: true once an archive was handed to ArchiveExtraction.
     bool processed = false;
     /// The open-error flag after the run: 1 when the most recent archive open failed.
@@ -146,7 +149,9 @@ public:
     ExtractionRun& operator=(const ExtractionRun&) = delete;
 
     /// Runs once over `list`, the archive list of `taDirectory`, with `choice`; every status
-    /// text goes to `status` (which may be empty). Steps that fail (a file that cannot be
+    /// text goes to `status` (which may be empty). With "Delete old unit data " chosen it first
+    /// asks whether to delete: Yes deletes, No keeps everything and goes on, Cancel ends the run
+    /// before anything happens (outcome.cancelled). Steps that fail (a file that cannot be
     /// deleted, an archive that cannot be opened, a damaged entry) are skipped and the run goes
     /// on; an archive that cannot be opened is reported by ArchiveExtraction. Unit files and
     /// pictures too large for their kind are skipped and named in one message at the end, and so

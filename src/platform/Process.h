@@ -37,6 +37,10 @@ private:
     std::intptr_t handle_ = 0;  // the process id (POSIX) or handle (Windows); 0 once waited for
 };
 
+/// The value of an environment variable of this process (UTF-8 on Windows); nullopt when it is
+/// not set.
+std::optional<std::string> environment(const std::string& name);
+
 /// Sets (or, with nullopt, removes) an environment variable of this process.
 void setEnvironment(const std::string& name, const std::optional<std::string>& value);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Process.h"
 
+#include "platform/Paths.h"
 #include "platform/WindowsErrors.h"
 
 #include <cstdlib>
@@ -76,9 +77,22 @@ int ChildProcess::wait() {
     return ended ? static_cast<int>(code) : -1;
 }
 
+std::optional<std::string> environment(const std::string& name) {
+    // Read wide, so that any value (a user name in any language) comes through.
+    const std::wstring wideName = textPath(name).native();
+    const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (length == 0) return std::nullopt;
+    std::wstring value(length, L'\0');
+    const DWORD got = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
+    if (got >= length) return std::nullopt;
+    value.resize(got);
+    return pathText(std::filesystem::path(value));
+}
+
 void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
-    // An empty value removes the variable, as the C runtime has it.
-    ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+    // An empty value removes the variable, as the C runtime has it. Set wide, as environment()
+    // reads it.
+    ::_wputenv_s(textPath(name).c_str(), value ? textPath(*value).c_str() : L"");
 }
 
 }  // namespace velmora::platform

@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
 #include "ui/AiPreviewDialog.h"
+#include "ui/GameFolders.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
 
@@ -190,14 +191,16 @@ namespace {
 // file choice or the dialog was cancelled or the file could not be read. Writes nothing.
 std::optional<profile::AiTextPlan> chooseAiTextPlan(QWidget* parent, const core::AppFolder& appFolder,
                                                     UiPrompts& prompts) {
+    const AiTextStart start = aiTextStart(appFolder, prompts, false);
     const QString file = prompts.openFileName(
-        {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), aiTextFolder(appFolder)});
+        {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
     if (file.isEmpty()) return std::nullopt;
     auto plan = profile::planAiTextFile(appFolder, file.toStdString());
     if (!plan) {
         prompts.message("The AI text could not be opened.\r\n" + plan.error().describe(), kTitle);
         return std::nullopt;
     }
+    rememberAiText(file);
     AiOpenDialog dialog(*plan, QDir::toNativeSeparators(file), parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return std::move(*plan);

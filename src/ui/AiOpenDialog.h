@@ -38,10 +38,11 @@ public:
     QPushButton* cancelButton = nullptr;
 };
 
-/// "Open AI Text": asks for the file (opening in aiTextFolder), reads it, plans it against the
+/// "Open AI Text": asks for the file (opening in aiTextStart), reads it, plans it against the
 /// unit cache and shows the plan; on "Apply" the plan is applied (profile::applyAiTextPlan) in
-/// one write of the store. A file that cannot be read is one message through `prompts`. True when the store was written; a failure of the write is one message
-/// through `prompts`, and the store on disk is then unchanged.
+/// one write of the store. A file that cannot be read is one message through `prompts`. True when the store
+/// was written; a failure of the write is one message through `prompts`, and the store on disk is then
+/// unchanged.
 bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts);
 
 }  // namespace velmora::ui

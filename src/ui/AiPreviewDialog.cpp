@@ -2,7 +2,7 @@
 #include "ui/AiPreviewDialog.h"
 
 #include "profile/AiText.h"
-#include "ui/ProgramSettings.h"
+#include "ui/GameFolders.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
 
@@ -18,8 +18,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace velmora::ui {
 namespace {
@@ -33,7 +31,7 @@ constexpr int kNotesGap = 8;
 AiPreviewDialog::AiPreviewDialog(const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent)
     : QDialog(parent), appFolder_(appFolder), prompts_(prompts) {
     setWindowTitle(QStringLiteral("Preview AI"));
-    // No close box: "Close" is the only way out.
+    // No close box: "Close" (or Escape) closes it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setMinimumSize(180, 160);
     textEdit = new QPlainTextEdit(this);
@@ -131,17 +129,6 @@ QString AiPreviewDialog::text() const {
     return text;
 }
 
-QString aiTextFolder(const core::AppFolder& appFolder) {
-    // The game reads its AI texts from its "ai" folder.
-    const QString game = ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, {});
-    std::error_code ec;
-    if (!game.isEmpty() && std::filesystem::is_directory(game.toStdString(), ec)) {
-        const auto ai = core::resolveNoCase(game.toStdString(), "ai");
-        return QString::fromStdString((std::filesystem::is_directory(ai, ec) ? ai : std::filesystem::path(game.toStdString())).string());
-    }
-    return QString::fromStdString(appFolder.root().string());
-}
-
 void AiPreviewDialog::onSave() {
     if (saveInto_) {
         const QString file = QDir::toNativeSeparators(QString::fromStdString(saveInto_->file.string()));
@@ -155,13 +142,15 @@ void AiPreviewDialog::onSave() {
         return;
     }
     // The game reads only .txt AI files: a name typed without an ending gets ".txt".
+    const AiTextStart start = aiTextStart(appFolder_, prompts_, true);
     const QString file = prompts_.saveFileName(
-        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), aiTextFolder(appFolder_)});
+        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), start.folder, start.name});
     if (file.isEmpty()) return;
     if (auto saved = profile::saveAiText(appFolder_, file.toStdString(), to8bit(text())); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");
         return;
     }
+    rememberAiText(file);
     statusLine->showMessage(QStringLiteral("Saved as ") + QDir::toNativeSeparators(file));
 }
 
@@ -187,7 +176,11 @@ void AiPreviewDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void AiPreviewDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) return;
+    // Escape closes the preview as "Close" does.
+    if (event->key() == Qt::Key_Escape) {
+        onClose();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

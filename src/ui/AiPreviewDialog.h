@@ -20,10 +20,6 @@ namespace velmora::ui {
 
 class UiPrompts;
 
-/// Where the dialogs of AI texts open: the game's "ai" folder (or the game folder when it has
-/// none) once a Load Units run named the game folder, otherwise the application folder.
-QString aiTextFolder(const core::AppFolder& appFolder);
-
 /// Shows the AI text, lets the user edit it, and saves it as a text file for the game.
 class AiPreviewDialog : public QDialog {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -86,8 +87,13 @@ public:
     void undo();
     void redo();
 
-    /// Status bar panel 1 (the description of the unit under the pointer).
+    /// Status bar panel 1 (the description of the unit under the pointer); empty puts back
+    /// "Selected Unit".
     void setSelectedUnitText(const QString& text);
+
+    /// Keeps in the settings what the next start comes back to: the window's place and size and
+    /// each choice of rememberedChoices(). Runs when the program ends.
+    void rememberView();
 
     /// What the program does to start again after an extraction that asks for the restart: by
     /// default startProgramAgain. Tests put a recorder here.
@@ -129,8 +135,31 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// The search field: undo and redo of stored changes win over its own, Escape empties it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// One choice the window remembers between runs: its key in the "Window" section of the
+    /// settings, what it is now, and how it is made again at the next start.
+    struct RememberedChoice {
+        QString key;
+        std::function<QString()> current;
+        std::function<void(const QString&)> restore;
+    };
+    /// The remembered choices, in the order they are made again.
+    std::vector<RememberedChoice> rememberedChoices();
+    /// Chooses again what rememberView() kept.
+    void restoreView();
+    /// Chooses `side` in the side list (the same spelling first, else any), as a click would.
+    void chooseSide(const QString& side);
+    /// Chooses `category` in the category list, as a click would.
+    void chooseCategory(const QString& category);
+    /// The line across the empty grid: what to do next, or why it is empty.
+    void updateHint();
+    /// While a search shows units of every category, no category shows as chosen.
+    void showCategoryChoice();
+    /// How many unit files the unit cache holds: what "All Units" acts on.
+    [[nodiscard]] int cachedUnitCount();
     void createCommands();
     void buildToolbars();
     QAction* command(const QString& text, const QString& toolTip, const QIcon& icon,

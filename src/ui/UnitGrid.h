@@ -134,6 +134,19 @@ private:
     void setMarked(int unit, bool marked);
     void showMark(const UnitCell& cell);
     QPixmap pictureOf(int unit);
+    /// Why unit `unit` has no picture: its picture file as the player finds it
+    /// ("unitpics/NAME.pcx") and "is missing" or "cannot be read".
+    struct NoPicture {
+        QString file;
+        QString reason;
+    };
+    [[nodiscard]] NoPicture noPicture(int unit) const;
+    /// Hides the highlight and takes the unit's description out of the status bar.
+    void hideHighlight();
+    /// Highlights the cell under the pointer, or nothing when it is over none.
+    void followPointer();
+    /// Lays the hint across the top of the grid.
+    void placeHint();
 
     MainWindow& main_;
     const core::AppFolder& appFolder_;

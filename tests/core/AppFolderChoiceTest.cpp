@@ -4,11 +4,11 @@
 #include "support/NamedCases.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -196,21 +196,7 @@ TEST(AppFolderChoice, ARelativeExecutableFolderComesBackAbsolute) {
     EXPECT_EQ(*chosen, fs::current_path());
 }
 
-// Sets an environment variable (or removes it, for nullopt) for one test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        platform::setEnvironment(name, value);
-    }
-    ~ScopedVariable() { platform::setEnvironment(name_, old_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedVariable;
 
 struct UserFolderCase {
     std::string name;
@@ -284,11 +270,11 @@ TEST(CliAppFolder, ReadingCommandsCreateNoFolderAndStoringOnesDo) {
     const fs::path folder = temp.path() / "new" / "app";
     std::vector<FolderUse> uses;
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"sides"}, {"categories", "ARM"}, {"units", "ARM"}, {"sources"}}) {
+             {"sides"}, {"categories", "ARM"}, {"units", "ARM"}, {"sources"}, {"games"}}) {
         const auto run = cli(args, folder, &uses);
         EXPECT_FALSE(fs::exists(temp.path() / "new")) << args.front() << ": " << run.err;
     }
-    EXPECT_EQ(uses, std::vector<FolderUse>(4, FolderUse::Read));
+    EXPECT_EQ(uses, std::vector<FolderUse>(5, FolderUse::Read));
 
     uses.clear();
     const auto run = cli({"include-all"}, folder, &uses);

@@ -305,6 +305,33 @@ TEST(ExtractionRun, DeletionAnsweredNoKeepsEverythingAndRunsOn) {
     EXPECT_TRUE(outcome.restartRequired());
 }
 
+TEST(ExtractionRun, DeletionCancelledStopsTheRunBeforeAnythingHappens) {
+    Game game;
+    game.archive("totala1.hpi");
+    game.app.write("units/OLD.FBI", "old");
+    game.app.write("UnitInfo.dat", "[OLD;]\r\nWeight=5\r\n");
+    game.app.write("UnitSources.txt",
+                   "# last run: archives 1, unit files 1, pictures 0, replaced 0\n"
+                   "units/OLD.FBI\ttotala1.hpi\tunits\\OLD.FBI\t\n");
+    const auto before = filesBelow(game.app.path());
+    game.prompts.answers.push_back(core::Prompts::Answer::Cancel);
+    const auto outcome = game.extract({.deleteOld = true, .original = true, .patch = true});
+    ASSERT_EQ(game.prompts.questions.size(), 1U);
+    EXPECT_EQ(game.prompts.questions[0].title, "Delete Unit Information");
+    EXPECT_EQ(game.prompts.cancellable, 1);  // Yes, No and Cancel
+    EXPECT_TRUE(outcome.started);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.processed);
+    EXPECT_FALSE(outcome.restartRequired());
+    EXPECT_TRUE(outcome.archives.empty());
+    EXPECT_TRUE(game.statuses.empty());
+    EXPECT_TRUE(game.prompts.messages.empty());
+    EXPECT_EQ(filesBelow(game.app.path()), before);
+    // Without "Delete old unit data " nothing is asked.
+    EXPECT_TRUE(game.extract({.original = true}).restartRequired());
+    EXPECT_EQ(game.prompts.questions.size(), 1U);
+}
+
 TEST(ExtractionRun, ConfirmedDeletionEmptiesTheCacheAndForgetsTheStore) {
     Game game;
     game.archive("totala1.hpi");

@@ -268,13 +268,15 @@ TEST_F(Editing, AChangeOfAMarkedCellIsMadeOnEveryMarkedCellAsOneStep) {
 
     grid().cellOf(0)->weightSlider->setValue(25);
     grid().cellOf(1)->includeButton->click();
+    // Every marked cell, the one without a picture (7) too: marking is how a player sets it.
     for (int i = 0; i < 500; ++i) {
-        const bool changed = i != 3 && i != 7;  // unmarked, and without a picture
+        const bool changed = i != 3;  // unmarked
         EXPECT_EQ(stored(folder, fourDigits(i) + ";", "Weight"), changed ? "25" : "0") << i;
         EXPECT_EQ(stored(folder, fourDigits(i) + ";", "BuildMe"), changed ? "1" : "0") << i;
     }
     EXPECT_EQ(grid().cellOf(2)->weightSlider->value(), 25);
-    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Include This Unit of 498 units");
+    EXPECT_EQ(grid().cellOf(7)->weightSlider->value(), 25);
+    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Include This Unit of 499 units");
     undo();
     undo();
     EXPECT_EQ(folder.store(), shown);
