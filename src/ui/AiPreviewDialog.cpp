@@ -105,6 +105,11 @@ void AiPreviewDialog::setSaveInto(profile::AiTextSaveInto saveInto) {
     for (const profile::AiTextNote& removed : merge.removedLines) {
         notes.push_back("Taken out, line " + std::to_string(removed.line) + ": " + removed.text);
     }
+    // Values of the store that the game will not take, as a line for the whole category comes first.
+    for (const profile::AiTextNote& note : saveInto.blanketFirst) {
+        notes.push_back(note.line == 0 ? "Category first: " + note.text
+                                       : "Line " + std::to_string(note.line) + ": " + note.text);
+    }
     setNotes(notes);
     saveButton->setEnabled(merge.changed());
     if (!merge.changedLines.empty()) {

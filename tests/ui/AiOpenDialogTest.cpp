@@ -165,6 +165,30 @@ TEST_F(AiOpen, SaveIntoTheTextShowsTheChangeMarkedAndKeepsTheOldFile) {
     EXPECT_EQ(folder.read("ai.txt"), expected);
 }
 
+// A unit whose weight differs by difficulty gets its lines in plan sections; a line for its whole
+// category before them wins in the game, and the preview says so.
+TEST_F(AiOpen, SaveIntoSaysWhereALineForTheCategoryComesFirst) {
+    const fs::path blanket = folder.write("blanket.txt", "Weight CORE 0.2\r\nplan easy\r\nLimit CORAK 3\r\n");
+    start();
+    ASSERT_TRUE(profile::writeThrough(folder.app(), "CORAK;", "BuildMe", 1));
+    ASSERT_TRUE(profile::writeThrough(folder.app(), "CORAK;", "Weight", 7));
+    ASSERT_TRUE(profile::writeThrough(folder.app(), "CORAK;", "Weight", 3, profile::Difficulty::Easy));
+    prompts.fileNames = {QString::fromStdString(blanket.string())};
+    QStringList notes;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<ui::AiPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        for (int i = 0; i < preview->notesList->count(); ++i) notes << preview->notesList->item(i)->text();
+        preview->closeButton->click();
+    });
+    window->commands().saveIntoAiText->trigger();
+    EXPECT_TRUE(notes.filter("Weight CORAK: line 1 (Weight CORE 0.2) comes first in easy, so the game takes its value")
+                    .size() == 1)
+        << notes.join('\n').toStdString();
+    // The medium and hard lines go into sections of their own at the end, each noted.
+    EXPECT_EQ(notes.filter("(Weight CORE 0.2) comes first in").size(), 3) << notes.join('\n').toStdString();
+}
+
 TEST_F(AiOpen, AFileThatIsNoTextIsOneMessageAndNoDialog) {
     const std::string before = folder.store();
     for (const fs::path& file : {folder.write("bin.txt", std::string("Weight\0", 7)), folder.root() / "units"}) {
