@@ -93,6 +93,10 @@ TEST(UnitIndex, ASecondStartReadsTheIndexFileInsteadOfTheUnitFiles) {
     UnitFolder folder;
     folder.addUnit("ARMCOM", "ARM", "SPECIAL");
     folder.addUnit("CORAK", "CORE", "KBOT");
+    const fs::path corak = folder.unitsPath() / "CORAK.fbi";
+    // A time the file system library keeps exactly (on Windows it reads and sets whole seconds),
+    // so that putting it back below restores the stamp.
+    fs::last_write_time(corak, fs::last_write_time(corak));
     UnitIndex& first = startedIndex(folder);
     EXPECT_EQ(first.filesRead(), 2U);
     const auto entries = first.entries();
@@ -105,7 +109,6 @@ TEST(UnitIndex, ASecondStartReadsTheIndexFileInsteadOfTheUnitFiles) {
 
     // A file rewritten in place with its size and time kept reads as it was: the index is
     // trusted where the listing agrees with it.
-    const fs::path corak = folder.unitsPath() / "CORAK.fbi";
     const auto time = fs::last_write_time(corak);
     std::string text = folder.read("units/CORAK.fbi");
     text.replace(text.find("KBOT"), 4, "TANK");

@@ -223,7 +223,8 @@ TEST(CliArchive, UnpackRemovesWhatAKilledUnpackLeft) {
     std::snprintf(own, sizeof own, "%08x", static_cast<unsigned>(platform::currentProcessId()));
     const auto leftTop = temp.write("out/.velmora-7ffffffe-00000001", "half");
     const auto leftInUnits = temp.write("out/units/.velmora-7ffffffe-00000002", "half");
-    const auto running = temp.write("out/units/.velmora-" + std::string(own) + "-00000001", "being written");
+    // A number this process's own unpack does not reach (where temporary files have names).
+    const auto running = temp.write("out/units/.velmora-" + std::string(own) + "-0fffffff", "being written");
     const auto archive =
         temp.write("a.hpi", HpiWriter().addFile("units\\A.FBI", "a").addFile("B.TXT", "b").build());
     const auto run =
