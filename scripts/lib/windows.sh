@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by scripts/test and scripts/package-windows (sourced, not run): the Windows cross build
-# with MinGW-w64 and Wine to run what it makes.
+# with MinGW-w64 and Wine to run what it makes; Qt for Windows in scripts/lib/qt-mingw.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/qt-mingw.sh"
 
 # Installs what is missing (scripts/deps windows) and prepares a Wine prefix of our own in
 # build/wine-prefix: 64-bit, quiet (WINEDEBUG=-all), no display needed, and no prompt to install

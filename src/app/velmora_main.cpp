@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Usage.h"
 #include "core/AppFolderChoice.h"
+#include "platform/Process.h"
 #include "ui/UiPrompts.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -13,17 +15,19 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
-    // --help and --version answer on standard output before any window (or display) is needed.
+    // --help and --version answer on standard output before any window (or display) is needed;
+    // on Windows in the command prompt that started the program.
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
-        if (argument == "--help" || argument == "-h") {
+        const bool help = argument == "--help" || argument == "-h";
+        if (!help && argument != "--version") continue;
+        velmora::platform::useParentConsole();
+        if (help) {
             std::cout << velmora::app::helpText(velmora::app::windowProgramUsage());
-            return 0;
-        }
-        if (argument == "--version") {
+        } else {
             std::cout << "velmora " << velmora::app::programVersion() << '\n';
-            return 0;
         }
+        return 0;
     }
 
     QApplication application(argc, argv);
@@ -39,11 +43,14 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
 
     // The executable's folder, or the per-user data folder when that cannot be written (an
-    // installed copy); a file named "portable" beside the executable keeps its folder.
+    // installed copy); a file named "portable" beside the executable keeps its folder. Both in
+    // the system's own spelling ("C:\Games\Velmora"), as messages show the paths made from them.
+    const auto systemPath = [](const QString& path) {
+        return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
+    };
     const auto appFolder = velmora::core::chooseApplicationFolder(
-        std::filesystem::path(QApplication::applicationDirPath().toStdU16String()),
-        std::filesystem::path(
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdU16String()));
+        systemPath(QApplication::applicationDirPath()),
+        systemPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     if (!appFolder) {
         QMessageBox::critical(nullptr, QStringLiteral("Velmora"),
                               QStringLiteral("Velmora cannot find a folder for its files.\n\n") +

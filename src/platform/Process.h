@@ -40,4 +40,10 @@ private:
 /// Sets (or, with nullopt, removes) an environment variable of this process.
 void setEnvironment(const std::string& name, const std::optional<std::string>& value);
 
+/// Lets a window program answer on the command prompt it was started from. On Windows such a
+/// program has no console, and its standard output leads nowhere unless it was redirected: then
+/// this joins the console of the program that started it and writes standard output and error
+/// there. Redirected output, and every POSIX system, stay as they are.
+void useParentConsole();
+
 }  // namespace velmora::platform

@@ -3,6 +3,7 @@
 
 #include "platform/WindowsErrors.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -79,6 +80,15 @@ int ChildProcess::wait() {
 void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
     // An empty value removes the variable, as the C runtime has it.
     ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+}
+
+void useParentConsole() {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output != nullptr && output != INVALID_HANDLE_VALUE) return;
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    FILE* reopened = nullptr;
+    if (::freopen_s(&reopened, "CONOUT$", "w", stdout) != 0) return;
+    ::freopen_s(&reopened, "CONOUT$", "w", stderr);
 }
 
 }  // namespace velmora::platform
