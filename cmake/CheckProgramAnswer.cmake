@@ -3,7 +3,7 @@
 #       -P CheckProgramAnswer.cmake
 # Runs PROGRAM with one ARGUMENT and fails unless it exits 0, prints nothing on standard error
 # and prints on standard output what the regular expression EXPECTED matches. A cross-built
-# program runs under EMULATOR, and its Windows line ends are read as "\n".
+# program runs under EMULATOR; on Windows too it must end its lines with "\n" alone.
 if(ENVIRONMENT)
   string(REPLACE "=" ";" pair "${ENVIRONMENT}")
   list(GET pair 0 name)
@@ -12,9 +12,6 @@ if(ENVIRONMENT)
 endif()
 execute_process(COMMAND ${EMULATOR} "${PROGRAM}" "${ARGUMENT}" OUTPUT_VARIABLE out ERROR_VARIABLE err
                 RESULT_VARIABLE code)
-if(EMULATOR)
-  string(REPLACE "\r\n" "\n" out "${out}")
-endif()
 if(NOT code EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "${EXPECTED}")
   message(FATAL_ERROR "${PROGRAM} ${ARGUMENT}: exit ${code}\nstandard output:\n${out}\nstandard error:\n${err}")
 endif()

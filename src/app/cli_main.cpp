@@ -2,6 +2,7 @@
 #include "app/Cli.h"
 #include "core/AppFolderChoice.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // What the commands print is what they write: an AI text on standard output keeps its own
+    // line ends on Windows too.
+    velmora::platform::writeOutputAsIs();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::filesystem::path executable = velmora::platform::executablePath(argv[0]);
     // The executable's folder, or the per-user data folder when that cannot be written (an

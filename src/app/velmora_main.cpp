@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         const bool help = argument == "--help" || argument == "-h";
         if (!help && argument != "--version") continue;
         velmora::platform::useParentConsole();
+        velmora::platform::writeOutputAsIs();
         if (help) {
             std::cout << velmora::app::helpText(velmora::app::windowProgramUsage());
         } else {

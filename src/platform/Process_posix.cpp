@@ -77,6 +77,8 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
     }
 }
 
+void writeOutputAsIs() {}
+
 void useParentConsole() {}
 
 }  // namespace velmora::platform

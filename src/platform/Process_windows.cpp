@@ -3,6 +3,9 @@
 
 #include "platform/WindowsErrors.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -80,6 +83,11 @@ int ChildProcess::wait() {
 void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
     // An empty value removes the variable, as the C runtime has it.
     ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+}
+
+void writeOutputAsIs() {
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
 void useParentConsole() {
