@@ -123,6 +123,16 @@ qt_mingw_add_notices() {
   echo "qt6-base $debian" >"$prefix/licenses/source.txt"
 }
 
+# Removes FOLDER when it is missing, empty or one of ours (it holds a stamp, even an empty one):
+# never a folder of something else that VELMORA_QT_MINGW happens to name.
+qt_mingw_clear() {
+  if [ -e "$1" ] && [ ! -f "$1/velmora-qt.stamp" ] && [ -n "$(ls -A "$1" 2>/dev/null)" ]; then
+    echo "deps: $1 holds other files; set VELMORA_QT_MINGW to a new folder for Qt" >&2
+    return 1
+  fi
+  rm -rf "$1"
+}
+
 # Builds and installs Qt into the cache unless it is ready. Needs root for /var/cache (or a
 # VELMORA_QT_MINGW the user may write). Work files go to PREFIX.work, removed when done.
 qt_mingw_build() {
@@ -133,28 +143,35 @@ qt_mingw_build() {
   qt_mingw_ready && return 0
   started=$SECONDS
   work=$prefix.work
-  echo "Building Qt $(qt_mingw_version) for Windows into $prefix (30-40 minutes on two cores)"
-  rm -rf "$prefix" "$work"
-  mkdir -p "$work" 2>/dev/null ||
-    { echo "deps: cannot write $work: run as root or set VELMORA_QT_MINGW to a folder of yours" >&2; return 1; }
-  mkdir -p "$work/apt/lists/partial" "$work/apt/sources.list.d" "$work/apt/cache/archives/partial"
+  echo "Building Qt $(qt_mingw_version) for Windows into $prefix (an hour or more on two cores)"
+  qt_mingw_clear "$prefix" && qt_mingw_clear "$work" || return 1
+  # An empty stamp marks both folders as ours, and the cache as not ready, until the end.
+  mkdir -p "$prefix" "$work" 2>/dev/null ||
+    { echo "deps: cannot write $prefix: run as root or set VELMORA_QT_MINGW to a folder of yours" >&2; return 1; }
+  : >"$prefix/velmora-qt.stamp"
+  : >"$work/velmora-qt.stamp"
+  mkdir -p "$work/apt/lists/partial" "$work/apt/sources.list.d" "$work/apt/cache/archives/partial" "$work/download"
 
   # The source package through apt, with a source list and index folders of our own: the
-  # system's apt configuration and indexes stay as they are.
+  # system's apt configuration and indexes stay as they are. apt checks the files against the
+  # archive's signed index (dpkg-source's own check of the .dsc signature would need
+  # debian-keyring: its warning goes to the log). apt downloads as its user _apt.
   qt_mingw_source_list "$work/apt/sources.list.d"
   local apt=(apt-get -q -o Dir::Etc::SourceList=/dev/null
              -o Dir::Etc::SourceParts="$work/apt/sources.list.d"
              -o Dir::State::Lists="$work/apt/lists"
              -o Dir::Cache="$work/apt/cache" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=)
+  if id _apt >/dev/null 2>&1; then chown _apt "$work/download"; fi
   "${apt[@]}" update >/dev/null
-  (cd "$work" && "${apt[@]}" source --download-only "qt6-base=$debian" >/dev/null)
-  (cd "$work" && dpkg-source -x qt6-base_*.dsc src >/dev/null)
+  (cd "$work/download" && "${apt[@]}" source --download-only "qt6-base=$debian" >/dev/null)
+  (cd "$work" && dpkg-source -x download/qt6-base_*.dsc src >"$work/unpack.log" 2>&1) ||
+    { echo "deps: Qt's source did not unpack, see $work/unpack.log" >&2; return 1; }
 
   cmake -S "$work/src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_mingw_options[@]}" >"$work/configure.log" ||
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_mingw_options[@]}" >"$work/configure.log" 2>&1 ||
     { echo "deps: Qt's configure failed, see $work/configure.log" >&2; return 1; }
-  cmake --build "$work/build" -j "${VELMORA_JOBS:-2}" >"$work/build.log" ||
+  cmake --build "$work/build" -j "${VELMORA_JOBS:-2}" >"$work/build.log" 2>&1 ||
     { echo "deps: Qt's build failed, see $work/build.log" >&2; return 1; }
   cmake --install "$work/build" >/dev/null
   qt_mingw_add_runtime "$prefix"
