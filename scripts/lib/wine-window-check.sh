@@ -5,11 +5,11 @@
 # game folder whose path is named with accents. Positions in the windows are the program's own
 # layout (twips, 15 to the pixel, drawn a third larger in Load Units) at Wine's 96 dots per inch.
 
-# window_check PACKAGE WORK SHOTS: PACKAGE is the unpacked folder of the zip, WORK a scratch folder,
-# SHOTS where the screenshots go.
+# window_check ZIP WORK SHOTS: ZIP is the package, WORK a scratch folder, SHOTS where the
+# screenshots go.
 window_check() (
   set -euo pipefail
-  local package="$1" work="$2" shots="$3"
+  local zip="$1" work="$2" shots="$3"
   local number="${VELMORA_DISPLAY:-18}"
   [ ! -e "/tmp/.X$number-lock" ] ||
     { echo "package-windows: display :$number is taken; VELMORA_DISPLAY=N chooses another" >&2; exit 1; }
@@ -26,7 +26,7 @@ window_check() (
   wm=$!
   mkdir -p "$shots"
 
-  fail() { echo "package-windows: under Wine, $*" >&2; [ -n "${1:-}" ] && shot failure root; exit 1; }
+  fail() { echo "package-windows: under Wine, $* (screen: $shots/failure.png)" >&2; shot failure root || true; exit 1; }
   # The id of the shown window whose title is exactly TITLE, waiting up to 90 s for it.
   window() {
     local pattern id
@@ -43,6 +43,12 @@ window_check() (
   keys() { xdotool windowactivate --sync "$1" key "${@:2}"; sleep 1; }
   # Load Units' places: twips to pixels as the dialog draws them.
   px() { echo $((($1 * 4 + 22) / 45)); }
+
+  # The zip unpacked in a folder named with an accent too, as a player may do.
+  local package
+  mkdir -p "$work/Logiciels à part"
+  (cd "$work/Logiciels à part" && unzip -q "$zip")
+  package=$(find "$work/Logiciels à part" -mindepth 1 -maxdepth 1 -type d)
 
   local game="$work/Jeux vidéo/TA démo" title="Total Annihilation Velmora -  v2.0"
   mkdir -p "$work/Jeux vidéo"
@@ -112,6 +118,37 @@ window_check() (
   for dll in $(cd "$package" && find . -iname '*.dll' -printf '%f\n'); do
     grep -qiF "\\$dll\" at " "$work/velmora.log" || fail "velmora.exe never loaded $dll of the package"
   done
+  # A program folder that cannot be written (made immutable here, as root may write anywhere):
+  # the files go to %APPDATA%\TA Velmora 2.0, where the settings are too; an empty "portable"
+  # file keeps them beside the program, writable or not.
+  local appdata locked
+  appdata="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/TA Velmora 2.0"
+  [ -f "$appdata/TA Velmora 2.0.ini" ] || fail "no settings in %APPDATA%\TA Velmora 2.0"
+  rm -rf "$appdata"/units "$appdata"/unitpics "$appdata"/*.dat "$appdata"/UnitSources.txt
+  locked="$work/Programmes/Velmora"
+  mkdir -p "$locked"
+  (cd "$locked" && unzip -q "$zip" && mv ./*/* . )
+  chattr +i "$locked"
+  (cd "$game" && wine "$locked/velmora-cli.exe" extract . --original --cc --others --patch >/dev/null 2>&1) || true
+  [ -d "$appdata/units" ] || fail "with its folder read-only, velmora-cli extracted nowhere into %APPDATA%"
+  [ ! -e "$locked/units" ] || fail "velmora-cli wrote into a read-only program folder"
+  (cd "$game" && wine "$locked/velmora.exe") >/dev/null 2>&1 &
+  main=$(window "$title")
+  sleep 2
+  click "$main" 100 92
+  keys "$main" Down Return
+  click "$main" 100 150
+  shot windows-per-user "$main"
+  keys "$main" ctrl+q
+  gone "$main" || fail "Exit left the main window"
+  wineserver -w
+  chattr -i "$locked"
+  : >"$locked/portable"
+  chattr +i "$locked"
+  [ -z "$(wine "$locked/velmora-cli.exe" sides)" ] ||
+    fail "velmora-cli with a portable file read the units from %APPDATA%, not from its own folder"
+
   echo "Checked under Wine on $DISPLAY: the window, Load Units, Extract, the restart, cells, a slider," \
-       "Save AI equal to velmora-cli ai-text; screenshots in $shots"
+       "Save AI equal to velmora-cli ai-text," \
+       "%APPDATA%\\TA Velmora 2.0 for a read-only program folder, portable; screenshots in $shots"
 )
