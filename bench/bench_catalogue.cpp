@@ -1,165 +1,142 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The catalogue and the unit profiles on a huge unit collection: the start (version stamp,
-// overrides, side scan), one category list, the selection of every unit of a side, "All Units"
-// under Include and the AI text. Each figure stands next to reading the same files raw; each
-// should stay within a small factor of it and grow linearly with the number of units.
+// The catalogue and the unit profiles on huge unit collections (10,000, 20,000 and 40,000 units):
+// the start without an index file (every unit file read), the start with one (the folder listed,
+// no unit file read), one category list, the selection of every unit of a side, a search over a
+// side, "All Units" under Include (and its undo) and the AI text. Each figure is printed as
+//
+//   catalogue units=N command=NAME ms=T raw_read_ms=R
+//
+// beside the time to read the same unit files raw; each should stay within a small factor of it
+// and grow linearly with the number of units (the growth lines). The index's memory follows.
 #include "BenchUtil.h"
 #include "UnitCollection.h"
 #include "core/Catalogue.h"
 #include "core/ProfileFile.h"
+#include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "profile/AiText.h"
 #include "profile/EditHistory.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace bench = velmora::bench;
 namespace core = velmora::core;
 namespace profile = velmora::profile;
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRepeats = 7;
+constexpr int kRepeats = 5;
+constexpr int kSizes[] = {10000, 20000, 40000};
+const char* const kCommands[] = {"start",  "start_indexed", "categories",       "selection",
+                                 "search", "include_all",   "undo_include_all", "ai_text"};
 
-// The machine may be shared: besides the wall time, the time this process spent on the CPU,
-// which other programs' load does not inflate. Each is the best of the repeats.
-struct Timing {
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
-double cpuNowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// One run of `work`, timed.
-template <class Work>
-Timing once(Work&& work) {
-    const double cpuStart = cpuNowMs();
-    const double wall = bench::bestMs(1, work);
-    return {wall, cpuNowMs() - cpuStart};
-}
-
-void keepBest(Timing& best, Timing timing) {
-    best = {std::min(best.wallMs, timing.wallMs), std::min(best.cpuMs, timing.cpuMs)};
-}
-
-template <class Work>
-Timing best(Work&& work) {
-    Timing timing{1e300, 1e300};
-    for (int i = 0; i < kRepeats; ++i) keepBest(timing, once(work));
-    return timing;
-}
-
-void report(const std::string& what, Timing figure, Timing raw) {
-    std::printf("  %-40s wall %8.1f ms (raw %7.1f, x%.1f)   cpu %8.1f ms (raw %7.1f, x%.1f)\n", what.c_str(),
-                figure.wallMs, raw.wallMs, figure.wallMs / raw.wallMs, figure.cpuMs, raw.cpuMs,
-                figure.cpuMs / raw.cpuMs);
-}
-
-struct Figures {
-    Timing startup;
-    Timing categories;
-    Timing selection;
-    Timing includeAll;
-    Timing undoIncludeAll;
-    Timing aiText;
-};
-
-Timing rawRead(const std::vector<std::filesystem::path>& files) {
-    return best([&] {
+double rawRead(const std::vector<fs::path>& files) {
+    return bench::bestMs(kRepeats, [&] {
         std::size_t bytes = 0;
-        for (const auto& file : files) bytes += bench::readRaw(file).size();
+        for (const auto& file : files)
+            bytes += bench::readRaw(file).size();
         if (bytes == 0) std::printf("(nothing read)\n");
     });
 }
 
-// Every figure starts without a parsed store: the program keeps it, but a figure that relied
-// on an earlier run's parse would hide its cost.
-template <class Work>
-Timing timed(const bench::Collection& collection, Work&& work) {
-    return best([&] {
-        core::ProfileFile::forget(collection.store);
-        work();
-    });
+// The best of the repeats; `prepare` runs before each, untimed.
+template <class Prepare, class Work>
+double timed(Prepare&& prepare, Work&& work) {
+    double best = 1e300;
+    for (int i = 0; i < kRepeats; ++i) {
+        prepare();
+        best = std::min(best, bench::bestMs(1, work));
+    }
+    return best;
 }
 
-Figures run(int count) {
+void line(int units, const char* command, double ms, double raw) {
+    std::printf("catalogue units=%d command=%s ms=%.1f raw_read_ms=%.1f\n", units, command, ms, raw);
+    std::fflush(stdout);
+}
+
+std::map<std::string, double> run(int count) {
     bench::Scratch scratch("catalogue-" + std::to_string(count));
     const auto collection = bench::generateCollection(scratch.path(), count);
     const core::AppFolder app(collection.root);
-    std::printf("%d units\n", count);
+    const fs::path indexFile = app.path(core::kUnitIndexFile);
 
     (void)rawRead(collection.unitFiles);  // settles the freshly written files in the caches
-    const Timing rawUnits = rawRead(collection.unitFiles);
-    auto withStore = collection.unitFiles;
-    withStore.push_back(collection.store);
-    const Timing rawUnitsAndStore = rawRead(withStore);
-    withStore.push_back(collection.overrides);
-    const Timing rawAll = rawRead(withStore);
+    const double raw = rawRead(collection.unitFiles);
+    std::map<std::string, double> ms;
 
-    Figures figures{};
-    core::FileList units;
+    // A new start: nothing of an earlier one in memory, the store not parsed yet.
+    const auto newStart = [&] {
+        core::UnitIndex::forget(app);
+        core::ProfileFile::forget(collection.store);
+    };
+    core::FileList listing;
     std::size_t sides = 0;
-    figures.startup = timed(collection, [&] { sides = profile::startUp(app, units).sides.size(); });
-    report("start (" + std::to_string(sides) + " sides)", figures.startup, rawAll);
+    ms["start"] = timed(
+        [&] {
+            newStart();
+            std::error_code ec;
+            fs::remove(indexFile, ec);
+        },
+        [&] { sides = profile::startUp(app, listing).sides.size(); });
+    ms["start_indexed"] = timed(newStart, [&] { sides += profile::startUp(app, listing).sides.size(); });
+    if (sides == 0) std::printf("(no sides)\n");
 
-    std::size_t categories = 0;
-    figures.categories = timed(collection, [&] { categories = core::categoriesOf(units, "ARM").size(); });
-    report("category list (" + std::to_string(categories) + " categories)", figures.categories, rawUnits);
+    const core::UnitIndex& units = core::UnitIndex::of(app);
+    const auto nothing = [] {};
+    std::size_t found = 0;
+    ms["categories"] = timed(nothing, [&] { found += core::categoriesOf(units, "ARM").size(); });
+    ms["selection"] = timed(nothing, [&] { found += core::selectUnits(app, units, "CORE", "").size(); });
+    // What the window does for a typed search: the side's units that hold the text.
+    ms["search"] = timed(nothing, [&] {
+        found += core::unitsMatching(core::selectUnits(app, units, "CORE", ""), "number 17").size();
+    });
+    if (found == 0) std::printf("(nothing found)\n");
 
-    std::size_t selected = 0;
-    figures.selection = timed(collection, [&] { selected = core::selectUnits(app, units, "CORE", "").size(); });
-    report("selection of a side (" + std::to_string(selected) + " units)", figures.selection, rawUnits);
-
-    figures.includeAll = timed(collection, [&] { (void)profile::setAllUnitsIncluded(app, true); });
-    report("include all units", figures.includeAll, rawUnitsAndStore);
-
-    // The same as the windows run it, one step of the undo history, and that step undone: every
-    // unit changes, so the step holds three values per unit.
-    Timing recorded{1e300, 1e300};
-    figures.undoIncludeAll = recorded;
+    ms["include_all"] = timed([&] { core::ProfileFile::forget(collection.store); },
+                              [&] { (void)profile::setAllUnitsIncluded(app, true); });
+    // The same as the window runs it, one step of the undo history; the undo is timed.
+    double undo = 1e300;
     for (int i = 0; i < kRepeats; ++i) {
         (void)profile::setAllUnitsIncluded(app, false);
         core::ProfileFile::forget(collection.store);
         profile::EditHistory history;
-        keepBest(recorded, once([&] {
-                     history.record("Include All Units", [&] { (void)profile::setAllUnitsIncluded(app, true); });
-                 }));
-        keepBest(figures.undoIncludeAll, once([&] { (void)history.undo(); }));
+        history.record("Include All Units", [&] { (void)profile::setAllUnitsIncluded(app, true); });
+        undo = std::min(undo, bench::bestMs(1, [&] { (void)history.undo(); }));
     }
-    report("include all units, kept as an undo step", recorded, rawUnitsAndStore);
-    report("undo of it", figures.undoIncludeAll, rawUnitsAndStore);
+    ms["undo_include_all"] = undo;
     (void)profile::setAllUnitsIncluded(app, true);  // the AI text below is that of every unit
-
     std::size_t textBytes = 0;
-    figures.aiText = timed(collection, [&] { textBytes = profile::generateAiText(app).text.size(); });
-    report("AI text (" + std::to_string(textBytes) + " bytes)", figures.aiText, rawUnitsAndStore);
-    return figures;
-}
+    ms["ai_text"] = timed([&] { core::ProfileFile::forget(collection.store); },
+                          [&] { textBytes += profile::generateAiText(app).text.size(); });
+    if (textBytes == 0) std::printf("(no AI text)\n");
 
-void growth(const char* what, Timing small, Timing large) {
-    std::printf("  %-40s wall x%.2f   cpu x%.2f\n", what, large.wallMs / small.wallMs, large.cpuMs / small.cpuMs);
+    for (const char* command : kCommands)
+        line(count, command, ms[command], raw);
+    std::printf("catalogue units=%d index_mib=%.2f\n", count,
+                static_cast<double>(core::UnitIndex::of(app).memoryBytes()) / (1024.0 * 1024.0));
+    core::UnitIndex::forget(app);
+    return ms;
 }
 
 }  // namespace
 
 int main() {
-    const Figures small = run(10000);
-    const Figures large = run(20000);
-    std::printf("growth from 10,000 to 20,000 units\n");
-    growth("start", small.startup, large.startup);
-    growth("category list", small.categories, large.categories);
-    growth("selection of a side", small.selection, large.selection);
-    growth("include all units", small.includeAll, large.includeAll);
-    growth("undo of include all units", small.undoIncludeAll, large.undoIncludeAll);
-    growth("AI text", small.aiText, large.aiText);
+    std::vector<std::map<std::string, double>> figures;
+    for (const int count : kSizes)
+        figures.push_back(run(count));
+    for (std::size_t i = 1; i < figures.size(); ++i) {
+        std::printf("growth from %d to %d units (goal: at most x2.2)\n", kSizes[i - 1], kSizes[i]);
+        for (const char* command : kCommands) {
+            std::printf("  %-18s x%.2f\n", command, figures[i][command] / figures[i - 1][command]);
+        }
+    }
     return 0;
 }

@@ -2,15 +2,17 @@
 // Unpacking a game archive of about 50 MB (thousands of small unit files and pictures, a few large
 // files), packed once with zlib (no key, scrambled chunks, as the packer's default) and once with
 // LZ77 and a key. The bound is zlib's own inflate of the same chunk payloads in memory; the
-// reader adds reading, de-obfuscation, checksums and the sink. Goals: the zlib decode within
-// 1.3x the bound, the LZ77 unpack faster than the zlib one, unpacking to disk (both archives)
-// within 0.75x the bound plus writing the unpacked files plainly, and peak memory set by a few
+// reader adds reading, de-obfuscation, checksums and the sink, and inflates whole chunks with
+// libdeflate where the build has it. Goals: the zlib decode within 0.6x the bound (1.3x with
+// zlib alone), the LZ77 unpack faster than the zlib one, unpacking the zlib archive to disk
+// within 0.45x the bound plus writing the unpacked files plainly, and peak memory set by a few
 // chunks per thread rather than the archive (each unpack runs in a child process so its peak
 // is its own). `bench_hpi --write-archives DIR` writes the two archives to DIR and ends, for
 // timing `velmora-cli archive unpack` on them.
 #include "BenchUtil.h"
-#include "extract/HpiArchive.h"
 #include "extract/ArchiveUnpack.h"
+#include "extract/ChunkInflate.h"
+#include "extract/HpiArchive.h"
 #include "support/HpiWriter.h"
 
 #include <zlib.h>
@@ -291,10 +293,12 @@ int main(int argc, char** argv) {
     const double lz77Decode = decodeAll(lz77Path, content.bytes);
     std::printf("\nin memory (best of 3)\n");
     std::printf("  %-44s %10.2f ms\n", "bound: zlib inflate of the same payloads", bound);
-    std::printf("  %-44s %10.2f ms   ratio to bound %5.2f (goal <= 1.3)\n",
-                "zlib archive: open + unpack every file", zlibDecode, zlibDecode / bound);
+    std::printf("  %-44s %10.2f ms   ratio to bound %5.2f (goal <= %s)\n",
+                "zlib archive: open + unpack every file", zlibDecode, zlibDecode / bound,
+                velmora::extract::libdeflateBuiltIn() ? "0.6, libdeflate" : "1.3, zlib alone");
     std::printf("  %-44s %10.2f ms   ratio to zlib  %5.2f (goal < 1)\n", "LZ77 archive with key: the same",
                 lz77Decode, lz77Decode / zlibDecode);
+    std::printf("unpack_in_memory ratio=%.2f archive=zlib\n", zlibDecode / bound);
 
     // Each run writes into a fresh folder; removing the previous run's files is not timed.
     const auto intoFreshFolder = [&](const char* name, const auto& write) {
@@ -316,7 +320,7 @@ int main(int argc, char** argv) {
                 zlibDisk, zlibDisk / (bound + plain));
     std::printf("  %-44s %10.2f ms   ratio to zlib %5.2f\n", "LZ77 archive: unpack all", lz77Disk,
                 lz77Disk / zlibDisk);
-    // Goal: each archive's unpack at most 0.75 of zlib's bare inflate plus the plain write.
+    // Goal: the zlib archive's unpack at most 0.45 of zlib's bare inflate plus the plain write.
     std::printf("unpack_to_disk ratio=%.2f archive=zlib\n", zlibDisk / (bound + plain));
     std::printf("unpack_to_disk ratio=%.2f archive=lz77\n", lz77Disk / (bound + plain));
 

@@ -25,10 +25,16 @@ set(CPACK_STRIP_FILES ON)
 # packages drop them.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageStrip.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# A tool for a game's files, not a game itself.
+# The Debian revision of the newest changelog entry (packaging/CMakeLists.txt): version 2.0-1.
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VELMORA_DEBIAN_REVISION})
+# A tool for a game's files, not a game itself: section utils, and the desktop entry's main
+# category Utility to match (section games would want the programs in /usr/games).
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its platform plugins at run time, so no linked library names them: without the X11
 # plugin the window program cannot open a window.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The completion of velmora-cli's commands and of the unit cache's sides and categories is
+# loaded by bash-completion.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 include(CPack)

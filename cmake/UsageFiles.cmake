@@ -6,7 +6,7 @@ set(VELMORA_USAGE_DIR ${PROJECT_BINARY_DIR}/usage)
 file(MAKE_DIRECTORY ${VELMORA_USAGE_DIR}/completions)
 
 set(velmora_manual_pages ${VELMORA_USAGE_DIR}/velmora-cli.1.gz ${VELMORA_USAGE_DIR}/velmora-make-demo.1.gz)
-foreach(program velmora-cli velmora)
+foreach(program velmora-cli velmora velmora-make-demo)
   add_custom_command(OUTPUT ${VELMORA_USAGE_DIR}/${program}.1.gz
     COMMAND velmora-usage-files manual ${program} ${VELMORA_USAGE_DIR}/${program}.1
     COMMAND gzip -9nf ${VELMORA_USAGE_DIR}/${program}.1
@@ -17,18 +17,6 @@ endforeach()
 if(VELMORA_BUILD_UI)
   list(APPEND velmora_manual_pages ${VELMORA_USAGE_DIR}/velmora.1.gz)
 endif()
-
-# velmora-make-demo prints its usage when called without a folder.
-add_custom_command(OUTPUT ${VELMORA_USAGE_DIR}/velmora-make-demo.1.gz
-  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:velmora-make-demo>
-          -DOUTPUT=${VELMORA_USAGE_DIR}/velmora-make-demo.txt -P ${PROJECT_SOURCE_DIR}/cmake/CaptureUsage.cmake
-  COMMAND velmora-usage-files manual-from-text velmora-make-demo
-          "write a demo Total Annihilation folder of invented units"
-          ${VELMORA_USAGE_DIR}/velmora-make-demo.txt ${VELMORA_USAGE_DIR}/velmora-make-demo.1
-  COMMAND gzip -9nf ${VELMORA_USAGE_DIR}/velmora-make-demo.1
-  DEPENDS velmora-usage-files velmora-make-demo ${PROJECT_SOURCE_DIR}/cmake/CaptureUsage.cmake
-  COMMENT "Writing the manual page of velmora-make-demo"
-  VERBATIM)
 
 set(velmora_completion_template ${PROJECT_SOURCE_DIR}/packaging/velmora-cli.bash-completion.in)
 add_custom_command(OUTPUT ${VELMORA_USAGE_DIR}/completions/velmora-cli

@@ -1,69 +1,112 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzz target for the reading of an AI text's lines. Whatever the bytes, each line is accounted
-// for at most once: a line taken, a damaged line (its text exactly the line's bytes), a replaced
-// line or a plan line; a taken line's name is the second word of its line and no two taken lines
-// share a keyword and a name; a taken value is 0 or more; nothing before the first plan line
-// comes after it.
+// Fuzz target for reading and writing AI texts. Whatever the bytes:
+// - the scanner's lines cover the text exactly, in order; a Weight or Limit line's name and value
+//   are words of it and its value is a plain decimal;
+// - writing the values the text gives its units back into it changes no byte;
+// - after writing any values into it, the text gives every unit exactly those values, per
+//   keyword and difficulty, and the lines it kept are the old lines.
 //
 // Input: the text's bytes.
-#include "core/Text.h"
-#include "profile/AiTextReading.h"
+#include "profile/AiTextFormat.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace {
 
-// The text's lines, split at CR LF, LF and CR; index 0 is line 1.
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
+namespace profile = velmora::profile;
 
 void check(bool holds) {
     if (!holds) std::abort();
+}
+
+profile::AiTextNames names() {
+    profile::AiTextNames cache;
+    const std::vector<std::string_view> arm{"ARM", "LEVEL1", "ENERGY"};
+    const std::vector<std::string_view> core{"CORE", "KBOT", "LEVEL1"};
+    cache.addUnit("A", arm);
+    cache.addUnit("armcom", arm);
+    cache.addUnit("CORAK", core);
+    cache.addUnit("B", core);
+    return cache;
+}
+
+// Every unit gets `weights` and `limits` per difficulty.
+std::vector<std::optional<profile::AiUnitValues>> everyUnit(std::size_t units,
+                                                            const char* const (&weights)[3],
+                                                            const char* const (&limits)[3]) {
+    profile::AiUnitValues values;
+    for (const profile::Difficulty d : profile::kDifficulties) {
+        values.at(profile::AiKeyword::Weight, d) = weights[static_cast<std::size_t>(d)];
+        values.at(profile::AiKeyword::Limit, d) = limits[static_cast<std::size_t>(d)];
+    }
+    return std::vector<std::optional<profile::AiUnitValues>>(units, values);
+}
+
+void checkWritten(std::string_view text, const profile::AiTextNames& cache,
+                  const std::vector<std::optional<profile::AiUnitValues>>& wanted) {
+    const profile::AiTextMerge merge = profile::mergeIntoAiText(text, cache, wanted);
+    const profile::AiTextMeaning meaning = profile::readAiTextMeaning(merge.text, cache);
+    for (std::size_t unit = 0; unit < cache.unitCount(); ++unit) {
+        for (const profile::AiKeyword keyword : {profile::AiKeyword::Weight, profile::AiKeyword::Limit}) {
+            for (const profile::Difficulty d : profile::kDifficulties) {
+                const profile::AiLineValue& given = meaning.units[unit].at(keyword, d);
+                check(given.line != 0 && profile::sameDecimal(given.value, *wanted[unit]->at(keyword, d)));
+            }
+        }
+    }
+    // Lines are only added, changed in their value or taken out: the old text has no more lines
+    // than the new one has kept ones.
+    std::size_t oldLines = 0;
+    profile::scanAiText(text, [&](const profile::AiTextLine&) { ++oldLines; });
+    std::size_t newLines = 0;
+    profile::scanAiText(merge.text, [&](const profile::AiTextLine&) { ++newLines; });
+    check(newLines + merge.removedLines.size() >= oldLines);
+    for (const std::size_t line : merge.changedLines)
+        check(line >= 1 && line <= newLines);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto read = velmora::profile::parseAiText(text);
-    const auto lines = linesOf(text);
-    const std::size_t firstPlan = read.planSections.empty() ? lines.size() + 1 : read.planSections.front().line;
-    std::set<std::size_t> seen;
-    const auto account = [&](std::size_t line) {
-        check(line >= 1 && line <= lines.size());
-        check(seen.insert(line).second);
-    };
-    std::set<std::pair<velmora::profile::AiLineKind, std::string>> names;
-    for (const auto& entry : read.entries) {
-        account(entry.line);
-        check(entry.line < firstPlan && entry.value >= 0);
-        check(lines[entry.line - 1].find(entry.name) != std::string_view::npos);
-        check(names.insert({entry.kind, velmora::core::fold(entry.name)}).second);
+
+    std::size_t expectedBegin = 0;
+    std::size_t expectedNumber = 1;
+    profile::scanAiText(text, [&](const profile::AiTextLine& line) {
+        check(line.number == expectedNumber++ && line.begin == expectedBegin && line.end > line.begin);
+        check(line.text == text.substr(line.begin, line.text.size()));
+        expectedBegin = line.end;
+        if (line.kind == profile::AiLineKind::Weight || line.kind == profile::AiLineKind::Limit) {
+            check(line.text.find(line.name) != std::string_view::npos && profile::isPlainDecimal(line.value));
+        }
+        if (line.kind == profile::AiLineKind::Damaged) check(!line.problem.empty());
+    });
+    check(expectedBegin == text.size());
+
+    const profile::AiTextNames cache = names();
+    const profile::AiTextMeaning meaning = profile::readAiTextMeaning(text, cache);
+    std::vector<std::optional<profile::AiUnitValues>> given(cache.unitCount());
+    for (std::size_t unit = 0; unit < cache.unitCount(); ++unit) {
+        given[unit].emplace();
+        for (const profile::AiKeyword keyword : {profile::AiKeyword::Weight, profile::AiKeyword::Limit}) {
+            for (const profile::Difficulty d : profile::kDifficulties) {
+                const profile::AiLineValue& value = meaning.units[unit].at(keyword, d);
+                if (value.line != 0) given[unit]->at(keyword, d) = value.value;
+            }
+        }
     }
-    for (const auto& damaged : read.damaged) {
-        account(damaged.line);
-        check(damaged.line < firstPlan && damaged.text == lines[damaged.line - 1] && !damaged.reason.empty());
-    }
-    for (const auto& replaced : read.replaced) {
-        account(replaced.line);
-        check(replaced.line < replaced.laterLine && replaced.laterLine < firstPlan);
-    }
-    for (const auto& section : read.planSections) account(section.line);
+    for (const auto& notes : meaning.notes)
+        check(notes.notes.size() <= profile::kNotesPerKind);
+    const profile::AiTextMerge same = profile::mergeIntoAiText(text, cache, given);
+    check(same.text == text && !same.changed());
+
+    checkWritten(text, cache, everyUnit(cache.unitCount(), {"1", "1", "1"}, {"2", "2", "2"}));
+    checkWritten(text, cache, everyUnit(cache.unitCount(), {"0.1", "0.25", "3"}, {"4", "4", "5"}));
     return 0;
 }

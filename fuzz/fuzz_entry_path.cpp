@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the check that keeps extraction inside its folder. Whatever the entry path of
 // an archive holds, an accepted path has no NUL, no ":", no separator at its start and no
-// component that is empty, "." or ".."; every path that has none of those is accepted; and an
-// accepted path joined below a folder the way extraction joins it stays strictly below it.
+// component that is empty, made only of dots, or ending in a dot or a blank (names Windows reads
+// as other names); every path that has none of those is accepted; and an accepted path joined
+// below a folder the way extraction joins it stays strictly below it.
 //
 // Input: the entry path's bytes.
 #include "FuzzSupport.h"
 #include "core/AppFolder.h"
-#include "platform/Paths.h"
 #include "extract/EntryPath.h"
+#include "platform/Paths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,11 @@ bool plainlySafe(std::string_view path) {
         if (c == '\0' || c == ':') return false;
     }
     for (const std::string_view part : components(path)) {
-        if (part.empty() || part == "." || part == "..") return false;
+        if (part.empty()) return false;
+        bool onlyDots = true;
+        for (const char c : part)
+            onlyDots = onlyDots && c == '.';
+        if (onlyDots || part.back() == '.' || part.back() == ' ') return false;
     }
     return true;
 }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the starting corpus of every fuzz target: a handful of meaningful inputs each, made in
-// code with the program's own test builders (archives, pictures) and by hand (profile files,
-// palettes, LZ77 payloads, entry paths), so the fuzzer begins at inputs that reach deep into the
-// readers.
+// code with the program's own test builders (archives, pictures), with its own writer (the unit
+// index) and by hand (profile files, palettes, LZ77 payloads, entry paths), so the fuzzer begins
+// at inputs that reach deep into the readers.
 //
 // Usage: fuzz_make_seeds FOLDER. Writes FOLDER/<target>/<nn>-<what>, replacing what the folders
 // held before.
+#include "core/UnitIndex.h"
 #include "support/HpiWriter.h"
 #include "support/PcxWriter.h"
 
@@ -197,12 +198,20 @@ Seeds profileSeeds() {
 
 Seeds aiTextSeeds() {
     return Seeds{
-        {"weights-and-limits", "// a text\r\nWeight ARMCOM 2.5\r\nweight CORAK 0.045 // kbot\r\nLimit ARMCOM 2\r\n"},
+        {"weights-and-limits",
+         "// a text\r\nWeight ARMCOM 2.5\r\nweight CORAK 0.045 // kbot\r\nLimit ARMCOM 2\r\n"},
         {"line-ends", "Weight A 1\nLimit A 2\rWeight B .5\r\n\r\n"},
-        {"plan-sections", "Weight A 1\r\nplan easy\r\nWeight A 2\r\nplan hard\r\n"},
+        {"plan-sections",
+         "Weight A 1\r\nplan easy\r\nWeight A 2\r\nplan medium hard\r\nLimit A 3\r\nplan any\r\n"
+         "Limit B 4\r\nplan\r\nLimit B 5\r\nplan very hard\r\nLimit A 6"},
         {"given-twice", "Weight A 1\r\nweight a 2\r\nLimit A 1\r\nLIMIT a 3\r\n"},
-        {"damaged", "Weight\r\nWeight A\r\nWeight A 1 2\r\nWeight A -1\r\nWeight A 0,5\r\nLimit A 2.5\r\n"
-                    "Limit A 99999999999\r\nBuild A 1\r\n"},
+        {"blankets",
+         "Weight CORAK 0.15\r\nWeight ENERGY 0.25 # blanket\r\nWeight ARM 0.2\r\nplan easy\r\n"
+         "Limit ALL 10\r\nLimit armcom 2\r\nLimit NOBODY 1\r\n"},
+        {"damaged",
+         "Weight\r\nWeight A\r\nWeight A 1 2\r\nWeight A -1\r\nWeight A 0,5\r\nLimit A 2.5\r\n"
+         "Limit A 99999999999\r\nBuild A 1\r\n"},
+        {"no-line-end", "plan hard"},
     };
 }
 
@@ -217,6 +226,42 @@ Seeds unitSourcesSeeds() {
         {"bad-lines", "units/A.FBI\ta.hpi\n../x\ta.hpi\tx\t\nunits/B%Z.FBI\tb.hpi\tb\t\n# last run: x\n"},
         {"empty", ""},
     };
+}
+
+Seeds unitIndexSeeds() {
+    using velmora::core::UnitIndexEntry;
+    using velmora::core::unitIndexFileBytes;
+    const std::vector<UnitIndexEntry> units = {
+        {"ARMCOM.FBI",
+         "ARMCOM;",
+         "ARM;",
+         "SPECIAL;",
+         "Commander;",
+         "Commands;",
+         "ARM LEVEL1 CTRL_C COMMANDER;",
+         {2048, 1700000000, 5, 77},
+         false,
+         false},
+        {"corak.fbi",
+         "CORAK;",
+         "CORE;",
+         "KBOT;",
+         "A.K.;",
+         "Infantry Kbot;",
+         "CORE KBOT LEVEL1 WEAPON NOTAIR;",
+         {1500, 1700000001, 999999999, 78},
+         false,
+         false},
+    };
+    const std::vector<UnitIndexEntry> odd = {
+        {"a.txt", "", "", "", "", "", "", {0, 0, 0, 0}, false, true},
+        {"BIG.fbi", "", "", "", "", "", "", {5000000, -1, 0, 0}, true, false},
+        {"x.fbi", std::string("X\0;", 3), "\xE4;", "]", "=", "\r\n", "\t;", {1, 2, 3, 4}, false, false},
+    };
+    return Seeds{{"two-units", unitIndexFileBytes(units)},
+                 {"odd-rows", unitIndexFileBytes(odd)},
+                 {"empty-index", unitIndexFileBytes({})},
+                 {"no-index", "[Info]\r\nVersion=2.0\r\n"}};
 }
 
 bool writeSeeds(const fs::path& folder, const Seeds& seeds) {
@@ -245,10 +290,11 @@ int main(int argc, char** argv) {
     }
     const fs::path folder = argv[1];
     const std::pair<const char*, Seeds> targets[] = {
-        {"fuzz_hpi", archiveSeeds()},         {"fuzz_pcx", pictureSeeds()},
-        {"fuzz_palette", paletteSeeds()},     {"fuzz_lz77", lz77Seeds()},
+        {"fuzz_hpi", archiveSeeds()},          {"fuzz_pcx", pictureSeeds()},
+        {"fuzz_palette", paletteSeeds()},      {"fuzz_lz77", lz77Seeds()},
         {"fuzz_entry_path", entryPathSeeds()}, {"fuzz_profile", profileSeeds()},
-        {"fuzz_ai_text", aiTextSeeds()},      {"fuzz_unit_sources", unitSourcesSeeds()},
+        {"fuzz_ai_text", aiTextSeeds()},       {"fuzz_unit_sources", unitSourcesSeeds()},
+        {"fuzz_unit_index", unitIndexSeeds()},
     };
     for (const auto& [target, seeds] : targets) {
         if (!writeSeeds(folder / target, seeds)) {

@@ -2,9 +2,11 @@
 #include "app/Cli.h"
 
 #include "core/Text.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace velmora::app {
@@ -26,19 +28,28 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
     {"sides", "list the sides of the unit cache"},
     {"categories", "list the categories of SIDE"},
     {"units", "list FILE and TITLE of each unit of SIDE in CATEGORY (every unit of SIDE without CATEGORY)"},
-    {"show", "list FILE, UNITKEY, WEIGHT, LIMIT and BUILDME of the same units, after the profile step"},
-    {"set", "store the Weight, Limit or BuildMe of the unit UNITKEY"},
+    {"show",
+     "list FILE, UNITKEY, WEIGHT, LIMIT and BUILDME of the same units, after the profile step; with "
+     "--difficulty, the weight and limit that count in that difficulty"},
+    {"set",
+     "store the Weight, Limit or BuildMe of the unit UNITKEY; a weight is in tenths and may have decimals "
+     "(2.5 for 0.25), a weight or limit may be default (no line in the AI text); with --difficulty, the "
+     "weight or limit of that difficulty alone"},
     {"include-all", "let the computer player build every unit, with weights and limits 0"},
     {"exclude-all", "let the computer player build no unit, with weights and limits 0"},
     {"ai-text",
-     "write the AI text into FILE, or without --output on standard output; --check also lists on standard "
-     "error the unit keys that more than one unit file carries and the included units without a picture"},
+     "write the AI text into FILE, or without --output on standard output; --into instead writes the "
+     "included units' values into the AI text FILE that exists, keeping every other line as it is and the "
+     "old file as FILE.bak the first time; --check also lists on standard error the unit keys that more than "
+     "one unit "
+     "file carries and the included units without a picture"},
     {"ai-open",
-     "take the Weight and Limit lines before the first plan line of the AI text FILE into the unit "
-     "profiles, each unit named included; prints UNITKEY, then Weight, Limit and BuildMe as OLD -> NEW, "
-     "separated by TABs, for each unit that changes, and on standard error, one line each, the names "
-     "that are no unit or are a category, the lines replaced by a later one, the damaged lines and the "
-     "plan sections not taken; --dry-run writes nothing"},
+     "take the Weight and Limit lines of the AI text FILE into the unit profiles, per difficulty where its "
+     "plan sections differ, each unit named included; prints UNITKEY, then Weight, Limit and BuildMe as "
+     "OLD -> NEW, and the per-difficulty values that change (WeightEasy ...), separated by TABs, for each "
+     "unit that changes, and on standard error, one line each, the lines for whole categories, the names of "
+     "nothing cached, units whose category line comes first, lines an earlier one overrules and the damaged "
+     "lines, at most 200 of each; --dry-run writes nothing"},
     {"export", "export every unit profile into the profile file FILE (.vel)"},
     {"import", "replace the unit profiles by those of the profile file FILE"},
     {"recategorise", "give the unit UNITKEY the category CATEGORY"},
@@ -46,6 +57,10 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
      "list FILE, ARCHIVE, ENTRY and REPLACED for each file of the unit cache: the archive and the path in it "
      "that the file was extracted from, and the archives whose copies it replaced (\";\" between them); with "
      "UNITKEY just that unit's files and pictures"},
+    {"games",
+     "list PATH and where it was found for each Total Annihilation folder in the usual places (the registry and "
+     "C:\\CAVEDOG\\TOTALA on Windows; Steam libraries, Proton, Wine, Lutris and Bottles prefixes on Linux), "
+     "separated by TABs; only folders that hold totala1.hpi are listed"},
 };
 
 std::string_view commandText(const CliCommand& command) {
@@ -92,7 +107,8 @@ std::string unknownCommand(std::span<const std::string> arguments, const std::ve
 
 std::vector<CliCommand> cliCommands() {
     std::vector<CliCommand> commands;
-    for (auto group : {iniCommands, archiveCommands, catalogueCommands, extractCommands, sourcesCommands}) {
+    for (auto group :
+         {iniCommands, archiveCommands, catalogueCommands, extractCommands, sourcesCommands, gamesCommands}) {
         auto more = group();
         commands.insert(commands.end(), more.begin(), more.end());
     }
@@ -131,16 +147,19 @@ Usage cliUsage() {
     usage.sections.push_back(
         {.title = "files",
          .paragraph =
-             "Without --app-folder, the application folder is the folder of the program when it can "
-             "write there or when a file named portable lies beside the program, and otherwise the "
-             "per-user data folder ~/.local/share/TA Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when "
-             "that is set), the folder the window program uses. It holds the unit cache (units, "
-             "unitpics), the unit profile store UnitInfo.dat, the category overrides fubar.dat, the "
-             "game palette palette.dat and UnitSources.txt, the record of the archive each cached file "
-             "came from; ai-text --output and export never write over one of them.",
+             "Without --app-folder, the application folder is the folder of the program when a file named "
+             "portable lies beside it, or when the program is not installed (a build tree, an unpacked zip) "
+             "and can write there; otherwise it is the per-user data folder " +
+             std::string(userDataFolderText()) +
+             ", the folder the window program uses. Commands that store nothing there (ini, archive, "
+             "sides, categories, units, sources) create no folder. The application folder holds the unit "
+             "cache (units, unitpics), the unit profile store UnitInfo.dat, the category overrides "
+             "fubar.dat, the game palette palette.dat and UnitSources.txt, the record of the archive each "
+             "cached file came from; ai-text --output and export never write over one of them.",
          .items = {}});
-    usage.sections.push_back(
-        {.title = "see also", .paragraph = "velmora(1), velmora-make-demo(1)", .items = {}});
+    usage.sections.push_back({.title = "see also",
+                              .paragraph = seeAlso("velmora") + ", " + seeAlso("velmora-make-demo"),
+                              .items = {}});
     return usage;
 }
 
@@ -173,14 +192,26 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
             continue;
         }
         if (!folder) {
-            auto chosen = defaultFolder();
+            auto chosen = defaultFolder(command.folderUse);
             if (!chosen) {
                 err << "velmora-cli: " << chosen.error().describe() << "\n";
                 return kExitFailed;
             }
             folder = std::move(*chosen);
         }
-        CliContext context{core::AppFolder(std::filesystem::absolute(*folder)), out, err};
+        std::error_code ec;
+        *folder = std::filesystem::absolute(*folder, ec);
+        if (command.folderUse == core::FolderUse::Write) {
+            // A new folder named by --app-folder: every store begins in a folder that exists.
+            std::filesystem::create_directories(*folder, ec);
+            if (ec || !std::filesystem::is_directory(*folder, ec)) {
+                err << "velmora-cli: " << platform::pathText(*folder)
+                    << ": the application folder cannot be created"
+                    << (ec ? ": " + ec.message() : std::string()) << '\n';
+                return kExitFailed;
+            }
+        }
+        CliContext context{core::AppFolder(*folder), out, err};
         const int code = command.run(context, arguments.subspan(command.words.size()));
         if (code == kExitUsage) {
             err << "usage: velmora-cli [--app-folder DIR]";
@@ -196,9 +227,10 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
 
 int runCli(std::span<const std::string> arguments, const std::filesystem::path& executableFolder,
            std::ostream& out, std::ostream& err) {
-    return runCli(arguments,
-                  DefaultAppFolder([&]() -> Result<std::filesystem::path> { return executableFolder; }), out,
-                  err);
+    return runCli(arguments, DefaultAppFolder([&](core::FolderUse) -> Result<std::filesystem::path> {
+                      return executableFolder;
+                  }),
+                  out, err);
 }
 
 }  // namespace velmora::app

@@ -4,6 +4,7 @@
 #include "app/Usage.h"
 #include "base/Result.h"
 #include "core/AppFolder.h"
+#include "core/AppFolderChoice.h"
 
 #include <filesystem>
 #include <functional>
@@ -27,13 +28,16 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-/// One command: its words ("ini get"), the usage line of its arguments, and the function that
-/// runs it with the arguments after its words. The function returns the exit code; it returns
-/// kExitUsage for wrong arguments and the caller prints the usage then.
+/// One command: its words ("ini get"), the usage line of its arguments, the function that runs
+/// it with the arguments after its words, and what it does in the application folder. The
+/// function returns the exit code; it returns kExitUsage for wrong arguments and the caller
+/// prints the usage then. A command that stores files in the application folder finds it
+/// created; one that only reads it (FolderUse::Read) may find it missing, and creates nothing.
 struct CliCommand {
     std::vector<std::string_view> words;
     std::string_view arguments;
     int (*run)(CliContext& context, std::span<const std::string> arguments);
+    core::FolderUse folderUse = core::FolderUse::Write;
 };
 
 /// Each group of commands lives in a file of its own and is listed here.
@@ -42,6 +46,7 @@ std::vector<CliCommand> archiveCommands();
 std::vector<CliCommand> catalogueCommands();
 std::vector<CliCommand> extractCommands();
 std::vector<CliCommand> sourcesCommands();
+std::vector<CliCommand> gamesCommands();
 
 /// Every command of velmora-cli, group by group.
 std::vector<CliCommand> cliCommands();
@@ -50,13 +55,15 @@ std::vector<CliCommand> cliCommands();
 /// manual page says.
 Usage cliUsage();
 
-/// Finds the application folder when --app-folder names none; asked only once a command was
-/// recognised, so a usage error creates nothing.
-using DefaultAppFolder = std::function<Result<std::filesystem::path>()>;
+/// Finds the application folder when --app-folder names none, for a command that uses it as
+/// told; asked only once a command was recognised, so a usage error creates nothing.
+using DefaultAppFolder = std::function<Result<std::filesystem::path>(core::FolderUse)>;
 
 /// Runs velmora-cli with `arguments` (without the program name). The application folder is
 /// the one --app-folder names, or else `defaultFolder`'s; when that fails, its error goes to
-/// `err` and the exit code is kExitFailed. "--help", "-h" and "help" print the usage on `out`
+/// `err` and the exit code is kExitFailed. For a command that stores files there, a missing
+/// application folder is created first (exit code kExitFailed, with the reason on `err`, when
+/// it cannot be). "--help", "-h" and "help" print the usage on `out`
 /// and "--version" the version, both with kExitOk; a word that is no command is named on `err`
 /// above the usage, with kExitUsage.
 int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defaultFolder, std::ostream& out,

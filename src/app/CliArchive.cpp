@@ -2,11 +2,13 @@
 // velmora-cli archive list/unpack: the entries of a game archive, and all its files on disk.
 #include "app/Cli.h"
 #include "core/AppFolder.h"
+#include "extract/ArchiveExtraction.h"
 #include "extract/ArchiveUnpack.h"
 #include "extract/HpiArchive.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace velmora::app {
@@ -49,8 +51,21 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
     // files are written by several threads, and the messages come in the archive's order.
     extract::ArchiveUnpack unpack(shared, folder, {.keptFilesOf = &context.appFolder});
     int failed = 0;
+    std::optional<extract::WriteFailure> refused;
     const auto report = [&](const UnpackedEntry& done) {
         const std::string& path = shared->entries()[done.index].path;
+        if (refused) return;  // the files after the refusal, stopped: the one message said it
+        if (auto refusal = extract::destinationRefusal(done)) {
+            // Every further file would be refused alike (a full disk, no permission): one
+            // message, and the unpacking stops.
+            refused = std::move(refusal);
+            unpack.stop();
+            context.err
+                << "Velmora cannot write into " << refused->folder << ": " << refused->reason
+                << ".\nThe unpacking stopped there; unpack again once the folder can take the files.\n";
+            ++failed;
+            return;
+        }
         switch (done.outcome) {
             case UnpackedEntry::Outcome::Written:
                 core::noteCreated(done.target);
@@ -59,6 +74,10 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
                 return;
             case UnpackedEntry::Outcome::UnsafePath:
                 context.err << shared->name() << ": " << path << ": refused: the path leaves the folder\n";
+                break;
+            case UnpackedEntry::Outcome::PathClash:
+                context.err << shared->name() << ": " << path << ": " << done.error.message << " ("
+                            << done.error.file << ")\n";
                 break;
             case UnpackedEntry::Outcome::FolderRefused:
                 context.err << shared->name() << ": " << path << ": the folder cannot be created\n";
@@ -74,7 +93,7 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
         ++failed;
     };
     const auto& entries = shared->entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size() && !refused; ++i) {
         unpack.add(i, entries[i].path);
         while (auto done = unpack.take()) report(*done);
     }
@@ -86,8 +105,8 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
 
 std::vector<CliCommand> archiveCommands() {
     return {
-        {{"archive", "list"}, "ARCHIVE", archiveList},
-        {{"archive", "unpack"}, "ARCHIVE DIR", archiveUnpack},
+        {{"archive", "list"}, "ARCHIVE", archiveList, core::FolderUse::Read},
+        {{"archive", "unpack"}, "ARCHIVE DIR", archiveUnpack, core::FolderUse::Read},
     };
 }
 

@@ -8,32 +8,50 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "profile/AiText.h"
-#include "profile/AiTextReading.h"
 #include "profile/AiTextCheck.h"
+#include "profile/AiTextReading.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
 
 #include <charconv>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace velmora::app {
 namespace {
 
-// The start of the program, as every command needs it.
+// The start of the program, as every command needs it, and the unit index it leaves.
 struct Started {
-    core::FileList units;
     profile::StartupState state;
+    const core::UnitIndex* units = nullptr;
 };
 
 Started start(CliContext& context) {
     Started started;
-    started.state = profile::startUp(context.appFolder, started.units);
+    core::FileList listing;
+    started.state = profile::startUp(context.appFolder, listing);
+    started.units = &core::UnitIndex::of(context.appFolder);
     for (const Error& problem : started.state.problems) context.err << problem.describe() << '\n';
     return started;
+}
+
+// The start of a command that only reads: a unit cache that was never made (no units folder)
+// reads as empty and stays unmade, so that a list (or a completion) creates no folder.
+Started startToRead(CliContext& context) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(context.appFolder.path(core::kUnitsFolder), ec)) {
+        static const core::UnitIndex none = core::UnitIndex::ofListing(core::FileList());
+        Started started;
+        started.units = &none;
+        return started;
+    }
+    return start(context);
 }
 
 // The exit code of a command that did its work: a failure of the start still counts.
@@ -48,9 +66,35 @@ std::string_view categoryArgument(std::span<const std::string> args) {
     return args.size() > 1 ? std::string_view(args[1]) : std::string_view();
 }
 
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// Says on standard error why `side` and `category` select no unit: no unit has the side, or the
+// side has no unit of the category; each with the names the unit cache does have. kExitFailed,
+// or nullopt when some unit has the side (and `category` is empty).
+std::optional<int> unknownSelection(CliContext& context, const Started& started, std::string_view side,
+                                    std::string_view category) {
+    if (core::selectUnits(context.appFolder, *started.units, side, "").empty()) {
+        context.err << "velmora-cli: no unit of the side \"" << side << "\" is in the unit cache; "
+                    << (started.state.sides.empty() ? "the cache is empty"
+                                                    : "its sides: " + joined(started.state.sides))
+                    << '\n';
+        return kExitFailed;
+    }
+    if (category.empty()) return std::nullopt;
+    context.err << "velmora-cli: the side \"" << side << "\" has no category \"" << category
+                << "\" in the unit cache; its categories: " << joined(core::categoriesOf(*started.units, side))
+                << '\n';
+    return kExitFailed;
+}
+
 int sides(CliContext& context, std::span<const std::string> args) {
     if (!args.empty()) return kExitUsage;
-    const Started started = start(context);
+    const Started started = startToRead(context);
     for (const std::string& side : started.state.sides) context.out << side << '\n';
     if (!started.state.usable) {
         context.err << "velmora-cli: the unit cache is empty; fill it from a game folder with "
@@ -61,26 +105,57 @@ int sides(CliContext& context, std::span<const std::string> args) {
 
 int categories(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1) return kExitUsage;
-    const Started started = start(context);
-    for (const std::string& category : core::categoriesOf(started.units, args[0])) {
+    const Started started = startToRead(context);
+    const auto categories = core::categoriesOf(*started.units, args[0]);
+    for (const std::string& category : categories)
         context.out << category << '\n';
+    if (categories.empty()) {
+        if (auto unknown = unknownSelection(context, started, args[0], {})) return *unknown;
     }
     return finish(started);
 }
 
 int units(CliContext& context, std::span<const std::string> args) {
     if (args.empty() || args.size() > 2) return kExitUsage;
-    const Started started = start(context);
-    for (const auto& unit : core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args))) {
+    const Started started = startToRead(context);
+    const auto selection =
+        core::selectUnits(context.appFolder, *started.units, args[0], categoryArgument(args));
+    for (const auto& unit : selection)
         context.out << unit.fileName << '\t' << unit.title << '\n';
+    if (selection.empty()) {
+        if (auto unknown = unknownSelection(context, started, args[0], categoryArgument(args)))
+            return *unknown;
     }
     return finish(started);
 }
 
-int show(CliContext& context, std::span<const std::string> args) {
+// Takes "--difficulty easy|medium|hard" out of `args`, wherever it stands. False for a
+// difficulty that is none of them, or one given twice.
+bool takeDifficulty(std::vector<std::string>& args, std::optional<profile::Difficulty>& difficulty) {
+    for (auto at = args.begin(); at != args.end();) {
+        if (*at != "--difficulty") {
+            ++at;
+            continue;
+        }
+        if (difficulty || at + 1 == args.end()) return false;
+        difficulty = profile::difficultyNamed(*(at + 1));
+        if (!difficulty) return false;
+        at = args.erase(at, at + 2);
+    }
+    return true;
+}
+
+int show(CliContext& context, std::span<const std::string> given) {
+    std::vector<std::string> args(given.begin(), given.end());
+    std::optional<profile::Difficulty> difficulty;
+    if (!takeDifficulty(args, difficulty)) return kExitUsage;
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
-    const auto selection = core::selectUnits(context.appFolder, started.units, args[0], categoryArgument(args));
+    const auto selection = core::selectUnits(context.appFolder, *started.units, args[0], categoryArgument(args));
+    if (selection.empty()) {
+        if (auto unknown = unknownSelection(context, started, args[0], categoryArgument(args)))
+            return *unknown;
+    }
     int code = finish(started);
     core::ProfileBatch batch;  // the whole selection's missing keys: one write of the store
     const core::ProfileFile store(context.appFolder.path(core::kProfileStore));
@@ -88,9 +163,15 @@ int show(CliContext& context, std::span<const std::string> args) {
         const auto step = profile::profileStep(context.appFolder, unit);
         if (step.writeError) code = failed(context, *step.writeError);
         context.out << unit.fileName << '\t' << step.unitKey;
+        const bool stored = profile::isStorableUnitKey(step.unitKey);
         for (std::string_view key : {profile::kWeightKey, profile::kLimitKey, profile::kBuildMeKey}) {
-            const bool stored = profile::isStorableUnitKey(step.unitKey);
-            context.out << '\t' << (stored ? store.value(step.unitKey, key) : std::string());
+            std::string value;
+            if (stored && difficulty && key != profile::kBuildMeKey) {
+                value = profile::readStoredValue(store, step.unitKey, key).at(difficulty);
+            } else if (stored) {
+                value = store.value(step.unitKey, key);
+            }
+            context.out << '\t' << value;
         }
         context.out << '\n';
     }
@@ -105,27 +186,44 @@ std::optional<int> wholeArgument(std::string_view text) {
     return value;
 }
 
-// True when a file of the unit cache has `unitKey` as its unit key (without regard to case, as
-// the store matches its sections).
-bool someCachedUnitHas(const core::FileList& units, std::string_view unitKey) {
+// The unit key that the user's `typed` key means: `typed` itself when a file of the unit cache
+// has it as its unit key (without regard to case, as the store matches its sections); otherwise
+// `typed` with the ";" that unit keys end in, when a file has that (as "sources" takes a key);
+// nullopt when no file has either.
+std::optional<std::string> cachedUnitKey(const core::UnitIndex& units, std::string_view typed) {
+    const std::string withSemicolon = std::string(typed) + ";";
+    bool withSemicolonFound = false;
     for (std::size_t i = 0; i < units.count(); ++i) {
-        const core::ProfileFile unit(units.filePath(i));
-        if (core::equalsNoCase(unit.value(core::kUnitInfoSection, core::kUnitNameKey), unitKey)) return true;
+        const std::string_view unitKey = units.unit(i).unitKey;
+        if (core::equalsNoCase(unitKey, typed)) return std::string(typed);
+        withSemicolonFound = withSemicolonFound || core::equalsNoCase(unitKey, withSemicolon);
     }
-    return false;
+    if (withSemicolonFound) return withSemicolon;
+    return std::nullopt;
 }
 
-int set(CliContext& context, std::span<const std::string> args) {
-    if (args.size() != 3) return kExitUsage;
+int set(CliContext& context, std::span<const std::string> given) {
+    std::vector<std::string> args(given.begin(), given.end());
+    std::optional<profile::Difficulty> difficulty;
+    if (!takeDifficulty(args, difficulty) || args.size() != 3) return kExitUsage;
+    // A weight in tenths may have decimals (2.5 for 0.25); a weight or limit may be "default".
+    const bool text = args[2] == profile::kGameDefault ||
+                      (profile::isPlainDecimal(args[2]) && args[2].find('.') != std::string::npos &&
+                       core::equalsNoCase(args[1], profile::kWeightKey));
     const auto value = wholeArgument(args[2]);
-    if (!value) return kExitUsage;
+    if (!text && !value) return kExitUsage;
     const Started started = start(context);
-    if (auto written = profile::writeThrough(context.appFolder, args[0], args[1], *value); !written) {
+    const auto cached = cachedUnitKey(*started.units, args[0]);
+    const std::string& unitKey = cached ? *cached : args[0];
+    auto written = text ? profile::writeThrough(context.appFolder, unitKey, args[1],
+                                                std::string_view(args[2]), difficulty)
+                        : profile::writeThrough(context.appFolder, unitKey, args[1], *value, difficulty);
+    if (!written) {
         context.err << written.error().describe() << '\n';
         return written.error().kind == ErrorKind::Usage ? kExitUsage : kExitFailed;
     }
     // Still stored: the profile waits for a unit extracted later. A typo shows here.
-    if (!someCachedUnitHas(started.units, args[0])) {
+    if (!cached) {
         context.err << "velmora-cli: no cached unit has the unit key \"" << args[0]
                     << "\"; the value is stored for a unit extracted later\n";
     }
@@ -144,31 +242,70 @@ int allUnits(CliContext& context, std::span<const std::string> args, bool includ
 int includeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, true); }
 int excludeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, false); }
 
+// Notes of an AI text, one line each: KIND, TAB, "line N", TAB, TEXT; KIND, TAB, "and N more".
+void appendNotes(std::string& out, std::span<const profile::AiTextNote> notes) {
+    for (const profile::AiTextNote& note : notes) {
+        out.append(note.kind).append("\t");
+        if (note.line > 0) out.append("line ").append(std::to_string(note.line)).append("\t");
+        out.append(note.text).append("\n");
+    }
+}
+
 int aiText(CliContext& context, std::span<const std::string> args) {
     const bool check = !args.empty() && args[0] == "--check";
     if (check) args = args.subspan(1);
-    const bool toFile = args.size() == 2 && args[0] == "--output";
-    if (!args.empty() && !toFile) return kExitUsage;
-    const Started started = start(context);
-    const auto generated = profile::generateAiText(context.appFolder);
-    int code = finish(started);
-    if (generated.storeError) code = failed(context, *generated.storeError);
-    if (check) {
-        for (const std::string& line : profile::aiTextNoteLines(profile::checkAiText(context.appFolder)))
-            context.err << line << '\n';
+    const std::string* output = nullptr;
+    const std::string* into = nullptr;
+    if (args.size() == 2 && (args[0] == "--output" || args[0] == "--into") && !args[1].empty()) {
+        (args[0] == "--output" ? output : into) = &args[1];
+    } else if (!args.empty()) {
+        return kExitUsage;
     }
-    if (!toFile) {
+    const Started started = start(context);
+    int code = finish(started);
+    std::string notes;
+    if (check) {
+        for (const std::string& line : profile::aiTextNoteLines(profile::checkAiText(context.appFolder))) {
+            notes += line + '\n';
+        }
+    }
+    if (into != nullptr) {
+        const auto merged = profile::mergeStoreIntoAiText(context.appFolder, *into);
+        if (!merged) return failed(context, merged.error());
+        appendNotes(notes, merged->blanketFirst);
+        context.err << notes;
+        if (auto saved = profile::saveIntoAiText(context.appFolder, *merged); !saved)
+            return failed(context, saved.error());
+        context.err << "velmora-cli: " << *into << ": " << profile::mergeSummary(merged->merge) << '\n';
+        return code;
+    }
+    const auto generated = profile::generateAiText(context.appFolder);
+    if (generated.storeError) code = failed(context, *generated.storeError);
+    context.err << notes;
+    if (output == nullptr) {
         context.out << generated.text;
         return code;
     }
-    if (auto saved = profile::saveAiText(context.appFolder, args[1], generated.text); !saved) {
+    if (auto saved = profile::saveAiText(context.appFolder, *output, generated.text); !saved) {
         return failed(context, saved.error());
     }
     return code;
 }
 
 // A stored value in the change list: "none" when none is stored.
-std::string_view shownValue(const std::string& stored) { return stored.empty() ? std::string_view("none") : stored; }
+std::string_view shownValue(const std::string& stored) {
+    return stored.empty() ? std::string_view("none") : stored;
+}
+
+void printChange(std::string& out, std::string_view key, const std::string& before,
+                 const std::string& after) {
+    out.append("\t")
+        .append(key)
+        .append(" ")
+        .append(shownValue(before))
+        .append(" -> ")
+        .append(shownValue(after));
+}
 
 int aiOpen(CliContext& context, std::span<const std::string> args) {
     bool dryRun = false;
@@ -186,25 +323,42 @@ int aiOpen(CliContext& context, std::span<const std::string> args) {
     const Started started = start(context);
     const auto plan = profile::planAiTextFile(context.appFolder, *file);
     if (!plan) return failed(context, plan.error());
+    std::string out;
     for (const profile::AiUnitChange& unit : plan->units) {
         if (!unit.changes()) continue;
-        context.out << unit.unitKey << "\tWeight " << shownValue(unit.oldWeight) << " -> " << unit.weight
-                    << "\tLimit " << shownValue(unit.oldLimit) << " -> " << unit.limit << "\tBuildMe "
-                    << shownValue(unit.oldBuildMe) << " -> " << unit.buildMe << '\n';
+        out += unit.unitKey;
+        printChange(out, profile::kWeightKey, unit.oldWeight.own, unit.weight.own);
+        printChange(out, profile::kLimitKey, unit.oldLimit.own, unit.limit.own);
+        printChange(out, profile::kBuildMeKey, unit.oldBuildMe, unit.buildMe);
+        for (const profile::Difficulty d : profile::kDifficulties) {
+            const auto i = static_cast<std::size_t>(d);
+            if (unit.oldWeight.perDifficulty[i] != unit.weight.perDifficulty[i]) {
+                printChange(out, profile::difficultyKey(profile::kWeightKey, d),
+                            unit.oldWeight.perDifficulty[i], unit.weight.perDifficulty[i]);
+            }
+            if (unit.oldLimit.perDifficulty[i] != unit.limit.perDifficulty[i]) {
+                printChange(out, profile::difficultyKey(profile::kLimitKey, d),
+                            unit.oldLimit.perDifficulty[i], unit.limit.perDifficulty[i]);
+            }
+        }
+        out += '\n';
     }
-    for (const profile::AiTextNote& note : profile::notesOf(*plan)) {
-        context.err << note.kind << "\tline " << note.line << '\t' << note.text << '\n';
-    }
+    context.out << out;
+    // Written at once: a damaged text may give many notes.
+    std::string notes;
+    appendNotes(notes, profile::notesOf(*plan));
     const std::size_t changed = plan->changeCount();
+    notes += "velmora-cli: " + std::to_string(changed) + " of " + std::to_string(plan->units.size()) +
+             " units named ";
     if (dryRun) {
-        context.err << "velmora-cli: " << changed << " of " << plan->units.size()
-                    << " units named would change; dry run, nothing written\n";
+        context.err << notes << "would change; dry run, nothing written\n";
         return finish(started);
     }
     if (auto applied = profile::applyAiTextPlan(context.appFolder, *plan); !applied) {
+        context.err << notes << "would change\n";
         return failed(context, applied.error());
     }
-    context.err << "velmora-cli: " << changed << " of " << plan->units.size() << " units named changed\n";
+    context.err << notes << "changed\n";
     return finish(started);
 }
 
@@ -246,14 +400,14 @@ int recategorise(CliContext& context, std::span<const std::string> args) {
 
 std::vector<CliCommand> catalogueCommands() {
     return {
-        {{"sides"}, "", sides},
-        {{"categories"}, "SIDE", categories},
-        {{"units"}, "SIDE [CATEGORY]", units},
-        {{"show"}, "SIDE [CATEGORY]", show},
-        {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE", set},
+        {{"sides"}, "", sides, core::FolderUse::Read},
+        {{"categories"}, "SIDE", categories, core::FolderUse::Read},
+        {{"units"}, "SIDE [CATEGORY]", units, core::FolderUse::Read},
+        {{"show"}, "SIDE [CATEGORY] [--difficulty easy|medium|hard]", show},
+        {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE [--difficulty easy|medium|hard]", set},
         {{"include-all"}, "", includeAll},
         {{"exclude-all"}, "", excludeAll},
-        {{"ai-text"}, "[--check] [--output FILE]", aiText},
+        {{"ai-text"}, "[--check] [--output FILE] [--into FILE]", aiText},
         {{"ai-open"}, "FILE [--dry-run]", aiOpen},
         {{"export"}, "FILE", exportCommand},
         {{"import"}, "FILE", importCommand},

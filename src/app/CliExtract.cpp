@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli extract: the extraction run of the window program's "Load Units" dialog, from a
 // script. The archive list is the TA directory's; status texts go to standard output, one line
-// each, and messages to standard error as "title: text", followed by one line on what the run
-// put into the unit cache.
+// each (the blank ones that clear the dialog's status line left out), and messages to standard
+// error as "title: text", followed by one line on what the run put into the unit cache.
 #include "app/Cli.h"
 #include "core/FileList.h"
 #include "core/Prompts.h"
 #include "extract/ExtractionRun.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace velmora::app {
@@ -73,10 +75,26 @@ int extractUnits(CliContext& context, std::span<const std::string> args) {
         }
     }
     if (!taDirectory) return kExitUsage;
+    const bool archivesChosen =
+        choice.advanced ? !checked.empty() : choice.original || choice.cc || choice.others || choice.patch;
+    if (!archivesChosen && !choice.deleteOld) {
+        context.err
+            << "velmora-cli: extract: no archive chosen; --original, --cc, --others and --patch choose "
+               "the game's archives as Load Units does, --advanced NAME ... archives by name\n";
+        return kExitUsage;
+    }
 
     CliPrompts prompts(context.err, choice.deleteOld);
     const core::FileList gameFiles(fs::absolute(*taDirectory));
-    if (!extract::confirmTaDirectory(gameFiles, prompts)) return kExitFailed;
+    if (!extract::confirmTaDirectory(gameFiles, prompts)) {
+        // The dialog's message names no folder; a script wants to know which one was looked at.
+        std::error_code ec;
+        context.err << platform::pathText(gameFiles.path())
+                    << (fs::is_directory(gameFiles.path(), ec) ? ": no totala.exe in this folder"
+                                                               : ": no such folder")
+                    << '\n';
+        return kExitFailed;
+    }
 
     std::vector<ArchiveListItem> list;
     for (const std::string& name : extract::archiveNames(gameFiles)) {
@@ -92,9 +110,12 @@ int extractUnits(CliContext& context, std::span<const std::string> args) {
     }
 
     extract::ExtractionRun run(context.appFolder, prompts);
-    const auto outcome = run.run(gameFiles.path(), choice, std::move(list), [&context](const std::string& text) {
-        context.out << text << '\n' << std::flush;
-    });
+    const auto outcome =
+        run.run(gameFiles.path(), choice, std::move(list), [&context](const std::string& text) {
+            // The dialog clears its status line with an empty text, or one of blanks: no line here.
+            if (text.find_first_not_of(' ') == std::string::npos) return;
+            context.out << text << '\n' << std::flush;
+        });
     const bool restart = outcome.restartRequired();
     if (restart) prompts.message(extract::kRestartText, extract::kRestartTitle);
     // Standard output carries the status texts alone; what the run put into the cache follows

@@ -74,7 +74,7 @@ int sources(CliContext& context, std::span<const std::string> args) {
 
 std::vector<CliCommand> sourcesCommands() {
     return {
-        {{"sources"}, "[UNITKEY]", sources},
+        {{"sources"}, "[UNITKEY]", sources, core::FolderUse::Read},
     };
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Usage.h"
 
+#include "platform/Paths.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -162,7 +164,18 @@ std::string manualPage(const Usage& usage) {
     return page;
 }
 
+std::string_view userDataFolderText() {
+    if (platform::kWindows) return "%APPDATA%\\TA Velmora 2.0";
+    return "~/.local/share/TA Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when that is set)";
+}
+
+std::string seeAlso(std::string_view program) {
+    return std::string(program) + (platform::kWindows ? " --help" : "(1)");
+}
+
 Usage windowProgramUsage() {
+    const std::string settings = platform::kWindows ? "%APPDATA%\\TA Velmora 2.0\\TA Velmora 2.0.ini"
+                                                    : "~/.config/TA Velmora 2.0/TA Velmora 2.0.ini";
     return {
         .program = "velmora",
         .summary =
@@ -176,9 +189,12 @@ Usage windowProgramUsage() {
             "have (limit). Every change is stored at once; Save AI writes the AI text of Weight and "
             "Limit lines for the game.\n"
             "\n"
-            "Press Load Units to extract the units of a game folder; started from inside a game folder, "
-            "the dialog opens right on it. The program must be restarted to load new units. "
-            "velmora-make-demo writes a demo game folder of invented units to try it without the game.",
+            "Press Load Units to extract the units of a game folder. The dialog opens on the game folder "
+            "the program was started in, or else on the one extracted from last, or else on the first "
+            "game found where Total Annihilation is usually installed (velmora-cli games lists them), and "
+            "lists every game found. After an extraction the program starts again by itself with the new "
+            "units. velmora-make-demo writes a demo game folder of invented units to try it without the "
+            "game.",
         .sections =
             {
                 {.title = "options",
@@ -191,36 +207,61 @@ Usage windowProgramUsage() {
                      "Velmora keeps the unit cache (units, unitpics), the unit profile store UnitInfo.dat, "
                      "the category overrides fubar.dat, the game palette palette.dat and UnitSources.txt, "
                      "the record of the archive each cached file came from, in its application folder: the "
-                     "folder of the program when it can write there or when a file named "
-                     "portable lies beside the program, and otherwise the per-user data folder "
-                     "~/.local/share/TA Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when that is set).\n"
+                     "folder of the program when a file named portable lies beside it, or when the "
+                     "program is not installed (a build tree, an unpacked zip) and can write there; "
+                     "otherwise the per-user data folder " +
+                     std::string(userDataFolderText()) +
+                     ".\n"
                      "\n"
-                     "The options (highlight colours and slider maxima) are kept in "
-                     "~/.config/TA Velmora 2.0/TA Velmora 2.0.ini.",
+                     "The options (highlight colours and slider maxima), the window's place, side and "
+                     "category, the last game folder and the last AI text are kept in " +
+                     settings + ".",
                  .items = {}},
-                {.title = "see also", .paragraph = "velmora-cli(1), velmora-make-demo(1)", .items = {}},
+                {.title = "exit status",
+                 .paragraph =
+                     "0 when the window is closed, 1 when no display or no folder for the files was found.",
+                 .items = {}},
+                {.title = "see also",
+                 .paragraph = seeAlso("velmora-cli") + ", " + seeAlso("velmora-make-demo"),
+                 .items = {}},
             },
     };
 }
 
-Usage usageFromText(std::string_view program, std::string_view summary, std::string_view text) {
-    Usage usage{.program = std::string(program),
-                .summary = std::string(summary),
-                .synopsis = {},
-                .description = {},
-                .sections = {}};
-    const std::size_t lineEnd = std::min(text.find('\n'), text.size());
-    std::string_view first = text.substr(0, lineEnd);
-    const std::string lead = "usage: " + std::string(program);
-    if (first.starts_with(lead)) {
-        first.remove_prefix(lead.size());
-        while (first.starts_with(' '))
-            first.remove_prefix(1);
-        usage.synopsis = std::string(first);
-        text.remove_prefix(std::min(lineEnd + 1, text.size()));
-    }
-    usage.description = std::string(text);
-    return usage;
+Usage demoProgramUsage() {
+    return {
+        .program = "velmora-make-demo",
+        .summary = "write a demo Total Annihilation folder of invented units",
+        .synopsis = "DIR | --help | --version",
+        .description =
+            "velmora-make-demo writes a made-up Total Annihilation folder into DIR, creating it and its "
+            "parents, for trying Velmora without the game: an empty totala.exe beside the archives "
+            "totala1.hpi, ccdata.ccx, the third-party frontier.ufo and the patch rev31.gp3, in the "
+            "game's own archive formats, holding sixty invented ARM and CORE units with their pictures "
+            "and a palette. Nothing in it is taken from the game. Files of the same names in DIR are "
+            "replaced; nothing else there is touched. totala.exe is written last, so a folder that "
+            "holds it is complete.",
+        .sections =
+            {
+                {.title = "options",
+                 .paragraph = {},
+                 .items = {{"-h, --help", "print this text and exit"},
+                           {"--version", "print the version and exit"}}},
+                {.title = "example",
+                 .paragraph = {},
+                 .items =
+                     {{"velmora-make-demo ta-demo", "write the demo folder ta-demo in the current folder"},
+                      {"cd ta-demo && velmora", "start Velmora there: Load Units opens on the demo folder"},
+                      {"velmora-cli extract ta-demo --original --cc --others --patch",
+                       "or extract its units from a script, as Load Units does"}}},
+                {.title = "exit status",
+                 .paragraph = "0 success, 1 when the folder or a file cannot be written, 2 usage error.",
+                 .items = {}},
+                {.title = "see also",
+                 .paragraph = seeAlso("velmora") + ", " + seeAlso("velmora-cli"),
+                 .items = {}},
+            },
+    };
 }
 
 }  // namespace velmora::app

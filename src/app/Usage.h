@@ -42,12 +42,19 @@ std::string helpText(const Usage& usage);
 /// under its title in capitals. Every character that roff would read as markup is escaped.
 std::string manualPage(const Usage& usage);
 
+/// The per-user data folder as the usage texts name it on this system: "~/.local/share/TA
+/// Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when that is set)", or "%APPDATA%\TA Velmora 2.0"
+/// on Windows.
+std::string_view userDataFolderText();
+
+/// How the usage texts point at another program's description: "velmora-cli(1)", a manual page,
+/// or "velmora-cli --help" on Windows, which has none.
+std::string seeAlso(std::string_view program);
+
 /// The usage of the window program, velmora.
 Usage windowProgramUsage();
 
-/// The usage of a program that prints only a plain usage text, such as velmora-make-demo's
-/// "usage: velmora-make-demo DIR" and a description below: the synopsis is what follows the
-/// program name on the "usage:" line, the description the lines after it.
-Usage usageFromText(std::string_view program, std::string_view summary, std::string_view text);
+/// The usage of velmora-make-demo, the demo game folder's writer.
+Usage demoProgramUsage();
 
 }  // namespace velmora::app

@@ -2,8 +2,7 @@
 // velmora-usage-files: writes, at build time, the files made from the programs' usage (the
 // manual pages and the bash completion of velmora-cli), so that they say what --help says.
 //
-//   velmora-usage-files manual velmora|velmora-cli OUT
-//   velmora-usage-files manual-from-text PROGRAM SUMMARY TEXTFILE OUT
+//   velmora-usage-files manual velmora|velmora-cli|velmora-make-demo OUT
 //   velmora-usage-files completion TEMPLATE OUT
 #include "app/Cli.h"
 #include "app/Usage.h"
@@ -53,8 +52,7 @@ std::string completionTable() {
 }
 
 int usageError() {
-    std::cerr << "usage: velmora-usage-files manual velmora|velmora-cli OUT\n"
-                 "       velmora-usage-files manual-from-text PROGRAM SUMMARY TEXTFILE OUT\n"
+    std::cerr << "usage: velmora-usage-files manual velmora|velmora-cli|velmora-make-demo OUT\n"
                  "       velmora-usage-files completion TEMPLATE OUT\n";
     return 2;
 }
@@ -69,19 +67,12 @@ int main(int argc, char** argv) {
             usage = velmora::app::windowProgramUsage();
         } else if (args[1] == "velmora-cli") {
             usage = velmora::app::cliUsage();
+        } else if (args[1] == "velmora-make-demo") {
+            usage = velmora::app::demoProgramUsage();
         } else {
             return usageError();
         }
         return writeText(args[2], velmora::app::manualPage(usage)) ? 0 : 1;
-    }
-    if (args.size() == 5 && args[0] == "manual-from-text") {
-        const auto text = readText(args[3]);
-        if (!text) {
-            std::cerr << "velmora-usage-files: " << args[3] << ": cannot be read\n";
-            return 1;
-        }
-        const Usage usage = velmora::app::usageFromText(args[1], args[2], *text);
-        return writeText(args[4], velmora::app::manualPage(usage)) ? 0 : 1;
     }
     if (args.size() == 3 && args[0] == "completion") {
         auto text = readText(args[1]);

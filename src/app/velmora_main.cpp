@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ProgramOutput.h"
 #include "app/Usage.h"
 #include "core/AppFolderChoice.h"
 #include "platform/Process.h"
@@ -7,12 +8,43 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QList>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QtGlobal>
 
+#include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <string>
 #include <string_view>
+#include <utility>
+
+namespace {
+
+// What Qt said while the application started; said again once it has started.
+QList<std::pair<QtMsgType, QString>> startupMessages;
+
+// Qt ends the program (abort, exit code 134) when no platform plugin can open a display. While
+// the application starts, its fatal message becomes a plain one and exit code 1: a window
+// program started where there is no display (a terminal over ssh, a script) is no crash.
+void startupMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtFatalMsg) {
+        startupMessages.append({type, text});
+        return;
+    }
+    const bool noDisplayNamed =
+        std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+    const std::string reason = noDisplayNamed              ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                               : startupMessages.isEmpty() ? text.toStdString()
+                                                           : startupMessages.front().second.toStdString();
+    velmora::app::ProgramStream err(velmora::app::descriptorSink(2));
+    err.stream() << "velmora: no display was found: " << reason
+                 << "\nvelmora is a window program; velmora-cli runs its functions without a display.\n";
+    err.finish();
+    std::_Exit(1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // --help and --version answer on standard output before any window (or display) is needed;
@@ -20,18 +52,31 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
         const bool help = argument == "--help" || argument == "-h";
-        if (!help && argument != "--version") continue;
-        velmora::platform::useParentConsole();
-        velmora::platform::writeOutputAsIs();
-        if (help) {
-            std::cout << velmora::app::helpText(velmora::app::windowProgramUsage());
-        } else {
-            std::cout << "velmora " << velmora::app::programVersion() << '\n';
+        if (help || argument == "--version") {
+            velmora::platform::useParentConsole();
+            velmora::app::ProgramStream out(velmora::app::descriptorSink(1));
+            velmora::app::ProgramStream err(velmora::app::descriptorSink(2));
+            if (help) {
+                out.stream() << velmora::app::helpText(velmora::app::windowProgramUsage());
+            } else {
+                out.stream() << "velmora " << velmora::app::programVersion() << '\n';
+            }
+            return velmora::app::finishProgram("velmora", out, err, 0);
         }
         return 0;
     }
 
+    const QtMessageHandler usual = qInstallMessageHandler(startupMessage);
     QApplication application(argc, argv);
+    qInstallMessageHandler(usual);
+    for (const auto& [type, text] : std::as_const(startupMessages)) {
+        if (type == QtDebugMsg || type == QtInfoMsg) {
+            qInfo().noquote() << text;
+        } else {
+            qWarning().noquote() << text;
+        }
+    }
+    startupMessages.clear();
     // The application name also names the per-user data folder (AppDataLocation), which
     // velmora-cli finds by the same name.
     QApplication::setApplicationName(
@@ -43,9 +88,10 @@ int main(int argc, char** argv) {
     // Lets the desktop match the window with the installed velmora.desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
 
-    // The executable's folder, or the per-user data folder when that cannot be written (an
-    // installed copy); a file named "portable" beside the executable keeps its folder. Both in
-    // the system's own spelling ("C:\Games\Velmora"), as messages show the paths made from them.
+    // The executable's folder, or the per-user data folder for an installed copy or one that
+    // cannot write beside itself; a file named "portable" beside the executable keeps its folder.
+    // Both in the system's own spelling ("C:\Games\Velmora"), as messages show the paths made
+    // from them.
     const auto systemPath = [](const QString& path) {
         return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
     };

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace velmora::core {
@@ -14,10 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One folder's names by their small-letter form; the first in name order wins.
+// One folder's names by their small-letter form; the first in name order wins. `spellings`
+// holds every name whose small-letter form another name shares, so that an exact spelling
+// among several is found too.
 struct FolderIndex {
     fs::file_time_type stamp;
     std::unordered_map<std::string, std::string> byFolded;
+    std::unordered_set<std::string> spellings;
 };
 
 std::unordered_map<std::string, FolderIndex>& folderCache() {
@@ -27,7 +31,10 @@ std::unordered_map<std::string, FolderIndex>& folderCache() {
 
 void addName(FolderIndex& index, const std::string& name) {
     auto [it, inserted] = index.byFolded.try_emplace(fold(name), name);
-    if (!inserted && name < it->second) it->second = name;
+    if (inserted || it->second == name) return;
+    index.spellings.insert(it->second);
+    index.spellings.insert(name);
+    if (name < it->second) it->second = name;
 }
 
 const FolderIndex* indexOf(const fs::path& folder) {
@@ -37,7 +44,7 @@ const FolderIndex* indexOf(const fs::path& folder) {
     auto& cache = folderCache();
     auto it = cache.find(platform::pathText(folder));
     if (it != cache.end() && it->second.stamp == stamp) return &it->second;
-    FolderIndex index{stamp, {}};
+    FolderIndex index{stamp, {}, {}};
     for (fs::directory_iterator dir(folder, ec), end; !ec && dir != end; dir.increment(ec)) {
         addName(index, platform::pathText(dir->path().filename()));
     }
@@ -93,6 +100,29 @@ fs::path resolveNoCase(const fs::path& base, std::string_view relative) {
         result += "/";
     }
     return result;
+}
+
+std::vector<fs::path> resolveNamesNoCase(const fs::path& folder, std::span<const std::string> names) {
+    std::vector<fs::path> paths;
+    paths.reserve(names.size());
+    // The listing is cached under the folder's name without a trailing separator.
+    const fs::path base = folder.has_filename() ? folder : folder.parent_path();
+    const FolderIndex* index = indexOf(base);
+    for (const std::string& name : names) {
+        const std::string* found = nullptr;
+        if (index != nullptr) {
+            const auto match = index->byFolded.find(fold(name));
+            // The exact spelling first where the system tells spellings apart, as resolveNoCase
+            // finds it by looking.
+            if (match != index->byFolded.end()) {
+                const bool exact =
+                    !platform::kNamesIgnoreCase && (match->second == name || index->spellings.contains(name));
+                found = exact ? &name : &match->second;
+            }
+        }
+        paths.push_back(base / platform::textPath(found != nullptr ? *found : name));
+    }
+    return paths;
 }
 
 void noteCreated(const fs::path& file) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::core {
 
@@ -13,6 +16,11 @@ namespace velmora::core {
 /// result (a folder). Folder listings are cached and re-read when a folder's modification time
 /// changes, so resolving many names in one big folder stays linear.
 std::filesystem::path resolveNoCase(const std::filesystem::path& base, std::string_view relative);
+
+/// resolveNoCase(folder, name) for each of `names` (plain names, no separator), from one look at
+/// the folder's cached listing instead of a look at each file: for many names in one big folder.
+std::vector<std::filesystem::path> resolveNamesNoCase(const std::filesystem::path& folder,
+                                                      std::span<const std::string> names);
 
 /// Tells the listing cache that the program itself created `file`, so that the next
 /// resolveNoCase in its folder finds it without re-reading the folder.

@@ -47,12 +47,26 @@ fs::path userDataFolder() {
     return platform::userDataBase() / kApplicationName;
 }
 
+#ifndef VELMORA_INSTALLED_MARKER
+#error "VELMORA_INSTALLED_MARKER must name the installed marker (src/core/CMakeLists.txt)"
+#endif
+
+std::string_view installedMarker() { return VELMORA_INSTALLED_MARKER; }
+
+bool isInstalled(const fs::path& executableFolder) {
+    return isFile((executableFolder / fs::path(installedMarker())).lexically_normal());
+}
+
 Result<fs::path> chooseApplicationFolder(const fs::path& executableFolder, const fs::path& userDataFolder,
-                                         const FolderWritable& writable) {
+                                         const FolderWritable& writable, FolderUse use) {
     std::error_code ec;
     const fs::path executable = absoluteFolder(executableFolder, ec);
     if (ec) return fail(ErrorKind::Io, "the program's folder cannot be found: " + ec.message());
-    if (isFile(resolveNoCase(executable, kPortableMarker)) || writable(executable)) return executable;
+    if (isFile(resolveNoCase(executable, kPortableMarker))) return executable;
+    // An installed program never writes beside itself, even where it could (root, or a prefix
+    // the user owns): the package manager owns that folder, and a removal would leave the
+    // files behind.
+    if (!isInstalled(executable) && writable(executable)) return executable;
 
     if (userDataFolder.empty()) {
         return fail(ErrorKind::Usage,
@@ -61,6 +75,7 @@ Result<fs::path> chooseApplicationFolder(const fs::path& executableFolder, const
     }
     const fs::path folder = absoluteFolder(userDataFolder, ec);
     if (ec) return fail(ErrorKind::Io, "the per-user data folder cannot be found: " + ec.message());
+    if (use == FolderUse::Read) return folder;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec)) {
         return fail(ErrorKind::Io,

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Catalogue.h"
 
-#include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
 
@@ -24,15 +23,16 @@ bool isExcludedSide(std::string_view side) {
 
 }  // namespace
 
-std::vector<std::string> scanSides(const FileList& units) {
+std::vector<std::string> scanSides(const UnitIndex& units) {
     std::vector<std::string> sides;
     // Small-letter sides whose fate is known. The list only grows, so a side once blocked stays
     // blocked, and one once listed blocks itself: each distinct value is tested against the
     // list once, the rest of the files cost one look-up.
     std::unordered_set<std::string> decided;
     for (std::size_t i = 0; i < units.count(); ++i) {
-        if (!isUnitDefinitionName(units.name(i))) continue;
-        const auto side = bareValue(ProfileFile(units.filePath(i)).value(kUnitInfoSection, kSideKey));
+        const IndexedUnit unit = units.unit(i);
+        if (!isUnitDefinitionName(unit.fileName)) continue;
+        const auto side = bareValue(unit.side);
         if (!side) continue;
         if (!decided.insert(fold(*side)).second) continue;
         bool blocked = isExcludedSide(*side);
@@ -42,47 +42,61 @@ std::vector<std::string> scanSides(const FileList& units) {
     return sides;
 }
 
-std::vector<std::string> categoriesOf(const FileList& units, std::string_view side) {
+std::vector<std::string> scanSides(const FileList& units) { return scanSides(UnitIndex::ofListing(units)); }
+
+std::vector<std::string> categoriesOf(const UnitIndex& units, std::string_view side) {
     std::vector<std::string> categories;
     std::unordered_set<std::string> seen;
-    const std::string wanted = fold(side) + ";";
     for (std::size_t i = 0; i < units.count(); ++i) {
-        if (!isUnitDefinitionName(units.name(i))) continue;
-        const ProfileFile unit(units.filePath(i));
-        if (fold(unit.value(kUnitInfoSection, kSideKey)) != wanted) continue;
-        const auto category = bareValue(unit.value(kUnitInfoSection, kCategoryKey));
+        const IndexedUnit unit = units.unit(i);
+        if (!isUnitDefinitionName(unit.fileName)) continue;
+        // The whole side text must be the side followed by ";".
+        if (unit.side.empty() || unit.side.back() != ';' ||
+            !equalsNoCase(unit.side.substr(0, unit.side.size() - 1), side)) {
+            continue;
+        }
+        const auto category = bareValue(unit.category);
         if (!category) continue;
         if (seen.insert(fold(*category)).second) categories.push_back(*category);
     }
     return categories;
 }
 
-std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& units, std::string_view side,
-                                     std::string_view category) {
+std::vector<std::string> categoriesOf(const FileList& units, std::string_view side) {
+    return categoriesOf(UnitIndex::ofListing(units), side);
+}
+
+std::vector<SelectedUnit> selectUnits(const AppFolder& app, const UnitIndex& units, std::string_view side,
+                                      std::string_view category) {
     std::vector<SelectedUnit> selection;
+    std::vector<std::string> pictures;
     const std::string sideText = std::string(side) + ";";
     const std::string categoryText = std::string(category) + ";";
     for (std::size_t i = 0; i < units.count(); ++i) {
-        const std::string& fileName = units.name(i);
-        if (!isUnitDefinitionName(fileName)) continue;
-        const ProfileFile unit(units.filePath(i));
+        const IndexedUnit unit = units.unit(i);
+        if (!isUnitDefinitionName(unit.fileName)) continue;
         // A unit file too large to be one reads as having no keys, which every side would take.
-        if (unit.oversized()) continue;
-        std::string title = bareValue(unit.value(kUnitInfoSection, kNameKey)).value_or(std::string());
-        const std::string unitCategory = unit.value(kUnitInfoSection, kCategoryKey);
-        const std::string unitSide = unit.value(kUnitInfoSection, kSideKey);
-        if (!containsNoCase(sideText, unitSide)) continue;
-        if (!category.empty() && !containsNoCase(categoryText, unitCategory)) continue;
+        if (unit.oversized) continue;
+        if (!containsNoCase(sideText, unit.side)) continue;
+        if (!category.empty() && !containsNoCase(categoryText, unit.category)) continue;
         SelectedUnit selected;
-        selected.fileName = fileName;
-        selected.title = std::move(title);
+        selected.fileName = unit.fileName;
+        selected.title = bareValue(unit.name).value_or(std::string());
         selected.fbiPath = units.filePath(i);
-        selected.picturePath = app.path(unitPicturePath(fileName));
-        selected.unitKey = unit.value(kUnitInfoSection, kUnitNameKey);
-        selected.description = unit.value(kUnitInfoSection, kDescriptionKey);
+        selected.unitKey = unit.unitKey;
+        selected.description = unit.description;
+        pictures.push_back(unitPictureName(unit.fileName));
         selection.push_back(std::move(selected));
     }
+    std::vector<std::filesystem::path> found = resolveNamesNoCase(app.path(kUnitPicturesFolder), pictures);
+    for (std::size_t i = 0; i < selection.size(); ++i)
+        selection[i].picturePath = std::move(found[i]);
     return selection;
+}
+
+std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& units, std::string_view side,
+                                      std::string_view category) {
+    return selectUnits(app, UnitIndex::ofListing(units), side, category);
 }
 
 std::vector<SelectedUnit> unitsMatching(std::vector<SelectedUnit> units, std::string_view text) {

@@ -3,15 +3,17 @@
 
 #include "core/AppFolder.h"
 #include "core/FileList.h"
+#include "core/UnitIndex.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The unit catalogue: the sides, the categories of a side and the units of a category, read
-// from the unit definition files of a listing of the units folder. Each function reads each
-// listed unit file once and never writes.
+// The unit catalogue: the sides, the categories of a side and the units of a category, from
+// the unit index (UnitIndex), which holds what each file of the units folder says. Nothing here
+// reads a unit file or writes. Each function also takes a listing of the units folder: it then
+// reads each listed file once.
 namespace velmora::core {
 
 /// The side list: for each listed .fbi file in listing order, the bare value of its "side"
@@ -19,6 +21,7 @@ namespace velmora::core {
 /// blocks a later COR, and ARM blocks a later arm) or it contains one of "Monster", "npc",
 /// "mission", "animal". Entries keep the spelling of the first file that had them. Files that
 /// cannot be read, or have no side, add nothing; an empty listing gives an empty list.
+std::vector<std::string> scanSides(const UnitIndex& units);
 std::vector<std::string> scanSides(const FileList& units);
 
 /// The category list of `side`: for each listed .fbi file whose whole "side" text equals
@@ -26,6 +29,7 @@ std::vector<std::string> scanSides(const FileList& units);
 /// category once (without regard to case, spelled as first met), in the order first met. A
 /// "tedclass" of ";" alone gives the empty category; a missing one adds nothing. An empty
 /// `side` lists the categories of units whose side text is ";" alone.
+std::vector<std::string> categoriesOf(const UnitIndex& units, std::string_view side);
 std::vector<std::string> categoriesOf(const FileList& units, std::string_view side);
 
 /// One unit of a selection, in the order its cell is created.
@@ -43,10 +47,13 @@ struct SelectedUnit {
 /// and, unless `category` is empty, whose whole "tedclass" text occurs in `category` followed by
 /// ";". For ordinary values that is equality without regard to case; it also lets through a
 /// tail of the name ("M;" under ARM) and a missing key, which occurs in every text. Files that
-/// cannot be read read as having no keys; files too large to be unit files are skipped. The unit key and description are read in the same
-/// pass, so a caller that fills cells need not open the files again.
+/// cannot be read read as having no keys; files too large to be unit files are skipped. The unit
+/// key and description come with each unit, so a caller that fills cells need not open the files
+/// again. The pictures are found in one look at the pictures folder's listing.
+std::vector<SelectedUnit> selectUnits(const AppFolder& app, const UnitIndex& units, std::string_view side,
+                                      std::string_view category);
 std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& units, std::string_view side,
-                                     std::string_view category);
+                                      std::string_view category);
 
 /// The units of `units` whose title, unit key or description holds `text`, without regard to
 /// case, in their order; every unit for an empty text.

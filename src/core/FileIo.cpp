@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/File.h"
+#include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
@@ -261,16 +262,20 @@ Result<void> StagedFile::commit() {
     return {};
 }
 
+bool isStaleTemporary(std::string_view name) {
+    const auto owner = temporaryOwner(name);
+    return owner && !platform::processRuns(*owner);
+}
+
 std::size_t removeStaleTemporaries(const fs::path& folder) {
     std::size_t removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
-        const std::string name = platform::pathText(entry->path().filename());
-        const auto owner = temporaryOwner(name);
-        if (!owner || platform::processRuns(*owner)) continue;
+    // The names alone: a folder of tens of thousands of unit files is looked through at every start.
+    for (const platform::ListedName& item : platform::listFolder(folder)) {
+        if (!isStaleTemporary(item.name)) continue;
+        const fs::path path = folder / platform::textPath(item.name);
         std::error_code typeError;
-        if (!entry->is_regular_file(typeError)) continue;
-        if (platform::removeFile(entry->path()) == 0) ++removed;
+        if (!fs::is_regular_file(path, typeError)) continue;
+        if (platform::removeFile(path) == 0) ++removed;
     }
     return removed;
 }

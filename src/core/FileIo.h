@@ -80,4 +80,8 @@ using FolderLock = platform::FolderLock;
 /// cannot be listed removes nothing.
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 
+/// True when `name` (a file name, no folder) is a temporary file of this program whose process
+/// no longer runs, as removeStaleTemporaries removes them.
+bool isStaleTemporary(std::string_view name);
+
 }  // namespace velmora::core

@@ -11,6 +11,11 @@
 namespace velmora::core {
 namespace fs = std::filesystem;
 
+bool listedBefore(std::string_view a, std::string_view b) {
+    const int order = compareNoCase(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
 void FileList::setPath(const fs::path& folder) {
     folder_ = folder.has_filename() ? folder : folder.parent_path();
     names_.clear();
@@ -22,10 +27,13 @@ void FileList::setPath(const fs::path& folder) {
         if (!dir->is_regular_file(typeError)) continue;
         names_.push_back(std::move(name));
     }
-    std::sort(names_.begin(), names_.end(), [](const std::string& a, const std::string& b) {
-        const int order = compareNoCase(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
+    std::sort(names_.begin(), names_.end(),
+              [](const std::string& a, const std::string& b) { return listedBefore(a, b); });
+}
+
+void FileList::take(const fs::path& folder, std::vector<std::string> names) {
+    folder_ = folder.has_filename() ? folder : folder.parent_path();
+    names_ = std::move(names);
 }
 
 }  // namespace velmora::core

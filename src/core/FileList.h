@@ -4,9 +4,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora::core {
+
+/// The order of a listing: by name without regard to case, names that differ only in case by
+/// their bytes.
+bool listedBefore(std::string_view a, std::string_view b);
 
 /// A listing of one folder: files only (no folders, no hidden files: on POSIX systems those whose
 /// name starts with ".", on Windows those with the hidden attribute), in ascending order of name
@@ -20,6 +25,9 @@ public:
 
     /// Points the list at `folder` and takes its listing.
     void setPath(const std::filesystem::path& folder);
+    /// Points the list at `folder` with `names`, a listing of it taken otherwise (in the order
+    /// of listedBefore).
+    void take(const std::filesystem::path& folder, std::vector<std::string> names);
 
     /// The listed folder, without a trailing separator.
     [[nodiscard]] const std::filesystem::path& path() const { return folder_; }

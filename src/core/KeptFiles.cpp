@@ -7,9 +7,12 @@
 #include "core/UnitDefinition.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace velmora::core {
@@ -23,12 +26,13 @@ struct KeptName {
     bool folder;  ///< everything below it is kept too
 };
 
-constexpr std::array<KeptName, 7> kKeptNames = {{
+constexpr std::array<KeptName, 8> kKeptNames = {{
     {kProfileStore, KeptFile::ProfileStore, false},
     {kProfileStaging, KeptFile::ProfileStaging, false},
     {kOverridesFile, KeptFile::Overrides, false},
     {kPaletteFile, KeptFile::Palette, false},
     {kUnitSourcesFile, KeptFile::UnitSources, false},
+    {kUnitIndexFile, KeptFile::UnitIndex, false},
     {kUnitsFolder, KeptFile::UnitFile, true},
     {kUnitPicturesFolder, KeptFile::UnitPicture, true},
 }};
@@ -79,14 +83,19 @@ bool isTheKeptFile(const fs::path& target, const fs::path& kept, bool folder) {
     return false;
 }
 
-}  // namespace
-
-std::vector<std::string> reachedNames(const fs::path& path) {
+// The path the system reaches for `path`: made absolute, the links of its existing part
+// followed, "." and ".." taken away.
+fs::path reachedPath(const fs::path& path) {
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
     if (ec) absolute = path;
     fs::path real = fs::weakly_canonical(absolute, ec);
     if (ec) real = absolute.lexically_normal();
+    return real;
+}
+
+// The names along `real`, each part once; no empty name for a separator at its end.
+std::vector<std::string> namesOf(const fs::path& real) {
     std::vector<std::string> names;
     for (const fs::path& part : real) {
         if (!part.empty()) names.push_back(platform::pathText(part));
@@ -94,9 +103,52 @@ std::vector<std::string> reachedNames(const fs::path& path) {
     return names;
 }
 
+using Identity = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<Identity> identityOf(const fs::path& path) {
+    platform::FileInfo info;
+    if (platform::fileInfo(path, true, info) != 0) return std::nullopt;
+    return Identity{info.device, info.index};
+}
+
+// The first folder along `real` (from its end up, `real` itself included) that is the
+// application folder (`kind` empty) or its units or unitpics folder by identity, and how many
+// names of `real` lie below it.
+struct FolderMatch {
+    std::optional<KeptFile> kind;
+    std::size_t namesBelow = 0;
+};
+
+std::optional<FolderMatch> matchByIdentity(const AppFolder& app, const fs::path& real) {
+    const auto root = identityOf(app.root());
+    if (!root) return std::nullopt;
+    const auto units = identityOf(resolveNoCase(app.root(), bareName(kUnitsFolder)));
+    const auto pictures = identityOf(resolveNoCase(app.root(), bareName(kUnitPicturesFolder)));
+    fs::path folder = real;
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();  // "a/b/"
+    for (std::size_t below = 0;; ++below) {
+        if (const auto identity = identityOf(folder)) {
+            if (identity == units) return FolderMatch{KeptFile::UnitFile, below};
+            if (identity == pictures) return FolderMatch{KeptFile::UnitPicture, below};
+            if (identity == root) return FolderMatch{std::nullopt, below};
+        }
+        if (!folder.has_relative_path()) return std::nullopt;
+        folder = folder.parent_path();
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> reachedNames(const fs::path& path) { return namesOf(reachedPath(path)); }
+
+bool reachesAppFolder(const AppFolder& app, const fs::path& folder) {
+    return matchByIdentity(app, reachedPath(folder)).has_value();
+}
+
 std::optional<KeptFile> keptFileAt(const AppFolder& app, const fs::path& path) {
     if (path.empty()) return std::nullopt;
-    const auto target = reachedNames(path);
+    const fs::path reached = reachedPath(path);
+    const auto target = namesOf(reached);
     const auto root = reachedNames(app.root());
     const auto rest = below(target, root);
     std::error_code ec;
@@ -113,6 +165,16 @@ std::optional<KeptFile> keptFileAt(const AppFolder& app, const fs::path& path) {
         }
         if (exists && isTheKeptFile(path, keptPath, kept.folder)) return kept.kind;
     }
+    // Another path to the same folders: a file in units or unitpics, or a kept name in the
+    // application folder, reached through a second mount.
+    const auto match = matchByIdentity(app, reached);
+    if (!match) return std::nullopt;
+    if (match->kind) return match->kind;
+    const std::span<const std::string> inApp(target.end() - static_cast<std::ptrdiff_t>(match->namesBelow),
+                                            target.end());
+    for (const KeptName& kept : kKeptNames) {
+        if (namesKept(inApp, kept)) return kept.kind;
+    }
     return std::nullopt;
 }
 
@@ -124,6 +186,8 @@ std::string_view describeKeptFile(KeptFile kept) {
         case KeptFile::Palette: return "the game palette (palette.dat)";
         case KeptFile::UnitSources:
             return "the record of where the cached units came from (UnitSources.txt)";
+        case KeptFile::UnitIndex:
+            return "the index of the cached units (UnitIndex.dat)";
         case KeptFile::UnitFile: return "the unit cache (units)";
         case KeptFile::UnitPicture: return "the unit pictures (unitpics)";
     }

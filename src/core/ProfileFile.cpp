@@ -3,13 +3,15 @@
 
 #include "core/AppFolder.h"
 #include "core/FileIo.h"
+#include "core/ProfileText.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <functional>
+#include <list>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -31,12 +33,9 @@ constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 constexpr std::size_t kCachedBytes = std::size_t{16} << 20;
 // How many cached documents one look-up considers for dropping.
 constexpr std::size_t kTrimScans = 64;
-// A profile file larger than this is not one the program wrote or reads; it reads as empty and
-// is never written. Unit files have a far smaller cap of their own.
-constexpr std::uintmax_t kLargestProfile = std::uintmax_t{64} << 20;
 
 std::uintmax_t largestFile(const fs::path& path) {
-    return isUnitDefinitionName(platform::pathText(path.filename())) ? kLargestUnitFile : kLargestProfile;
+    return largestProfileFile(platform::pathText(path.filename()));
 }
 
 std::size_t hashOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
@@ -75,15 +74,15 @@ struct FileStamp {
 };
 
 // Only regular files count: a folder given as a profile file reads as a missing file.
-FileStamp stampOf(const platform::FileInfo& status) {
+FileStamp documentStamp(const platform::FileInfo& status) {
     if (status.type != platform::FileType::File) return {};
     return FileStamp{true, static_cast<std::uintmax_t>(status.size), status.seconds, status.nanoseconds};
 }
 
-FileStamp stampOf(const fs::path& path) {
+FileStamp documentStamp(const fs::path& path) {
     platform::FileInfo status;
     if (platform::fileInfo(path, true, status) != 0) return {};
-    return stampOf(status);
+    return documentStamp(status);
 }
 
 // The file's stamp and bytes, read through one open descriptor. `bytes` is nullopt when the
@@ -97,11 +96,11 @@ LoadedFile loadFile(const fs::path& path, std::uintmax_t limit) {
     LoadedFile loaded;
     int fd = -1;
     if (const int code = platform::openFile(path, platform::OpenMode::Read, fd); code != 0) {
-        if (code != ENOENT && code != ENOTDIR) loaded.stamp = stampOf(path);  // there but not readable
+        if (code != ENOENT && code != ENOTDIR) loaded.stamp = documentStamp(path);  // there but not readable
         return loaded;
     }
     platform::FileInfo status;
-    if (platform::fileInfo(fd, status) == 0) loaded.stamp = stampOf(status);
+    if (platform::fileInfo(fd, status) == 0) loaded.stamp = documentStamp(status);
     if (loaded.stamp.exists && loaded.stamp.size <= limit) {
         std::string bytes(static_cast<std::size_t>(loaded.stamp.size), '\0');
         std::size_t done = 0;
@@ -122,35 +121,6 @@ LoadedFile loadFile(const fs::path& path, std::uintmax_t limit) {
     return loaded;
 }
 
-// Calls `line(text, end)` for each line of `bytes` (end: "\r\n", "\n", "\r" or "" for a
-// last line without one) until it returns false.
-template <class Visit>
-void forEachLine(std::string_view bytes, Visit&& line) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t stop = bytes.find_first_of("\r\n", pos);
-        std::string_view end;
-        if (stop == std::string_view::npos) {
-            stop = bytes.size();
-        } else if (bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n') {
-            end = bytes.substr(stop, 2);
-        } else {
-            end = bytes.substr(stop, 1);
-        }
-        const std::string_view text = bytes.substr(pos, stop - pos);
-        pos = stop + end.size();
-        if (!line(text, end)) return;
-    }
-}
-
-// A stored value without a pair of surrounding quotes.
-std::string_view unquoted(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
-        return value.substr(1, value.size() - 2);
-    }
-    return value;
-}
-
 // A line of a section; a key line when it holds "=", its key and value found around it.
 Line makeLine(std::string text, std::string end) {
     Line line{std::move(text), std::move(end), {}, false, 0, 0};
@@ -163,16 +133,6 @@ Line makeLine(std::string text, std::string end) {
     line.valueBegin = value.empty() ? equals + 1 : static_cast<std::size_t>(value.data() - whole.data());
     line.valueEnd = line.valueBegin + value.size();
     return line;
-}
-
-// The name of a "[...]" line, or nullopt for any other line.
-std::optional<std::string_view> sectionName(std::string_view text) {
-    const std::string_view trimmed = trimBlanks(text);
-    if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
-    std::string_view name = trimmed.substr(1);
-    const std::size_t close = name.find(']');
-    if (close != std::string_view::npos) name = name.substr(0, close);
-    return trimBlanks(name);
 }
 
 }  // namespace
@@ -199,7 +159,7 @@ public:
     }
 
     // True when the file on disk is no longer what was read (and nothing unwritten is held).
-    [[nodiscard]] bool changedOnDisk() const { return !dirty() && stampOf(path_) != stamp_; }
+    [[nodiscard]] bool changedOnDisk() const { return !dirty() && documentStamp(path_) != stamp_; }
 
     [[nodiscard]] std::string read(std::string_view section, std::string_view key) const {
         const auto raw = stored(section, key);
@@ -221,10 +181,9 @@ public:
             std::optional<std::string_view> value;
             forEachLine(std::string_view(bytes_).substr(span.begin, span.end - span.begin),
                         [&](std::string_view text, std::string_view) {
-                            const std::size_t equals = text.find('=');
-                            if (equals == std::string_view::npos) return true;
-                            if (!equalsNoCase(trimBlanks(text.substr(0, equals)), wanted)) return true;
-                            value = trimBlanks(text.substr(equals + 1));
+                            const auto line = keyLine(text);
+                            if (!line || !equalsNoCase(line->first, wanted)) return true;
+                            value = line->second;
                             return false;
                         });
             return value ? std::optional<std::string>(*value) : std::nullopt;
@@ -283,8 +242,9 @@ public:
         }
         if (!existed) noteCreated(path_);
         pending_.clear();
-        stamp_ = stampOf(path_);
+        stamp_ = documentStamp(path_);
         seenHash_ = hashOf(bytes);
+        noteUnitFileChanged(path_);  // a unit file: the unit index reads it again
         return {};
     }
 
@@ -491,9 +451,12 @@ struct Registry {
     struct Slot {
         std::shared_ptr<ProfileDocument> document;
         std::size_t footprint = 0;
+        std::list<std::string>::iterator place;  // in `recent`, once the slot has a document
     };
     std::unordered_map<std::string, Slot> documents;
-    std::deque<std::string> recent;
+    // Each cached document's key once, the least recently made first: a document made again
+    // moves to the end, and a forgotten one leaves, so this never outgrows the cache.
+    std::list<std::string> recent;
     std::size_t cachedBytes = 0;
     int batchDepth = 0;
     std::vector<ProfileChange>* changes = nullptr;  // of the innermost ProfileChangeLog
@@ -503,11 +466,15 @@ struct Registry {
         const std::string key = fold(platform::pathText(path));
         Slot& slot = documents[key];
         if (!slot.document || slot.document->stale() || slot.document->changedOnDisk()) {
+            if (slot.document) {
+                recent.splice(recent.end(), recent, slot.place);
+            } else {
+                slot.place = recent.insert(recent.end(), key);
+            }
             cachedBytes -= slot.footprint;
             slot.document = std::make_shared<ProfileDocument>(path);
             slot.footprint = slot.document->footprint();
             cachedBytes += slot.footprint;
-            recent.push_back(key);
             std::shared_ptr<ProfileDocument> document = slot.document;
             trim();
             return document;
@@ -520,6 +487,7 @@ struct Registry {
         if (it == documents.end()) return;
         it->second.document->markStale();
         cachedBytes -= it->second.footprint;
+        recent.erase(it->second.place);
         documents.erase(it);
     }
 
@@ -529,15 +497,13 @@ struct Registry {
     void trim() {
         std::size_t scans = std::min(recent.size(), kTrimScans);
         while (cachedBytes > kCachedBytes && scans-- > 0) {
-            std::string key = std::move(recent.front());
-            recent.pop_front();
-            const auto it = documents.find(key);
-            if (it == documents.end()) continue;
+            const auto it = documents.find(recent.front());
             if (it->second.document.use_count() == 1 && !it->second.document->dirty()) {
                 cachedBytes -= it->second.footprint;
+                recent.pop_front();
                 documents.erase(it);
             } else {
-                recent.push_back(std::move(key));
+                recent.splice(recent.end(), recent, recent.begin());
             }
         }
     }
@@ -649,7 +615,10 @@ Result<void> ProfileFile::set(std::string_view section, std::string_view key, do
     return set(section, key, formatGeneral(number));
 }
 
-void ProfileFile::forget(const fs::path& path) { registry().forget(path); }
+void ProfileFile::forget(const fs::path& path) {
+    registry().forget(path);
+    noteUnitFileChanged(path);
+}
 
 Result<void> ProfileFile::deleteFile(const fs::path& path) {
     std::error_code ec;

@@ -12,7 +12,7 @@ namespace velmora::core {
 /// test ever waits on a dialog. Texts are the program's 8-bit (windows-1252) texts.
 class Prompts {
 public:
-    enum class Answer { Yes, No };
+    enum class Answer { Yes, No, Cancel };
 
     virtual ~Prompts() = default;
 
@@ -20,6 +20,11 @@ public:
     virtual void message(std::string_view text, std::string_view title) = 0;
     /// A question with the buttons Yes and No.
     virtual Answer question(std::string_view text, std::string_view title) = 0;
+    /// A question with the buttons Yes, No and Cancel (closing it answers Cancel). Answerers
+    /// without a Cancel button answer it as question().
+    virtual Answer questionOrCancel(std::string_view text, std::string_view title) {
+        return question(text, title);
+    }
     /// The input box: the typed text, or "" when cancelled.
     virtual std::string input(std::string_view prompt, std::string_view title, std::string_view defaultText) = 0;
 };

@@ -14,11 +14,14 @@ std::optional<std::string> bareValue(std::string_view wholeValue) {
 bool isUnitDefinitionName(std::string_view fileName) { return endsWithNoCase(fileName, ".fbi"); }
 
 std::string unitPicturePath(std::string_view unitFileName) {
+    return std::string(kUnitPicturesFolder) + unitPictureName(unitFileName);
+}
+
+std::string unitPictureName(std::string_view unitFileName) {
     const std::size_t keep = unitFileName.size() >= 3 ? unitFileName.size() - 3 : 0;
-    std::string path(kUnitPicturesFolder);
-    path += unitFileName.substr(0, keep);
-    path += "pcx";
-    return path;
+    std::string name(unitFileName.substr(0, keep));
+    name += "pcx";
+    return name;
 }
 
 }  // namespace velmora::core

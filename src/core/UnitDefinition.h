@@ -16,6 +16,8 @@ inline constexpr std::string_view kNameKey = "name";
 inline constexpr std::string_view kSideKey = "side";
 inline constexpr std::string_view kCategoryKey = "tedclass";
 inline constexpr std::string_view kDescriptionKey = "description";
+/// The unit's category words ("ARM LEVEL1 WEAPON NOTAIR;"), which AI texts name.
+inline constexpr std::string_view kCategoryWordsKey = "Category";
 
 inline constexpr std::string_view kUnitsFolder = "\\units\\";
 inline constexpr std::string_view kUnitPicturesFolder = "\\unitpics\\";
@@ -25,6 +27,8 @@ inline constexpr std::string_view kOverridesFile = "\\fubar.dat";
 inline constexpr std::string_view kPaletteFile = "\\palette.dat";
 /// Where each file of the unit cache came from: written by the extraction run.
 inline constexpr std::string_view kUnitSourcesFile = "\\UnitSources.txt";
+/// What the program uses of each unit file, kept between starts (core::UnitIndex).
+inline constexpr std::string_view kUnitIndexFile = "\\UnitIndex.dat";
 
 /// The largest unit file and unit picture the program takes from an archive or reads from the
 /// unit cache. Real ones are a few KB and under 100 KB; anything far larger is damaged or
@@ -42,5 +46,8 @@ bool isUnitDefinitionName(std::string_view fileName);
 /// "\unitpics\" + the file name without its last three characters + "pcx", to be appended
 /// to the application folder: ABC.FBI has the picture "\unitpics\ABC.pcx".
 std::string unitPicturePath(std::string_view unitFileName);
+/// The picture's own name in the pictures folder: the file name without its last three
+/// characters + "pcx" (ABC.pcx for ABC.FBI).
+std::string unitPictureName(std::string_view unitFileName);
 
 }  // namespace velmora::core

@@ -26,6 +26,20 @@ bool passesExtractionFilter(std::string_view entryPath) {
            !core::startsWithNoCase(entryPath, "palettes\\");
 }
 
+std::optional<WriteFailure> destinationRefusal(const UnpackedEntry& done) {
+    const Error& error = done.error;
+    if (error.kind != ErrorKind::Io || error.code == 0) return std::nullopt;
+    std::filesystem::path folder;
+    if (done.outcome == UnpackedEntry::Outcome::FolderRefused) {
+        folder = std::filesystem::path(error.file).parent_path();  // the folder that was to hold the new one
+    } else if (done.outcome == UnpackedEntry::Outcome::Failed) {
+        folder = done.target.parent_path();
+    } else {
+        return std::nullopt;
+    }
+    return WriteFailure{folder.string(), std::generic_category().message(error.code), error.code};
+}
+
 bool isOversizedEntry(std::string_view entryPath, std::uint32_t size) {
     if (core::endsWithNoCase(entryPath, ".fbi")) return size > core::kLargestUnitFile;
     if (core::endsWithNoCase(entryPath, ".pcx")) return size > core::kLargestUnitPicture;
@@ -88,16 +102,19 @@ void ArchiveExtraction::extractUnitFiles() {
                 core::noteCreated(done.target);
                 written_.push_back({archive->entries()[done.index].path, done.target});
                 break;
-            case UnpackedEntry::Outcome::FolderRefused:
-                noteFolderRefused(done.error);
-                break;
-            case UnpackedEntry::Outcome::Failed:
-                // A damaged entry stays a skipped entry; only the destination's refusal carries a number.
-                if (done.error.kind == ErrorKind::Io && done.error.code != 0) {
-                    noteWriteFailure(done.target.parent_path().string(), done.error.code);
+            case UnpackedEntry::Outcome::PathClash:
+                // Without its own folder the unit cache cannot take a single file: that stops
+                // the run. Anywhere else only this entry cannot be placed.
+                if (isUnitCacheFolder(done.error.file)) {
+                    noteFolderRefused(done.error);
+                } else {
+                    clashing_.push_back(archive->entries()[done.index].path);
                 }
                 break;
             default:
+                // A damaged entry stays a skipped entry; the destination's refusal stops the run.
+                if (const auto refusal = destinationRefusal(done))
+                    noteWriteFailure(refusal->folder, refusal->code);
                 break;
         }
         progress.value = item;
@@ -167,6 +184,13 @@ void ArchiveExtraction::extractItem(int index) {
     }
 }
 
+bool ArchiveExtraction::isUnitCacheFolder(const std::filesystem::path& path) const {
+    const std::string name = path.filename().string();
+    if (!core::equalsNoCase(name, "units") && !core::equalsNoCase(name, "unitpics")) return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(path.parent_path(), appFolder_.root(), ec);
+}
+
 void ArchiveExtraction::noteFolderRefused(const Error& error) {
     // A file standing where the folder must be is named itself; otherwise the folder that was to
     // hold the new one refused it.
@@ -182,6 +206,7 @@ void ArchiveExtraction::noteWriteFailure(std::string folder, int code) {
 void ArchiveExtraction::clearRecord() {
     writeFailure_.reset();
     oversized_.clear();
+    clashing_.clear();
     written_.clear();
 }
 

@@ -32,6 +32,14 @@ struct WriteFailure {
     int code = 0;  ///< the system's error number
 };
 
+struct UnpackedEntry;
+
+/// The destination's refusal behind what became of an unpacked entry: a folder that cannot be
+/// made, or a file its folder will not take (no permission, no space, a name too long), with
+/// the folder it was to go into. nullopt for every other outcome: a damaged entry, an unsafe
+/// path, a path that runs through a file, a kept file, a stopped unpack.
+std::optional<WriteFailure> destinationRefusal(const UnpackedEntry& done);
+
 /// One archive at a time taken into the unit cache: opens it, lists its entries and copies the
 /// unit files and unit pictures among them into the application folder. Its messages go through
 /// `Prompts` and its waits ("let pending window events run") through `Yield`.
@@ -95,7 +103,10 @@ public:
     /// one wins. Stops early when the list is emptied meanwhile (the archive was closed during a
     /// wait; the files already started are finished) and once the application folder has
     /// refused a file (every further file would fail the same way; files being written then are
-    /// dropped, never left half-written).
+    /// dropped, never left half-written). An entry whose path runs through a file, or whose file
+    /// would take the place of a folder, is the archive's oddity: it is skipped and joins
+    /// clashingEntries(), and the rest goes on; only when the unit cache's own folder (units,
+    /// unitpics) is a file does that count as the application folder's refusal.
     void extractUnitFiles();
 
     /// Copies item `index` of `entries` to the application folder, "\" and its entry path (found
@@ -122,6 +133,9 @@ public:
     [[nodiscard]] const std::optional<WriteFailure>& writeFailure() const { return writeFailure_; }
     /// The entry paths extractItem skipped as too large since the last clearRecord, in order.
     [[nodiscard]] const std::vector<std::string>& oversizedEntries() const { return oversized_; }
+    /// The entry paths extractUnitFiles skipped since the last clearRecord because their path
+    /// runs through a file or a folder stands where their file goes, in order.
+    [[nodiscard]] const std::vector<std::string>& clashingEntries() const { return clashing_; }
     /// The files written since the last clearRecord, in the order they were completed.
     [[nodiscard]] const std::vector<WrittenFile>& writtenFiles() const { return written_; }
     /// Forgets the write failure, the skipped entries and the files written.
@@ -138,6 +152,7 @@ private:
     void letEventsRun() const;
     void noteWriteFailure(std::string folder, int code);
     void noteFolderRefused(const Error& error);
+    [[nodiscard]] bool isUnitCacheFolder(const std::filesystem::path& path) const;
 
     core::AppFolder appFolder_;
     core::Prompts& prompts_;
@@ -145,6 +160,7 @@ private:
     std::int32_t handle_ = 0;
     std::optional<WriteFailure> writeFailure_;
     std::vector<std::string> oversized_;
+    std::vector<std::string> clashing_;
     std::vector<WrittenFile> written_;
 };
 

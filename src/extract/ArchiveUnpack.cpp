@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "extract/ArchiveUnpack.h"
 
+#include "core/FileIo.h"
 #include "core/KeptFiles.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
@@ -48,9 +49,10 @@ unsigned defaultUnpackWorkers() {
 }
 
 // What the kept-file question needs to know once per unpack. A file is asked the full question
-// (core::keptFileAt) only when it might be a kept file: it lies in the application folder, a
-// kept name is a link, or it exists and shares its identity with a kept file or has a second
-// name. Every other file is plainly none, known without touching the disk.
+// (core::keptFileAt) only when it might be a kept file: it lies in the application folder (by
+// its names, or by the identity of a folder on its way: a second mount), a kept name is a link,
+// or it exists and shares its identity with a kept file or has a second name. Every other file
+// is plainly none, known with a look at its folder once.
 struct ArchiveUnpack::KeptPaths {
     std::vector<std::string> root;
     bool anyLink = false;
@@ -188,6 +190,11 @@ ArchiveUnpack::Listing& ArchiveUnpack::listingOf(const std::string& folder) {
     // A folder that cannot be listed has no names, as core::resolveNoCase sees it.
     using Kind = platform::ListedName::Kind;
     for (const platform::ListedName& item : platform::listFolder(platform::textPath(folder))) {
+        // What a killed unpack or extraction left half-written goes; a running one's stays.
+        if (item.kind == Kind::File && core::isStaleTemporary(item.name) &&
+            platform::removeFile(platform::textPath(joined(folder, item.name))) == 0) {
+            continue;
+        }
         const NameKind kind = item.kind == Kind::Folder ? NameKind::Folder
                               : item.kind == Kind::File ? NameKind::File
                                                         : NameKind::Other;
@@ -286,7 +293,9 @@ Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count
             // "File exists" would puzzle: what stands there is a file where a folder must be.
             code = ENOTDIR;
         }
-        std::string why = "the folder cannot be created: " + std::generic_category().message(code);
+        std::string why = code == ENOTDIR
+                              ? std::string("a file stands where the archive has a folder")
+                              : "the folder cannot be created: " + std::generic_category().message(code);
         return fail(Error{ErrorKind::Io, std::move(why), path, {}, -1, -1, code});
     }
     return {};
@@ -295,9 +304,13 @@ Result<void> ArchiveUnpack::makeFolders(const Resolved& where, std::size_t count
 std::optional<Error> ArchiveUnpack::keptFileRefusal(const Resolved& where) {
     if (!kept_) return std::nullopt;
     auto [cached, fresh] = canonicalFolders_.try_emplace(where.folder);
-    if (fresh) cached->second = core::reachedNames(platform::textPath(where.folder));
-    const std::vector<std::string>& folder = cached->second;
-    bool mightBeKept = kept_->anyLink || startsWith(folder, kept_->root);
+    if (fresh) {
+        const fs::path folder = platform::textPath(where.folder);
+        cached->second =
+            SeenFolder{core::reachedNames(folder), core::reachesAppFolder(*options_.keptFilesOf, folder)};
+    }
+    const SeenFolder& folder = cached->second;
+    bool mightBeKept = kept_->anyLink || folder.reachesAppFolder || startsWith(folder.names, kept_->root);
     if (!mightBeKept && where.existing) {
         // One look at the existing file: a kept file under another name shares its identity.
         platform::FileInfo info;
@@ -349,15 +362,23 @@ std::size_t ArchiveUnpack::add(std::size_t index, std::string_view relative) {
         where = resolve(relative);
     }
     slot(ticket).entry.target = where.target;
+    // A folder is made only where a kept one may not be touched, and a file only where a folder
+    // is not.
+    if (auto refused = keptFileRefusal(where)) return decided(Outcome::KeptFile, std::move(*refused));
+    const auto folderFailure = [&](Error error) {
+        return decided(error.code == ENOTDIR ? Outcome::PathClash : Outcome::FolderRefused, std::move(error));
+    };
     if (entry.isDirectory) {
-        if (auto made = makeFolders(where, where.chain.size()); !made) {
-            return decided(Outcome::FolderRefused, std::move(made.error()));
-        }
+        if (auto made = makeFolders(where, where.chain.size()); !made)
+            return folderFailure(std::move(made.error()));
         return decided(Outcome::FolderMade);
     }
-    if (auto refused = keptFileRefusal(where)) return decided(Outcome::KeptFile, std::move(*refused));
+    if (where.existing == NameKind::Folder) {
+        return decided(Outcome::PathClash, Error{ErrorKind::Io, "a folder stands where the archive has a file",
+                                                 platform::pathText(where.target), {}, -1, -1, EISDIR});
+    }
     if (auto made = makeFolders(where, where.chain.size() - 1); !made) {
-        return decided(Outcome::FolderRefused, std::move(made.error()));
+        return folderFailure(std::move(made.error()));
     }
     Listing& listing = listingOf(where.folder);
     pending_[ticket] = Pending{where.folder, where.name, where.existing};

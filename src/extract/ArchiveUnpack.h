@@ -31,8 +31,10 @@ struct UnpackedEntry {
         Written,        ///< the file is in place, whole
         FolderMade,     ///< a folder entry: the folder is there
         UnsafePath,     ///< the path would leave the folder; nothing written
+        PathClash,      ///< a file stands where the entry needs a folder, or a folder where it
+                        ///< needs its file (`error.file` names it); nothing written
         FolderRefused,  ///< a folder on the way (or the folder entry itself) cannot be made
-        KeptFile,       ///< the file would take the place of a file the program keeps
+        KeptFile,       ///< the file or folder would take the place of one the program keeps
         Failed,         ///< the entry is damaged or the file cannot be written (see `error`)
         Stopped,        ///< the unpacking was stopped before the file was complete; nothing written
     };
@@ -54,7 +56,11 @@ struct UnpackedEntry {
 ///   written is resolved, the unpack waits for the files in flight.
 /// - Each file is written unnamed and linked into place when complete (a replaced one through a
 ///   temporary file and a rename), so a file that is not complete never carries its name, also
-///   when the unpack is stopped or the program ends.
+///   when the unpack is stopped or the program ends. The temporary files that an unpack or
+///   extraction killed midway left in a folder (of processes that no longer run) are removed
+///   when the folder is first looked at.
+/// - An entry whose path runs through a file, or whose file would take the place of a folder, is
+///   refused as PathClash: it is the archive's (or the folder's) oddity, not the system's.
 ///
 /// The archive is only read, by every thread at once, each with buffers of its own; memory
 /// stays at a few chunks per thread, whatever the archive's size. Outcomes come back in the
@@ -63,8 +69,9 @@ class ArchiveUnpack {
 public:
     struct Options {
         unsigned workers = defaultUnpackWorkers();
-        /// When given, a file that would take the place of one this application folder keeps
-        /// (core::keptFileAt) is refused.
+        /// When given, a file or folder entry that would take the place of one this application
+        /// folder keeps, or lie in one (core::keptFileAt), is refused, and no folder is made for
+        /// it.
         const core::AppFolder* keptFilesOf = nullptr;
         /// When given and set, the unpack stops as stop() does (looked at before each entry and
         /// by the threads before each piece of a file).
@@ -158,7 +165,13 @@ private:
     std::size_t firstSlot_ = 0;
     std::size_t nextTicket_ = 0;
     std::size_t inFlight_ = 0;
-    std::unordered_map<std::string, std::vector<std::string>> canonicalFolders_;
+    // What the kept-file question knows of each folder files go into: the names the system
+    // reaches, and whether the application folder, units or unitpics lie on the way by identity.
+    struct SeenFolder {
+        std::vector<std::string> names;
+        bool reachesAppFolder = false;
+    };
+    std::unordered_map<std::string, SeenFolder> canonicalFolders_;
     struct KeptPaths;
     std::unique_ptr<KeptPaths> kept_;
 

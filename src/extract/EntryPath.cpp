@@ -3,6 +3,16 @@
 
 namespace velmora::extract {
 
+namespace {
+
+// A part Windows turns into another name: it drops dots and blanks at the end of a name, so
+// "units." reaches "units" and a part of dots alone ("...", ".. ") the folder or its parent.
+bool readsAsAnotherName(std::string_view part) {
+    return part.find_first_not_of('.') == std::string_view::npos || part.back() == '.' || part.back() == ' ';
+}
+
+}  // namespace
+
 bool isSafeEntryPath(std::string_view entryPath) {
     if (entryPath.empty()) return false;
     if (entryPath.find('\0') != std::string_view::npos) return false;
@@ -14,7 +24,7 @@ bool isSafeEntryPath(std::string_view entryPath) {
         if (end == std::string_view::npos) end = entryPath.size();
         const std::string_view part = entryPath.substr(start, end - start);
         // An empty component is a leading separator, a doubled one or one at the end.
-        if (part.empty() || part == "." || part == "..") return false;
+        if (part.empty() || readsAsAnotherName(part)) return false;
         start = end + 1;
     }
     return true;

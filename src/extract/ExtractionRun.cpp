@@ -5,8 +5,10 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
-#include "extract/HpiArchive.h"
+#include "core/UnitIndex.h"
 #include "extract/ArchiveHandles.h"
+#include "extract/EntryPath.h"
+#include "extract/HpiArchive.h"
 #include "pictures/GamePalette.h"
 
 #include <algorithm>
@@ -69,12 +71,10 @@ std::string writeFailureText(const WriteFailure& failure) {
            ".\r\nThe extraction stopped there; extract again once the folder can take the files.";
 }
 
-std::string oversizedText(const std::vector<std::string>& entries) {
-    std::string text =
-        entries.size() == 1
-            ? std::string("1 file was too large to be a unit file or picture and was skipped: ")
-            : std::to_string(entries.size()) +
-                  " files were too large to be unit files or pictures and were skipped: ";
+namespace {
+
+// `text`, then the first kOversizedNamed of `entries`, how many more there were, and a full stop.
+std::string naming(std::string text, const std::vector<std::string>& entries) {
     const std::size_t named = std::min(entries.size(), kOversizedNamed);
     for (std::size_t i = 0; i < named; ++i) {
         if (i > 0) text += ", ";
@@ -82,6 +82,26 @@ std::string oversizedText(const std::vector<std::string>& entries) {
     }
     if (entries.size() > named) text += " and " + std::to_string(entries.size() - named) + " more";
     return text + ".";
+}
+
+}  // namespace
+
+std::string oversizedText(const std::vector<std::string>& entries) {
+    return naming(entries.size() == 1
+                      ? std::string("1 file was too large to be a unit file or picture and was skipped: ")
+                      : std::to_string(entries.size()) +
+                            " files were too large to be unit files or pictures and were skipped: ",
+                  entries);
+}
+
+std::string clashingText(const std::vector<std::string>& entries) {
+    return naming(entries.size() == 1
+                      ? std::string("1 file was skipped because its path runs through a file, or a folder "
+                                    "stands where it goes: ")
+                      : std::to_string(entries.size()) +
+                            " files were skipped because their paths run through a file, or a folder "
+                            "stands where they go: ",
+                  entries);
 }
 
 bool isListedArchiveName(std::string_view fileName) {
@@ -123,16 +143,23 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     const auto setStatus = [&status](std::string_view text) {
         if (status) status(std::string(text));
     };
+    // Yes deletes, No keeps the old data and extracts all the same, Cancel stops here.
+    bool deleteOld = false;
+    if (choice.deleteOld) {
+        const auto answer = prompts_.questionOrCancel(kDeleteQuestionText, kDeleteQuestionTitle);
+        if (answer == core::Prompts::Answer::Cancel) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+        deleteOld = answer == core::Prompts::Answer::Yes;
+    }
     extraction_.clearRecord();
     sources_.emplace(appFolder_);
     // Once the application folder has refused a file, every further one would fail alike: the
     // run copies nothing more.
     const auto writable = [&outcome] { return !outcome.writeFailure; };
 
-    if (choice.deleteOld &&
-        prompts_.question(kDeleteQuestionText, kDeleteQuestionTitle) == core::Prompts::Answer::Yes) {
-        deleteUnitInformation();
-    }
+    if (deleteOld) deleteUnitInformation(outcome);
 
     if (!choice.advanced) {
         // The game's own archives are found without regard to case, as the game finds them.
@@ -175,17 +202,23 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     outcome.sources = sources_->summary();
     sources_.reset();
     if (!outcome.oversized.empty()) prompts_.message(oversizedText(outcome.oversized), kOversizedTitle);
+    if (!outcome.clashing.empty()) prompts_.message(clashingText(outcome.clashing), kOversizedTitle);
     if (outcome.writeFailure) prompts_.message(writeFailureText(*outcome.writeFailure), kWriteFailureTitle);
     return outcome;
 }
 
-void ExtractionRun::deleteUnitInformation() {
+void ExtractionRun::deleteUnitInformation(ExtractionOutcome& outcome) {
+    // The record goes first: a run stopped while the files go leaves none named that is gone. A
+    // record that cannot go would name them all, so nothing is deleted then.
+    if (auto cleared = sources_->clear(); !cleared) {
+        outcome.writeFailure = writeFailureOf(cleared.error(), appFolder_.path(core::kUnitSourcesFile));
+        return;
+    }
     // Each step on its own: one that fails is skipped and the next one runs.
     (void)makeParentFolders(appFolder_.path("\\units\\").string());
     (void)makeParentFolders(appFolder_.path("\\unitpics\\").string());
     deleteFilesIn(appFolder_.path("\\units\\"));
     deleteFilesIn(appFolder_.path("\\unitpics\\"));
-    sources_->clear();
     const fs::path store = appFolder_.path("\\UnitInfo.dat");
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(store, ec))) {
@@ -199,15 +232,26 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     outcome.archives.push_back(path);
     extraction_.open(path);
     const bool opened = extraction_.openError == 0;
-    extraction_.extractUnitFiles();
+    // The files this archive is about to replace are unknown on record until it is done.
+    if (!sources_->sources().files.empty()) {
+        if (auto marked = sources_->replacing(destinations()); !marked) {
+            outcome.writeFailure = writeFailureOf(marked.error(), appFolder_.path(core::kUnitSourcesFile));
+        }
+    }
+    if (!outcome.writeFailure) extraction_.extractUnitFiles();
     extraction_.close();
     outcome.processed = true;
     const std::string archiveName = archive.filename().string();
     for (const std::string& entry : extraction_.oversizedEntries())
         outcome.oversized.push_back(entry + " (" + archiveName + ")");
-    outcome.writeFailure = extraction_.writeFailure();
-    for (const auto& file : extraction_.writtenFiles())
+    for (const std::string& entry : extraction_.clashingEntries())
+        outcome.clashing.push_back(entry + " (" + archiveName + ")");
+    if (!outcome.writeFailure) outcome.writeFailure = extraction_.writeFailure();
+    for (const auto& file : extraction_.writtenFiles()) {
         sources_->written(archiveName, file.entry, file.target);
+        core::noteUnitFileChanged(file.target);  // a unit index of this process reads it again
+    }
+    outcome.wroteFiles = outcome.wroteFiles || !extraction_.writtenFiles().empty();
     extraction_.clearRecord();
     // What this archive wrote is on record before the next one starts, also when the run stops
     // here; a folder that refuses the record is reported like any other refusal, once.
@@ -217,6 +261,18 @@ void ExtractionRun::process(const fs::path& archive, ExtractionOutcome& outcome)
     if (opened && !outcome.writeFailure && core::fold(archiveName) == kOriginalArchive) {
         writeMissingPalette(archive, outcome);
     }
+}
+
+std::vector<fs::path> ExtractionRun::destinations() const {
+    std::vector<fs::path> targets;
+    for (const ArchiveExtraction::EntryItem& item : extraction_.entries.items) {
+        if (item.kind != 0 || !passesExtractionFilter(item.path) || !isSafeEntryPath(item.path) ||
+            isOversizedEntry(item.path, item.size)) {
+            continue;
+        }
+        targets.push_back(appFolder_.path("\\" + item.path));
+    }
+    return targets;
 }
 
 void ExtractionRun::writeMissingPalette(const fs::path& archive, ExtractionOutcome& outcome) {
@@ -238,6 +294,7 @@ void ExtractionRun::writeMissingPalette(const fs::path& archive, ExtractionOutco
     auto written = core::writeFileAtomically(target, *dat);
     if (written) {
         core::noteCreated(target);
+        outcome.wroteFiles = true;
     } else {
         outcome.writeFailure = writeFailureOf(written.error(), target);
     }

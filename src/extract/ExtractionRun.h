@@ -39,6 +39,11 @@ std::string writeFailureText(const WriteFailure& failure);
 /// first kOversizedNamed of them and how many more there were.
 std::string oversizedText(const std::vector<std::string>& entries);
 
+/// The message naming the entries skipped because their path runs through a file, or a folder
+/// stands where their file goes (each "units\A.FBI\x.fbi (odd.ufo)"), named as oversizedText
+/// names its entries.
+std::string clashingText(const std::vector<std::string>& entries);
+
 /// The game's own archives, which the normal mode takes in a fixed place of its order.
 inline constexpr std::string_view kOriginalArchive = "totala1.hpi";
 inline constexpr std::string_view kCoreContingencyArchive = "ccdata.ccx";
@@ -91,6 +96,9 @@ struct ExtractionChoice {
 struct ExtractionOutcome {
     /// False when the run was refused because another one was under way; nothing was done then.
     bool started = false;
+    /// True when the deletion question was answered Cancel: the run stopped before it did
+    /// anything.
+    bool cancelled = false;
     /// The processed flag: true once an archive was handed to ArchiveExtraction.
     bool processed = false;
     /// The open-error flag after the run: 1 when the most recent archive open failed.
@@ -100,16 +108,24 @@ struct ExtractionOutcome {
     /// The entries not taken because they are too large for a unit file or picture, each as
     /// "units\BIG.FBI (x.ufo)", in order.
     std::vector<std::string> oversized;
+    /// The entries skipped because their path runs through a file, or a folder stands where
+    /// their file goes (an odd archive, or one at odds with an earlier one), in the same form.
+    std::vector<std::string> clashing;
     /// Set when the application folder refused a file: the run stopped copying there.
     std::optional<WriteFailure> writeFailure;
     /// What the run put into the unit cache (also kept in the record of UnitSources.txt).
     RunSummary sources;
 
-    /// True exactly when the run processed an archive, its last open succeeded and nothing was
-    /// refused by the application folder: the program must then say "The program must be
-    /// restarted to load the new units" and end.
+    /// True once the run wrote a file into the application folder (an archive's file, or the
+    /// game palette).
+    bool wroteFiles = false;
+
+    /// True exactly when the run processed an archive, its last open succeeded, it wrote a file
+    /// and nothing was refused by the application folder: the program must then say "The
+    /// program must be restarted to load the new units" and end. A run that wrote nothing (every
+    /// entry too large, damaged or skipped) has nothing new to load.
     [[nodiscard]] bool restartRequired() const {
-        return started && processed && openError == 0 && !writeFailure;
+        return started && processed && openError == 0 && !writeFailure && wroteFiles;
     }
 };
 
@@ -133,10 +149,13 @@ public:
     ExtractionRun& operator=(const ExtractionRun&) = delete;
 
     /// Runs once over `list`, the archive list of `taDirectory`, with `choice`; every status
-    /// text goes to `status` (which may be empty). Steps that fail (a file that cannot be
+    /// text goes to `status` (which may be empty). With "Delete old unit data " chosen it first
+    /// asks whether to delete: Yes deletes, No keeps everything and goes on, Cancel ends the run
+    /// before anything happens (outcome.cancelled). Steps that fail (a file that cannot be
     /// deleted, an archive that cannot be opened, a damaged entry) are skipped and the run goes
     /// on; an archive that cannot be opened is reported by ArchiveExtraction. Unit files and
-    /// pictures too large for their kind are skipped and named in one message at the end. Once
+    /// pictures too large for their kind are skipped and named in one message at the end, and so
+    /// are entries whose path runs through a file or whose file would replace a folder. Once
     /// the application folder refuses a file or folder (no permission, no space, a name too
     /// long), the run copies nothing more and ends with one message naming the folder and the
     /// reason. After each archive the record of where each cached file came from
@@ -154,8 +173,10 @@ public:
     [[nodiscard]] int openError() const { return extraction_.openError; }
 
 private:
-    void deleteUnitInformation();
+    void deleteUnitInformation(ExtractionOutcome& outcome);
     void process(const std::filesystem::path& archive, ExtractionOutcome& outcome);
+    // Where the open archive's unit files and pictures go, as extractUnitFiles finds them.
+    [[nodiscard]] std::vector<std::filesystem::path> destinations() const;
     void writeMissingPalette(const std::filesystem::path& archive, ExtractionOutcome& outcome);
 
     core::AppFolder appFolder_;

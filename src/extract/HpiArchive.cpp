@@ -3,11 +3,9 @@
 
 #include "core/FileIo.h"
 #include "core/Text.h"
+#include "extract/ChunkInflate.h"
 #include "extract/HpiFormat.h"
 #include "extract/Lz77.h"
-
-#define ZLIB_CONST
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -121,43 +119,6 @@ private:
     std::unordered_set<std::uint32_t> visited_;
 };
 
-// One zlib inflater reused for every chunk of a file.
-class Inflater {
-public:
-    Inflater() { ready_ = inflateInit(&stream_) == Z_OK; }
-    ~Inflater() {
-        if (ready_) inflateEnd(&stream_);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-
-    [[nodiscard]] bool ready() const { return ready_; }
-
-    // Empty when the payload is one zlib stream that gives exactly out.size() bytes, else why not.
-    std::string inflateChunk(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-        inflateReset(&stream_);
-        stream_.next_in = in.data();
-        stream_.avail_in = static_cast<uInt>(in.size());
-        stream_.next_out = out.data();
-        stream_.avail_out = static_cast<uInt>(out.size());
-        const int status = inflate(&stream_, Z_FINISH);
-        if (status == Z_STREAM_END) {
-            if (stream_.avail_out == 0) return {};
-            return "the zlib data ends before the chunk's declared size";
-        }
-        if (status == Z_BUF_ERROR && stream_.avail_out == 0 && stream_.avail_in > 0) {
-            return "the zlib data gives more bytes than the chunk declares";
-        }
-        if (status == Z_BUF_ERROR) return "the zlib data ends before its end";
-        return std::string("the zlib data is damaged") +
-               (stream_.msg != nullptr ? std::string(": ") + stream_.msg : "");
-    }
-
-private:
-    z_stream stream_{};
-    bool ready_ = false;
-};
-
 std::uint32_t sumBytes(std::span<const std::uint8_t> bytes) {
     std::uint32_t sum = 0;
     for (const std::uint8_t b : bytes) sum += b;
@@ -186,7 +147,7 @@ struct HpiArchive::Buffers::State {
     std::vector<std::uint8_t> window;  // bytes read from the archive, unmasked
     std::vector<std::uint8_t> chunk;   // a chunk beyond the window
     std::vector<std::uint8_t> out = std::vector<std::uint8_t>(hpi::kChunkPiece);
-    Inflater inflater;
+    ChunkInflater inflater;
 };
 
 HpiArchive::Buffers::Buffers() : state_(std::make_unique<State>()) {}
@@ -363,7 +324,7 @@ Result<void> HpiArchive::readChunked(std::size_t index, const Sink& sink, Buffer
     const std::uint8_t* const table = window.data();
     const std::uint64_t windowEnd = entry.dataOffset + windowSize;
 
-    Inflater& inflater = buffers.inflater;
+    ChunkInflater& inflater = buffers.inflater;
     std::vector<std::uint8_t>& out = buffers.out;
     std::uint64_t position = entry.dataOffset + tableSize;
     std::uint32_t produced = 0;

@@ -7,9 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
+
+#include "platform/File.h"
+#include "platform/FolderListing.h"
+#include "platform/Paths.h"
 
 namespace velmora::extract {
 namespace fs = std::filesystem;
@@ -52,6 +58,8 @@ int hexDigit(char c) {
 }
 
 std::optional<std::string> unescaped(std::string_view field) {
+    // Escaped, a name takes at most three bytes for each of its own.
+    if (field.size() > 3 * kLongestRecordName) return std::nullopt;
     std::string out;
     out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -67,6 +75,7 @@ std::optional<std::string> unescaped(std::string_view field) {
         out += static_cast<char>((high << 4) | low);
         i += 2;
     }
+    if (out.size() > kLongestRecordName) return std::nullopt;
     return out;
 }
 
@@ -112,16 +121,21 @@ std::optional<RunSummary> parseLastRun(std::string_view text) {
     return RunSummary{counts[0], counts[1], counts[2], counts[3]};
 }
 
-std::optional<UnitSource> parseLine(std::string_view line) {
+std::optional<UnitSource> parseLine(std::string_view line, const FileFilter& keep) {
+    // A line longer than any this program writes is dropped before a field of it is looked at.
+    if (line.size() > kLongestRecordLine) return std::nullopt;
+    if (std::count(line.begin(), line.end(), '\t') != 3) return std::nullopt;
     const auto fields = split(line, '\t');
-    if (fields.size() != 4) return std::nullopt;
     auto file = unescaped(fields[0]);
+    if (!file || !isCacheFile(*file) || (keep && !keep(*file))) return std::nullopt;
     auto archive = unescaped(fields[1]);
     auto entry = unescaped(fields[2]);
-    if (!file || !archive || !entry || archive->empty() || entry->empty() || !isCacheFile(*file))
-        return std::nullopt;
+    if (!archive || !entry || archive->empty() || entry->empty()) return std::nullopt;
     UnitSource source{std::move(*file), std::move(*archive), std::move(*entry), {}};
     if (!fields[3].empty()) {
+        if (static_cast<std::size_t>(std::count(fields[3].begin(), fields[3].end(), ';')) >=
+            kMostReplacedArchives)
+            return std::nullopt;
         for (const std::string_view name : split(fields[3], ';')) {
             auto replaced = unescaped(name);
             if (!replaced || replaced->empty()) return std::nullopt;
@@ -142,16 +156,21 @@ const UnitSource* UnitSources::find(std::string_view file) const {
     return it == files.end() ? nullptr : &it->second;
 }
 
-UnitSources parseUnitSources(std::string_view text) {
+UnitSources parseUnitSources(std::string_view text, const FileFilter& keep) {
     UnitSources sources;
-    for (std::string_view line : split(text, '\n')) {
+    // Line by line: nothing is held per line but what reads.
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.starts_with(kLastRunLead)) {
             sources.lastRun = parseLastRun(line.substr(kLastRunLead.size()));
             continue;
         }
         if (line.empty() || line.starts_with('#')) continue;
-        if (auto source = parseLine(line)) {
+        if (auto source = parseLine(line, keep)) {
             std::string file = source->file;
             sources.files.insert_or_assign(std::move(file), std::move(*source));
         }
@@ -162,7 +181,22 @@ UnitSources parseUnitSources(std::string_view text) {
 UnitSources readUnitSources(const core::AppFolder& app) {
     auto text = core::readWholeFile(app.path(core::kUnitSourcesFile), kLargestRecord);
     if (!text) return {};
-    return parseUnitSources(*text);
+    // Only a line of a file in the unit cache is worth keeping (a file deleted by hand since is
+    // no copy a later archive could replace), so the record read is never larger than the
+    // cache, whatever a hand-edited file holds. The two folders are listed once.
+    std::unordered_set<std::string> cached;
+    for (const std::string_view folder : {core::kUnitsFolder, core::kUnitPicturesFolder}) {
+        const fs::path path = app.path(folder);
+        for (const platform::ListedName& item : platform::listFolder(path)) {
+            if (auto file = unitCacheFile(app, path / platform::textPath(item.name)))
+                cached.insert(std::move(*file));
+        }
+    }
+    return parseUnitSources(*text, [&](const std::string& file) {
+        if (std::count(file.begin(), file.end(), '/') == 1) return cached.contains(file);
+        std::error_code ec;  // deeper in the cache: looked at itself
+        return fs::exists(fs::symlink_status(app.root() / fs::path(file), ec));
+    });
 }
 
 std::string unitSourceLine(const UnitSource& source) {
@@ -218,11 +252,15 @@ std::string runSummaryText(const RunSummary& summary) {
 }
 
 std::string unitSourceText(const UnitSource& source) {
+    // Records of earlier versions name an archive again when it wrote the file a second time.
     std::string text = "From ";
-    text += source.replaced.empty() ? source.archive : source.replaced.front();
-    for (std::size_t i = 1; i <= source.replaced.size(); ++i) {
-        text += ", replaced by ";
-        text += i < source.replaced.size() ? source.replaced[i] : source.archive;
+    const std::string* last = nullptr;
+    for (std::size_t i = 0; i <= source.replaced.size(); ++i) {
+        const std::string& archive = i < source.replaced.size() ? source.replaced[i] : source.archive;
+        if (last != nullptr && *last == archive) continue;
+        if (last != nullptr) text += ", replaced by ";
+        text += archive;
+        last = &archive;
     }
     return text;
 }
@@ -235,31 +273,55 @@ std::string unitFileSourceText(const UnitSources& sources, const core::AppFolder
 }
 
 UnitSourcesRecorder::UnitSourcesRecorder(core::AppFolder app)
-    : app_(std::move(app)), sources_(readUnitSources(app_)) {
-    // A file deleted by hand since is no copy a later archive could replace.
-    std::erase_if(sources_.files, [this](const auto& item) {
-        std::error_code ec;
-        return !fs::exists(fs::symlink_status(app_.root() / item.first, ec));
-    });
+    : app_(std::move(app)), sources_(readUnitSources(app_)) {}
+
+Result<void> UnitSourcesRecorder::replacing(const std::vector<fs::path>& targets) {
+    std::vector<decltype(sources_.files)::node_type> unknown;
+    for (const fs::path& target : targets) {
+        const auto file = unitCacheFile(app_, target);
+        if (!file) continue;
+        if (auto node = sources_.files.extract(*file)) unknown.push_back(std::move(node));
+    }
+    if (unknown.empty()) return {};
+    // Until the archive is done the record on disk leaves these files out; the full record,
+    // which the archive's own files then join, is written by archiveDone.
+    auto written = writeUnitSources(app_, sources_);
+    for (auto& node : unknown)
+        sources_.files.insert(std::move(node));
+    changed_ = true;
+    return written;
 }
 
 void UnitSourcesRecorder::written(const std::string& archive, const std::string& entry,
                                   const fs::path& target) {
     const auto file = unitCacheFile(app_, target);
     if (!file) return;
+    changed_ = true;
+    if (file->size() > kLongestRecordName || archive.size() > kLongestRecordName ||
+        entry.size() > kLongestRecordName) {
+        // No line could carry it: the file is unknown rather than misrecorded.
+        sources_.files.erase(*file);
+        return;
+    }
     UnitSource source{*file, archive, entry, {}};
     bool replacedKnown = false;
     if (const UnitSource* before = sources_.find(*file)) {
         source.replaced = before->replaced;
-        source.replaced.push_back(before->archive);
-        replacedKnown = true;
+        // The same archive writing the file again replaces nothing of another archive.
+        if (before->archive != archive) {
+            source.replaced.push_back(before->archive);
+            replacedKnown = true;
+        }
+        if (source.replaced.size() > kMostReplacedArchives) {
+            source.replaced.erase(source.replaced.begin(),
+                                  source.replaced.end() - static_cast<std::ptrdiff_t>(kMostReplacedArchives));
+        }
     }
     sources_.files.insert_or_assign(*file, std::move(source));
     runFiles_[*file] = runFiles_[*file] || replacedKnown;
     if (std::find(runArchives_.begin(), runArchives_.end(), archive) == runArchives_.end()) {
         runArchives_.push_back(archive);
     }
-    changed_ = true;
 }
 
 Result<void> UnitSourcesRecorder::archiveDone() {
@@ -276,13 +338,22 @@ Result<void> UnitSourcesRecorder::archiveDone() {
     return writeUnitSources(app_, sources_);
 }
 
-void UnitSourcesRecorder::clear() {
+Result<void> UnitSourcesRecorder::clear() {
     sources_ = {};
     runFiles_.clear();
     runArchives_.clear();
     changed_ = false;
-    std::error_code ec;
-    fs::remove(app_.path(core::kUnitSourcesFile), ec);
+    const fs::path record = app_.path(core::kUnitSourcesFile);
+    if (const int code = platform::removeFile(record); code != 0 && code != ENOENT) {
+        return fail(Error{ErrorKind::Io,
+                          "the record cannot be removed: " + platform::errorText(code),
+                          record.string(),
+                          {},
+                          -1,
+                          -1,
+                          code});
+    }
+    return {};
 }
 
 }  // namespace velmora::extract

@@ -5,6 +5,7 @@
 #include "core/AppFolder.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,8 +27,19 @@
 // copies this file replaced, oldest first, ";" between them; empty when none). Names keep the
 // archives' windows-1252 bytes; a control byte, "%" or ";" inside a name is written "%XX".
 // Lines starting with "#" are comments, except the "# last run:" line. A line that does not read
-// (wrong field count, a bad escape, a file outside units and unitpics) is no record.
+// (wrong field count, a bad escape, a file outside units and unitpics, a name longer than
+// kLongestRecordName, more than kMostReplacedArchives replaced archives, or more bytes than such
+// a line can have) is no record, and the next record written leaves it out.
 namespace velmora::extract {
+
+/// The longest name a record line carries (before "%XX" escapes): entry paths have at most 255
+/// characters and file names as many, each of up to a few bytes.
+inline constexpr std::size_t kLongestRecordName = 1024;
+/// How many replaced archives a file's line keeps: the latest ones, older ones give way.
+inline constexpr std::size_t kMostReplacedArchives = 64;
+/// The longest line the program writes: FILE, ARCHIVE, ENTRY and every replaced archive at their
+/// longest, each byte escaped, with a separator after each. A longer line is not read at all.
+inline constexpr std::size_t kLongestRecordLine = (3 + kMostReplacedArchives) * (3 * kLongestRecordName + 1);
 
 /// One file of the unit cache and where it came from.
 struct UnitSource {
@@ -59,11 +71,14 @@ struct UnitSources {
 };
 
 /// The record in the application folder; empty when there is none or it cannot be read. Lines
-/// that do not read are left out.
+/// that do not read are left out, and so are those of files no longer in the unit cache.
 UnitSources readUnitSources(const core::AppFolder& app);
 
-/// The record as it is read from `text`.
-UnitSources parseUnitSources(std::string_view text);
+/// Says whether a file's line ("units/ARMCOM.FBI") is kept.
+using FileFilter = std::function<bool(const std::string& file)>;
+
+/// The record as it is read from `text`; with `keep`, only the lines of the files it keeps.
+UnitSources parseUnitSources(std::string_view text, const FileFilter& keep = {});
 
 /// The record's text: the comment lines, the last run's line when there is one, then one line per
 /// file in the order of FILE.
@@ -85,7 +100,8 @@ std::optional<std::string> unitCacheFile(const core::AppFolder& app, const std::
 std::string runSummaryText(const RunSummary& summary);
 
 /// The tool tip line of a unit file: "From rev31.gp3" or, when it replaced earlier copies,
-/// "From totala1.hpi, replaced by rev31.gp3" (every archive in the order they wrote the file).
+/// "From totala1.hpi, replaced by rev31.gp3" (every archive in the order they wrote the file; an
+/// archive that wrote the file again right after itself is named once).
 std::string unitSourceText(const UnitSource& source);
 
 /// unitSourceText for the unit file `unitFileName` of the units folder; "" when the record does
@@ -100,16 +116,27 @@ public:
     /// Reads the record of `app`; files no longer in the unit cache are dropped from it.
     explicit UnitSourcesRecorder(core::AppFolder app);
 
+    /// Before an archive writes the files at `targets` (paths below the application folder):
+    /// those the record names are left out of the record on disk until archiveDone, so a run
+    /// stopped while they are replaced leaves them unknown rather than named after an archive
+    /// whose bytes they may no longer hold. Writes the record only when it names one of them; Io
+    /// error when the folder refuses it.
+    Result<void> replacing(const std::vector<std::filesystem::path>& targets);
+
     /// A file that `archive` wrote from `entry` at `target` (a path below the application
-    /// folder). Files outside the unit cache are not recorded.
+    /// folder). Files outside the unit cache are not recorded. A copy that the same archive wrote
+    /// before is no replaced copy: the file is simply written again. The line keeps the latest
+    /// kMostReplacedArchives replaced archives.
     void written(const std::string& archive, const std::string& entry, const std::filesystem::path& target);
 
     /// Writes the record when this archive added files or the stored summary is not this run's.
     /// Io error when the folder refuses it.
     Result<void> archiveDone();
 
-    /// Forgets every file (the unit cache was emptied) and removes the record.
-    void clear();
+    /// Forgets every file and removes the record: the deletion of the unit cache calls it before
+    /// the first file goes, so a run stopped while it deletes leaves no line naming a file that is
+    /// gone. Io error, with the system's error number, when the record stays.
+    Result<void> clear();
 
     [[nodiscard]] const RunSummary& summary() const { return summary_; }
     [[nodiscard]] const UnitSources& sources() const { return sources_; }

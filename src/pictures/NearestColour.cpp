@@ -20,18 +20,22 @@ int farGap(int value, int low, int high) { return std::max(value - low, high - v
 
 }  // namespace
 
-NearestColour::NearestColour(const PaletteTable& palette)
-    : palette_(palette), cellBlocks_(kCells, -1), recentColours_(std::size_t{1} << kRecentBits, 0),
-      recentIndices_(std::size_t{1} << kRecentBits, 0) {
-    for (std::size_t n = 0; n < palette_.size(); ++n) {
+NearestColour::NearestColour(const PaletteTable& palette) : palette_(palette) {
+    sliceStarts_.fill(-1);
+    // The entries by colour, each colour's lowest index first: that one is the colour's entry.
+    const auto colourOf = [this](std::size_t n) {
         const PaletteEntry& e = palette_[n];
-        const bool seen = std::any_of(palette_.begin(), palette_.begin() + static_cast<std::ptrdiff_t>(n),
-                                      [&e](const PaletteEntry& earlier) {
-                                          return earlier.red == e.red && earlier.green == e.green &&
-                                                 earlier.blue == e.blue;
-                                      });
-        if (!seen) distinct_.push_back(static_cast<std::uint8_t>(n));
+        return std::uint32_t{e.red} << 16 | std::uint32_t{e.green} << 8 | e.blue;
+    };
+    std::vector<std::uint8_t> byColour(palette_.size());
+    for (std::size_t n = 0; n < palette_.size(); ++n)
+        byColour[n] = static_cast<std::uint8_t>(n);
+    std::stable_sort(byColour.begin(), byColour.end(),
+                     [&colourOf](std::uint8_t a, std::uint8_t b) { return colourOf(a) < colourOf(b); });
+    for (std::size_t i = 0; i < byColour.size(); ++i) {
+        if (i == 0 || colourOf(byColour[i]) != colourOf(byColour[i - 1])) distinct_.push_back(byColour[i]);
     }
+    std::sort(distinct_.begin(), distinct_.end());
 }
 
 std::int32_t NearestColour::fillCell(unsigned cell) {
@@ -80,7 +84,7 @@ std::int32_t NearestColour::fillCell(unsigned cell) {
             }
         }
     }
-    cellBlocks_[cell] = block;
+    cellBlocks_[cellSlot(cell)] = block;
     return block;
 }
 

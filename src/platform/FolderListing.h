@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The names in one folder, read once, with the kind of each and whether it is hidden.
+// The names in one folder, read once, with the kind of each and whether it is hidden; the
+// files of one folder with what tells one version of a file from another.
 
+#include "platform/File.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +22,32 @@ struct ListedName {
 /// Every name in `folder` but "." and ".."; links count as Other. A folder that cannot be read
 /// lists nothing.
 std::vector<ListedName> listFolder(const std::filesystem::path& folder);
+
+/// What tells one version of a file from another without reading it: its size, its modification
+/// time and, where the system's listing gives it, its identity (the inode on POSIX systems; 0 on
+/// Windows, whose listing has none). A file replaced through a rename gets another identity even
+/// when size and time agree.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t seconds = 0;  ///< modification time
+    std::int64_t nanoseconds = 0;
+    std::uint64_t id = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct ListedFile {
+    std::string name;  ///< as pathText gives it
+    FileStamp stamp;   ///< only when asked for
+};
+
+/// The regular files of `folder` that are not hidden (a link counts as what it leads to, as
+/// std::filesystem::is_regular_file says), in no particular order; with `stamps`, each with its
+/// stamp (on POSIX systems that costs a look at each file, which the names alone do not need). A
+/// folder that cannot be read lists nothing.
+std::vector<ListedFile> listFiles(const std::filesystem::path& folder, bool stamps);
+
+/// The stamp listFiles gives for the file that `info` describes (an open file's, say).
+FileStamp stampOf(const FileInfo& info);
 
 /// True for a hidden file in a folder listing: a name starting with "." on POSIX systems, the
 /// hidden attribute on Windows.

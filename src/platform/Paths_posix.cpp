@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Paths.h"
 
-#include <cstdlib>
+#include "platform/Process.h"
+
 #include <system_error>
 
 namespace velmora::platform {
@@ -11,17 +12,10 @@ fs::path textPath(std::string_view text) { return fs::path(std::string(text)); }
 
 std::string systemText(std::string_view text) { return std::string(text); }
 
-namespace {
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
-}  // namespace
-
 fs::path userDataBase() {
-    fs::path base = environment("XDG_DATA_HOME");
+    fs::path base = environment("XDG_DATA_HOME").value_or("");
     if (base.empty()) {
-        std::string home = environment("HOME");
+        std::string home = environment("HOME").value_or("");
         if (home.empty()) home = "/";
         base = fs::path(home) / ".local" / "share";
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Paths.h"
 
+#include "platform/Process.h"
 #include "platform/WindowsErrors.h"
 
 #include <system_error>
@@ -46,15 +47,7 @@ std::string systemText(std::string_view text) { return pathText(textPath(text));
 
 fs::path userDataBase() {
     // %APPDATA%, read wide so that any user name works.
-    const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
-    if (length > 1) {
-        std::wstring value(length, L'\0');
-        const DWORD got = ::GetEnvironmentVariableW(L"APPDATA", value.data(), length);
-        if (got > 0 && got < length) {
-            value.resize(got);
-            return fs::path(value);
-        }
-    }
+    if (const auto appData = environment("APPDATA"); appData && !appData->empty()) return textPath(*appData);
     std::error_code ec;
     return fs::temp_directory_path(ec);
 }

@@ -37,18 +37,18 @@ private:
     std::intptr_t handle_ = 0;  // the process id (POSIX) or handle (Windows); 0 once waited for
 };
 
+/// The value of an environment variable of this process (UTF-8 on Windows); nullopt when it is
+/// not set.
+std::optional<std::string> environment(const std::string& name);
+
 /// Sets (or, with nullopt, removes) an environment variable of this process.
 void setEnvironment(const std::string& name, const std::optional<std::string>& value);
-
-/// Standard output and error pass what the program writes byte for byte. The Windows C runtime
-/// would otherwise write every "\n" as "\r\n", also into text that ends its lines with
-/// "\r\n" already (an AI text). POSIX systems write bytes as they are anyway.
-void writeOutputAsIs();
 
 /// Lets a window program answer on the command prompt it was started from. On Windows such a
 /// program has no console, and its standard output leads nowhere unless it was redirected: then
 /// this joins the console of the program that started it and writes standard output and error
-/// there. Redirected output, and every POSIX system, stay as they are.
+/// there (descriptors 1 and 2 and the standard handles). Redirected output, and every POSIX
+/// system, stay as they are.
 void useParentConsole();
 
 }  // namespace velmora::platform

@@ -69,6 +69,12 @@ int ChildProcess::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::optional<std::string> environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
 void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
         ::setenv(name.c_str(), value->c_str(), 1);
@@ -76,8 +82,6 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
         ::unsetenv(name.c_str());
     }
 }
-
-void writeOutputAsIs() {}
 
 void useParentConsole() {}
 

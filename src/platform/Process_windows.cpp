@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Process.h"
 
+#include "platform/Paths.h"
 #include "platform/WindowsErrors.h"
 
 #include <fcntl.h>
 #include <io.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace velmora::platform {
 
@@ -80,23 +81,40 @@ int ChildProcess::wait() {
     return ended ? static_cast<int>(code) : -1;
 }
 
-void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
-    // An empty value removes the variable, as the C runtime has it.
-    ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+std::optional<std::string> environment(const std::string& name) {
+    // Read wide, so that any value (a user name in any language) comes through.
+    const std::wstring wideName = textPath(name).native();
+    const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (length == 0) return std::nullopt;
+    std::wstring value(length, L'\0');
+    const DWORD got = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
+    if (got >= length) return std::nullopt;
+    value.resize(got);
+    return pathText(std::filesystem::path(value));
 }
 
-void writeOutputAsIs() {
-    ::_setmode(::_fileno(stdout), _O_BINARY);
-    ::_setmode(::_fileno(stderr), _O_BINARY);
+void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
+    // An empty value removes the variable, as the C runtime has it. Set wide, as environment()
+    // reads it.
+    ::_wputenv_s(textPath(name).c_str(), value ? textPath(*value).c_str() : L"");
 }
 
 void useParentConsole() {
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (output != nullptr && output != INVALID_HANDLE_VALUE) return;
     if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    FILE* reopened = nullptr;
-    if (::freopen_s(&reopened, "CONOUT$", "w", stdout) != 0) return;
-    ::freopen_s(&reopened, "CONOUT$", "w", stderr);
+    for (const auto& [fd, which] : {std::pair{1, STD_OUTPUT_HANDLE}, std::pair{2, STD_ERROR_HANDLE}}) {
+        const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console == INVALID_HANDLE_VALUE) return;
+        ::SetStdHandle(which, console);
+        const int opened = ::_open_osfhandle(reinterpret_cast<intptr_t>(console), _O_WRONLY | _O_BINARY);
+        if (opened < 0) return;
+        if (opened != fd) {
+            ::_dup2(opened, fd);
+            ::_close(opened);
+        }
+    }
 }
 
 }  // namespace velmora::platform

@@ -2,73 +2,97 @@
 #include "profile/AiText.h"
 
 #include "core/FileIo.h"
-#include "core/FileList.h"
 #include "core/KeptFiles.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "profile/UnitProfile.h"
+
+#include <algorithm>
+#include <system_error>
 
 namespace velmora::profile {
 namespace {
 
 constexpr std::string_view kNewLine = "\r\n";
-constexpr std::string_view kCreatedBy = "//Created By Velmora 2.0 ";
-constexpr std::string_view kWeightsHeader = "//--->Weights for all units ";
-constexpr std::string_view kLimitsHeader = "//--->Limits for all units ";
-// The units folder as the AI text lists it; the same folder as "\units\".
-constexpr std::string_view kUnitsFolderForText = "\\units";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kEndOfFileMark = '\x1A';
+
+bool included(const core::ProfileFile& store, std::string_view unitKey) {
+    return core::parseNumber(store.value(unitKey, kBuildMeKey)) == 1.0;
+}
 
 }  // namespace
+
+std::vector<AiTextUnitFile> listAiTextUnitFiles(const core::AppFolder& app) {
+    std::vector<AiTextUnitFile> units;
+    const core::UnitIndex& files = core::UnitIndex::refreshed(app);
+    units.reserve(files.count());
+    for (std::size_t i = 0; i < files.count(); ++i) {
+        const core::IndexedUnit unit = files.unit(i);
+        if (!isStorableUnitKey(unit.unitKey)) continue;  // no profile, and nothing stored for it
+        units.push_back({std::string(files.name(i)), std::string(unit.unitKey),
+                         core::bareValue(unit.side).value_or(std::string()), categoryWords(unit.categoryWords)});
+    }
+    return units;
+}
+
+AiTextUnits aiTextUnits(const std::vector<AiTextUnitFile>& files) {
+    AiTextUnits units;
+    std::vector<std::string_view> words;
+    for (const AiTextUnitFile& file : files) {
+        words.assign(file.categories.begin(), file.categories.end());
+        words.push_back(file.side);
+        const std::size_t unit = units.names.addUnit(*core::bareValue(file.unitKey), words);
+        if (unit >= units.unitKeys.size()) units.unitKeys.resize(unit + 1);
+        auto& keys = units.unitKeys[unit];
+        const bool known = std::ranges::any_of(
+            keys, [&](const std::string& key) { return core::equalsNoCase(key, file.unitKey); });
+        if (!known) keys.push_back(file.unitKey);
+    }
+    return units;
+}
+
+AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view unitKey, char decimalSeparator,
+                            bool forNewText) {
+    AiUnitValues values;
+    for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+        const StoredValue stored = readStoredValue(store, unitKey, keywordOf(keyword));
+        for (const Difficulty difficulty : kDifficulties) {
+            const std::string& text = stored.at(difficulty);
+            auto& value = values.at(keyword, difficulty);
+            if (text == kGameDefault) continue;
+            if (keyword == AiKeyword::Weight) {
+                if (forNewText || isPlainDecimal(text)) value = weightOfTenths(text, decimalSeparator);
+            } else if (forNewText) {
+                value = text;
+            } else if (isPlainDecimal(text) && text.find('.') == std::string::npos) {
+                value = normalDecimal(text);
+            }
+        }
+    }
+    return values;
+}
 
 AiText generateAiText(const core::AppFolder& app, char decimalSeparator) {
     AiText result;
     core::ProfileBatch batch;
     core::ProfileFile store(app.path(core::kProfileStore));
-    const core::FileList files(app.path(kUnitsFolderForText));
-    // One pass over the files fills both lists, which hold the same units in the same order.
-    std::string weights;
-    std::string limits;
-    for (std::size_t i = 0; i < files.count(); ++i) {
-        const std::string unitKey =
-            core::ProfileFile(files.filePath(i)).value(core::kUnitInfoSection, core::kUnitNameKey);
-        if (!isStorableUnitKey(unitKey)) continue;  // no profile, and nothing stored for it
-        const auto name = core::bareValue(unitKey);
-        if (store.value(unitKey, kBuildMeKey).empty()) {
-            if (auto written = store.set(unitKey, kBuildMeKey, "0"); !written && !result.storeError) {
+    std::vector<AiTextUnit> units;
+    for (const AiTextUnitFile& file : listAiTextUnitFiles(app)) {
+        if (store.value(file.unitKey, kBuildMeKey).empty()) {
+            if (auto written = store.set(file.unitKey, kBuildMeKey, "0"); !written && !result.storeError) {
                 result.storeError = written.error();
             }
         }
-        if (core::parseNumber(store.value(unitKey, kBuildMeKey)) != 1.0) continue;
-        const double weight = core::parseNumber(store.value(unitKey, kWeightKey)).value_or(0.0) * 0.1;
-        weights += "Weight ";
-        weights += *name;
-        weights += ' ';
-        weights += core::formatGeneral(weight, decimalSeparator);
-        weights += kNewLine;
-        limits += "Limit ";
-        limits += *name;
-        limits += ' ';
-        limits += store.value(unitKey, kLimitKey);
-        limits += kNewLine;
+        if (!included(store, file.unitKey)) continue;
+        units.push_back(
+            {*core::bareValue(file.unitKey), storedAiValues(store, file.unitKey, decimalSeparator, true)});
     }
-    if (auto committed = batch.commit(); !committed && !result.storeError) result.storeError = committed.error();
-
-    std::string& text = result.text;
-    text.reserve(weights.size() + limits.size() + 128);
-    text += kCreatedBy;
-    text += kNewLine;
-    text += kNewLine;
-    text += kWeightsHeader;
-    text += kNewLine;
-    text += kNewLine;
-    text += weights;
-    text += kNewLine;
-    text += kNewLine;
-    text += kLimitsHeader;
-    text += kNewLine;
-    text += kNewLine;
-    text += limits;
+    if (auto committed = batch.commit(); !committed && !result.storeError)
+        result.storeError = committed.error();
+    result.text = writeAiText(units);
     return result;
 }
 
@@ -78,6 +102,100 @@ Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path&
     std::string bytes(text);
     bytes += kNewLine;
     return core::writeFileAtomically(file, bytes);
+}
+
+Result<AiTextFile> readAiTextFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) {
+        return fail(ErrorKind::Unsupported, "this is a folder, not an AI text", file.string());
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return fail(ErrorKind::Unsupported, "this is not a regular file, so not an AI text", file.string());
+    }
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > kLargestAiText) {
+        return fail(ErrorKind::Unsupported, "the file is larger than 4 MiB; an AI text is a few KB",
+                    file.string());
+    }
+    auto bytes = core::readWholeFile(file, kLargestAiText);
+    if (!bytes) return fail(std::move(bytes.error()));
+    AiTextFile read{std::move(*bytes), 0, 0};
+    const std::string_view all = read.bytes;
+    read.textBegin = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    read.textEnd = all.size() > read.textBegin && all.back() == kEndOfFileMark ? all.size() - 1 : all.size();
+    for (std::size_t i = read.textBegin; i < read.textEnd; ++i) {
+        const auto byte = static_cast<unsigned char>(all[i]);
+        const bool control = byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n';
+        const bool undefined = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        if (control || byte == 0x7F || undefined) {
+            auto error =
+                fail(ErrorKind::Format,
+                     byte == 0 ? "this is not a text file: it holds a NUL byte"
+                               : "this is not a text file: it holds a byte that is no windows-1252 character",
+                     file.string());
+            error.error().offset = static_cast<std::int64_t>(i - read.textBegin);
+            return error;
+        }
+    }
+    return read;
+}
+
+Result<AiTextSaveInto> mergeStoreIntoAiText(const core::AppFolder& app, const std::filesystem::path& file) {
+    auto read = readAiTextFile(file);
+    if (!read) return fail(std::move(read.error()));
+    const AiTextUnits units = aiTextUnits(listAiTextUnitFiles(app));
+    const core::ProfileFile store(app.path(core::kProfileStore));
+    std::vector<std::optional<AiUnitValues>> values(units.unitKeys.size());
+    for (std::size_t unit = 0; unit < values.size(); ++unit) {
+        const std::string& unitKey = units.unitKeys[unit].front();  // the first file's
+        if (included(store, unitKey)) values[unit] = storedAiValues(store, unitKey, '.', false);
+    }
+    AiTextSaveInto saveInto{file, {}, {}, mergeIntoAiText(read->text(), units.names, values), {}};
+    AiTextMeaning merged = readAiTextMeaning(saveInto.merge.text, units.names);
+    for (std::size_t kind = 0; kind < kNoteKinds.size(); ++kind) {
+        if (kNoteKinds[kind] != kNoteBlanketFirst) merged.notes[kind] = {};
+    }
+    saveInto.blanketFirst = merged.allNotes();
+    const std::string_view bytes = read->bytes;
+    saveInto.newBytes.reserve(bytes.size() + saveInto.merge.text.size() - read->text().size());
+    saveInto.newBytes.append(bytes.substr(0, read->textBegin));
+    saveInto.newBytes.append(saveInto.merge.text);
+    saveInto.newBytes.append(bytes.substr(read->textEnd));
+    saveInto.oldBytes = std::move(read->bytes);
+    return saveInto;
+}
+
+std::string mergeSummary(const AiTextMerge& merge) {
+    if (!merge.changed()) return "nothing to change";
+    const auto lines = [](std::size_t count) {
+        return std::to_string(count) + (count == 1 ? " line" : " lines");
+    };
+    std::string summary;
+    if (!merge.changedLines.empty()) summary = lines(merge.changedLines.size()) + " new or changed";
+    if (!merge.removedLines.empty()) {
+        summary += (summary.empty() ? "" : ", ") + lines(merge.removedLines.size()) + " taken out";
+    }
+    return summary;
+}
+
+Result<void> saveIntoAiText(const core::AppFolder& app, const AiTextSaveInto& saveInto) {
+    const std::filesystem::path& file = saveInto.file;
+    std::filesystem::path backup = file;
+    backup += ".bak";
+    if (auto refused = core::refuseKeptFile(app, file, "the AI text"); !refused) return refused;
+    if (auto refused = core::refuseKeptFile(app, backup, "the AI text's old copy"); !refused) return refused;
+    if (saveInto.newBytes == saveInto.oldBytes) return {};
+    const auto now = core::readWholeFile(file, kLargestAiText);
+    if (!now || *now != saveInto.oldBytes) {
+        return fail(ErrorKind::Io,
+                    "the file changed since it was read, so it is left as it is; save into it again",
+                    file.string());
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(backup, ec))) {
+        if (auto kept = core::writeFileAtomically(backup, saveInto.oldBytes); !kept) return kept;
+    }
+    return core::writeFileAtomically(file, saveInto.newBytes);
 }
 
 }  // namespace velmora::profile

@@ -3,14 +3,56 @@
 
 #include "base/Result.h"
 #include "core/AppFolder.h"
+#include "profile/AiTextFormat.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// The AI text: a Weight line and a Limit line for every included unit, for use in the game.
+namespace velmora::core {
+class ProfileFile;
+}
+
+// The AI text of the unit profile store: written new for use in the game, or into an AI text
+// that exists; the files it is read from and saved to. The rules of the text are in
+// AiTextFormat.h.
 namespace velmora::profile {
+
+/// The largest AI text that is read: real ones are a few KB.
+inline constexpr std::uintmax_t kLargestAiText = std::uintmax_t{4} << 20;
+
+/// One file of the units folder as AI texts see it.
+struct AiTextUnitFile {
+    std::string fileName;
+    std::string unitKey;  ///< as read, ";" included; one the store can hold (isStorableUnitKey)
+    std::string side;     ///< bare, "" when missing
+    std::vector<std::string> categories;  ///< the words of its Category field
+};
+
+/// Every file of the units folder in listing order (whatever its name) that has a unit key the
+/// store can hold; the others have no profile. From the refreshed unit index
+/// (core::UnitIndex::refreshed). The one place AI texts learn of the unit cache.
+std::vector<AiTextUnitFile> listAiTextUnitFiles(const core::AppFolder& app);
+
+/// The cached units as AI texts name them: the names (a name is the unit key less its last
+/// character; several files with one name are one unit, the first file's) and, per unit index,
+/// the unit keys that carry the name (several files with one unit key share one, spelt as the
+/// first file has it).
+struct AiTextUnits {
+    AiTextNames names;
+    std::vector<std::vector<std::string>> unitKeys;
+};
+AiTextUnits aiTextUnits(const std::vector<AiTextUnitFile>& files);
+
+/// What the store holds for `unitKey` as an AI text writes it, with `decimalSeparator`, per
+/// keyword and difficulty: "default" is none. `forNewText`: a weight that is missing or no number
+/// is 0 and a limit is its text as read, as a new AI text has always had them; otherwise (written
+/// into a text) either is none.
+AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view unitKey, char decimalSeparator,
+                            bool forNewText);
 
 /// A generated AI text and what went wrong on the way.
 struct AiText {
@@ -20,16 +62,13 @@ struct AiText {
     std::optional<Error> storeError;
 };
 
-/// Builds the AI text from every file of the units folder, whatever its name, in listing
-/// order: the created-by header, the weights header, one "Weight NAME W" line per included
-/// unit, two empty lines, the limits header, an empty line and one "Limit NAME L" line per
-/// included unit; every line ends with CR LF and the headers with a blank. NAME is the unit
-/// key less its last character, W the stored Weight × 0.1 in the general number format with
-/// `decimalSeparator`, L the stored Limit text as read. A unit is included when its BuildMe
+/// Builds the AI text (writeAiText) from every file of the units folder, whatever its name, in
+/// listing order: one unit per included file, named by its unit key less its last character,
+/// with the stored values; weights with `decimalSeparator`. A unit is included when its BuildMe
 /// reads as the number 1; "0" is stored for each unit that has no BuildMe (one write of the
-/// store). A BuildMe that is not a number counts as not included; an included unit whose
-/// Weight is missing or not a number gets weight 0. Files without a unit key the store can hold
-/// (isStorableUnitKey) or that cannot be read are left out and nothing is stored for them.
+/// store). A BuildMe that is not a number counts as not included. Files without a unit key the
+/// store can hold (isStorableUnitKey) or that cannot be read are left out and nothing is stored
+/// for them.
 AiText generateAiText(const core::AppFolder& app, char decimalSeparator = '.');
 
 /// Saves an AI text as "Save" does: the text, then CR LF, byte for byte, replacing an existing
@@ -37,5 +76,48 @@ AiText generateAiText(const core::AppFolder& app, char decimalSeparator = '.');
 /// the program keeps in `app`'s folder (core::keptFileAt); Io error (the old file kept) when it
 /// cannot be written.
 Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path& file, std::string_view text);
+
+/// The bytes of an AI text file, and where its text lies in them.
+struct AiTextFile {
+    std::string bytes;
+    std::size_t textBegin = 0;  ///< after a UTF-8 byte-order mark
+    std::size_t textEnd = 0;    ///< before an end-of-file mark (Ctrl+Z)
+    [[nodiscard]] std::string_view text() const {
+        return std::string_view(bytes).substr(textBegin, textEnd - textBegin);
+    }
+};
+
+/// The AI text file `file`, checked before anything is read from it: NotFound when it is
+/// missing; Unsupported for a folder, anything else that is not a regular file, and a file
+/// larger than kLargestAiText; Format (with the offset) for a file that is no text: a control
+/// byte other than tab, CR and LF (NUL included), or a byte that windows-1252 leaves undefined
+/// (0x81, 0x8D, 0x8F, 0x90, 0x9D). A UTF-8 byte-order mark at the start and an end-of-file mark
+/// at the end are no part of the text.
+Result<AiTextFile> readAiTextFile(const std::filesystem::path& file);
+
+/// The store's values written into the AI text `file` that exists (mergeIntoAiText), with the
+/// included units of the unit cache; a byte-order mark and end mark stay.
+struct AiTextSaveInto {
+    std::filesystem::path file;
+    std::string oldBytes;
+    std::string newBytes;
+    AiTextMerge merge;  ///< its text is that of newBytes, without the marks
+    /// Units of the new text whose category line comes first, so that the game takes the category's
+    /// value for them (kNoteBlanketFirst notes, the rest counted in a last "and N more").
+    std::vector<AiTextNote> blanketFirst;
+};
+/// Errors as readAiTextFile; nothing is written.
+Result<AiTextSaveInto> mergeStoreIntoAiText(const core::AppFolder& app, const std::filesystem::path& file);
+
+/// What a save into a text changes, in words: "3 lines new or changed, 1 taken out", "1 line new or
+/// changed", or "nothing to change".
+std::string mergeSummary(const AiTextMerge& merge);
+
+/// Replaces the AI text as `saveInto` found it by its new bytes, atomically; the first time, the
+/// old bytes are kept beside it as FILE.bak (a FILE.bak that exists is left alone). Nothing is
+/// written when no byte changes. Usage error when the file or FILE.bak is a file the program
+/// keeps; Io error when the file changed since it was read (nothing written), or when it cannot
+/// be written (the old file kept).
+Result<void> saveIntoAiText(const core::AppFolder& app, const AiTextSaveInto& saveInto);
 
 }  // namespace velmora::profile

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/AiTextCheck.h"
 
-#include "core/FileList.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "profile/AiText.h"
 #include "profile/UnitProfile.h"
 
 #include <filesystem>
@@ -22,13 +22,10 @@ std::string shownKey(const std::string& unitKey) { return core::bareValue(unitKe
 AiTextNotes checkAiText(const core::AppFolder& app) {
     AiTextNotes notes;
     const core::ProfileFile store(app.path(core::kProfileStore));
-    const core::FileList files(app.path(core::kUnitsFolder));
     std::unordered_map<std::string, std::size_t> byFoldedKey;  // -> index in sharedKeys
-    for (std::size_t i = 0; i < files.count(); ++i) {
-        const std::string unitKey =
-            core::ProfileFile(files.filePath(i)).value(core::kUnitInfoSection, core::kUnitNameKey);
-        if (!isStorableUnitKey(unitKey)) continue;
-        const std::string& file = files.name(i);
+    for (const AiTextUnitFile& unitFile : listAiTextUnitFiles(app)) {
+        const std::string& unitKey = unitFile.unitKey;
+        const std::string& file = unitFile.fileName;
         auto [found, fresh] = byFoldedKey.try_emplace(core::fold(unitKey), notes.sharedKeys.size());
         if (fresh) notes.sharedKeys.push_back({unitKey, {}});
         notes.sharedKeys[found->second].files.push_back(file);

@@ -28,9 +28,9 @@ struct AiTextNotes {
     std::vector<UnitWithoutPicture> withoutPicture;  ///< in listing order
 };
 
-/// Looks at every file of the units folder as generateAiText does (listing order, unit keys the
-/// store can hold): keys are compared without regard to case, as the store matches its sections;
-/// a unit counts as included when its stored BuildMe reads as 1, and as without a picture when
+/// Looks at every file of the units folder as generateAiText does (listAiTextUnitFiles): keys are compared
+/// without regard to case, as the store matches its sections; a unit counts as included when its stored
+/// BuildMe reads as 1, and as without a picture when
 /// "\unitpics\" + its file name less "fbi" + "pcx" is no file.
 AiTextNotes checkAiText(const core::AppFolder& app);
 

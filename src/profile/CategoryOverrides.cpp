@@ -79,8 +79,11 @@ Result<void> applyCategoryOverrides(const core::AppFolder& app) {
         const std::string category = iniclude.value(record, kOverrideCategoryKey);
         if (!isSafeUnitName(unitName)) continue;
         core::ProfileFile unitFile(app.path(std::string(core::kUnitsFolder) + unitName + ".fbi"));
+        const std::string wanted = category + ";";
+        // At most starts every file holds its category already: nothing to hold back or write.
+        if (unitFile.value(core::kUnitInfoSection, core::kCategoryKey) == wanted) continue;
         // Held by the batch: its commit reports failures.
-        (void)unitFile.set(core::kUnitInfoSection, core::kCategoryKey, category + ";");
+        (void)unitFile.set(core::kUnitInfoSection, core::kCategoryKey, wanted);
     }
     return batch.commit();
 }

@@ -7,6 +7,25 @@
 
 namespace velmora::profile {
 
+namespace {
+
+// The stored texts of a unit with a profile.
+void readTexts(const core::ProfileFile& store, ShownUnit& shown) {
+    if (!isStorableUnitKey(shown.unit.unitKey)) return;
+    shown.storedWeight = readStoredValue(store, shown.unit.unitKey, kWeightKey);
+    shown.storedLimit = readStoredValue(store, shown.unit.unitKey, kLimitKey);
+}
+
+}  // namespace
+
+const std::string& ShownUnit::storedAt(std::string_view key, std::optional<Difficulty> difficulty) const {
+    return (core::equalsNoCase(key, kLimitKey) ? storedLimit : storedWeight).at(difficulty);
+}
+
+std::optional<int> ShownUnit::sliderAt(std::string_view key, std::optional<Difficulty> difficulty) const {
+    return core::parseWholeNumber(storedAt(key, difficulty));
+}
+
 bool ShownUnits::read(const core::AppFolder& app, std::span<const core::SelectedUnit> selection,
                       const Progress& progress, std::optional<Error>& storeError) {
     units_.clear();
@@ -17,9 +36,12 @@ bool ShownUnits::read(const core::AppFolder& app, std::span<const core::Selected
         if (progress && !progress(read.size())) return false;
         ProfileStep step = profileStep(app, unit);
         if (step.writeError && !storeError) storeError = std::move(step.writeError);
-        read.push_back({unit, step.weight, step.limit, step.buildMe});
+        read.push_back({unit, step.weight, step.limit, step.buildMe, {}, {}});
     }
     if (auto written = batch.commit(); !written && !storeError) storeError = written.error();
+    const core::ProfileFile store(app.path(core::kProfileStore));
+    for (ShownUnit& shown : read)
+        readTexts(store, shown);
     units_ = std::move(read);
     return true;
 }
@@ -31,19 +53,23 @@ void ShownUnits::rereadStored(const core::AppFolder& app) {
         shown.weight = core::parseWholeNumber(store.value(shown.unit.unitKey, kWeightKey));
         shown.limit = core::parseWholeNumber(store.value(shown.unit.unitKey, kLimitKey));
         shown.buildMe = core::parseWholeNumber(store.value(shown.unit.unitKey, kBuildMeKey));
+        readTexts(store, shown);
     }
 }
 
-Result<void> ShownUnits::set(const core::AppFolder& app, std::size_t i, std::string_view key, int value) {
+Result<void> ShownUnits::set(const core::AppFolder& app, std::size_t i, std::string_view key, int value,
+                             std::optional<Difficulty> difficulty) {
     ShownUnit& shown = units_[i];
-    if (auto written = writeThrough(app, shown.unit.unitKey, key, value); !written) return written;
+    if (auto written = writeThrough(app, shown.unit.unitKey, key, value, difficulty); !written)
+        return written;
     if (core::equalsNoCase(key, kWeightKey)) {
-        shown.weight = value;
+        if (!difficulty) shown.weight = value;
     } else if (core::equalsNoCase(key, kLimitKey)) {
-        shown.limit = value;
+        if (!difficulty) shown.limit = value;
     } else {
         shown.buildMe = value;
     }
+    readTexts(core::ProfileFile(app.path(core::kProfileStore)), shown);
     return {};
 }
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora::profile {
@@ -22,6 +24,20 @@ struct ShownUnit {
     std::optional<int> weight;
     std::optional<int> limit;
     std::optional<int> buildMe;
+    /// The stored texts of Weight and Limit, with the values of difficulties that differ; empty
+    /// for a unit without a profile.
+    StoredValue storedWeight;
+    StoredValue storedLimit;
+
+    /// The stored text of Weight or Limit that counts in `difficulty` (nullopt: the unit's own).
+    [[nodiscard]] const std::string& storedAt(std::string_view key,
+                                              std::optional<Difficulty> difficulty) const;
+    /// Where the slider of Weight or Limit stands in `difficulty`: the stored text rounded (halves to
+    /// even); nullopt when it is no number ("default" among them).
+    [[nodiscard]] std::optional<int> sliderAt(std::string_view key,
+                                              std::optional<Difficulty> difficulty) const;
+    /// True when Weight or Limit differs by difficulty.
+    [[nodiscard]] bool differsByDifficulty() const { return storedWeight.differs() || storedLimit.differs(); }
 };
 
 /// The units the grid shows, in selection order, with their stored values. Every change goes
@@ -45,9 +61,11 @@ public:
     [[nodiscard]] bool empty() const { return units_.empty(); }
     [[nodiscard]] const ShownUnit& operator[](std::size_t i) const { return units_[i]; }
 
-    /// Stores `value` for unit `i` under "Weight", "Limit" or "BuildMe" (writeThrough) and keeps
-    /// it; on failure the kept value stays as it was.
-    Result<void> set(const core::AppFolder& app, std::size_t i, std::string_view key, int value);
+    /// Stores `value` for unit `i` under "Weight", "Limit" or "BuildMe" (writeThrough), for
+    /// `difficulty` or (nullopt) every difficulty, and keeps it; on failure the kept value stays
+    /// as it was.
+    Result<void> set(const core::AppFolder& app, std::size_t i, std::string_view key, int value,
+                     std::optional<Difficulty> difficulty = std::nullopt);
 
 private:
     std::vector<ShownUnit> units_;

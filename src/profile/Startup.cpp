@@ -5,6 +5,7 @@
 #include "core/FileIo.h"
 #include "core/ProfileFile.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/UnitProfile.h"
 
@@ -21,8 +22,12 @@ StartupState startUp(const core::AppFolder& app, core::FileList& units) {
     core::removeStaleTemporaries(app.path(core::kUnitPicturesFolder));
 
     core::ProfileFile store(app.path(core::kProfileStore));
-    if (auto stamped = store.set(kInfoSection, kVersionKey, kStoreVersion); !stamped) {
-        state.problems.push_back(stamped.error());
+    // A store that holds the stamp already would be written as it is: a big store is not made
+    // ready for an edit for nothing.
+    if (store.value(kInfoSection, kVersionKey) != kStoreVersion) {
+        if (auto stamped = store.set(kInfoSection, kVersionKey, kStoreVersion); !stamped) {
+            state.problems.push_back(stamped.error());
+        }
     }
 
     const fs::path folder = app.path(core::kUnitsFolder);
@@ -33,13 +38,23 @@ StartupState startUp(const core::AppFolder& app, core::FileList& units) {
             Error{ErrorKind::Io, "the units folder cannot be created: " + ec.message(), folder.string(), {}, -1, -1,
                   ec.value()});
     }
-    units.setPath(folder);
+    // The unit files are read once, into the unit index: at a start with an unchanged cache
+    // only its listing is taken, and the index holds what the files say.
+    core::UnitIndex& index = core::UnitIndex::refreshed(app);
+    std::vector<std::string> names;
+    names.reserve(index.count());
+    for (std::size_t i = 0; i < index.count(); ++i)
+        names.emplace_back(index.name(i));
+    units.take(index.path(), std::move(names));
 
     state.usable = units.count() > 0;
     if (state.usable) {
         if (auto applied = applyCategoryOverrides(app); !applied) state.problems.push_back(applied.error());
     }
-    state.sides = core::scanSides(units);
+    state.sides = core::scanSides(index);
+    // What the overrides changed is kept for the next start too; the index file is the
+    // program's own, so a folder that refuses it only costs the next start a reading.
+    (void)index.save();
     return state;
 }
 

@@ -23,10 +23,11 @@ struct StartupState {
 };
 
 /// The program's start: removes the temporary files that ended processes left in the
-/// application folder, the units folder and the pictures folder, writes the version stamp ("Info"/"Version" = "2.0") into the store,
-/// creates the units folder if it is missing, points `units` at it, applies the category
-/// overrides when the folder holds any file, and scans the sides. Every step runs even when
-/// an earlier one failed.
+/// application folder, the units folder and the pictures folder, writes the version stamp
+/// ("Info"/"Version" = "2.0") into the store, creates the units folder if it is missing,
+/// refreshes the unit index (core::UnitIndex::refreshed) and points `units` at the folder with
+/// the index's listing, applies the category overrides when the folder holds any file, and scans
+/// the sides from the index. Every step runs even when an earlier one failed.
 StartupState startUp(const core::AppFolder& app, core::FileList& units);
 
 }  // namespace velmora::profile

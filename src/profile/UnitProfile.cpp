@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profile/UnitProfile.h"
 
-#include "core/FileList.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
 
 #include <array>
 #include <cstdint>
@@ -52,7 +52,92 @@ ProfileStep fillFromStore(const core::AppFolder& app, ProfileStep step) {
     return step;
 }
 
+// Two stored texts of one value that mean the same: the same text, or the same plain decimal.
+bool sameStored(std::string_view a, std::string_view b) { return a == b || sameDecimal(a, b); }
+
+// Stores `text` as the Weight or Limit (`key`) of `unitKey` for `difficulty`, or as the unit's
+// own for every difficulty.
+void storeValue(core::ProfileFile& store, std::string_view unitKey, std::string_view key,
+                std::string_view text, std::optional<Difficulty> difficulty, std::optional<Error>& first) {
+    if (!difficulty) {
+        keepFirst(first, store.set(unitKey, key, text));
+        for (const Difficulty d : kDifficulties) {
+            const std::string own = difficultyKey(key, d);
+            if (!store.value(unitKey, own).empty()) keepFirst(first, store.set(unitKey, own, ""));
+        }
+        return;
+    }
+    const std::string own = difficultyKey(key, *difficulty);
+    if (sameStored(store.value(unitKey, key), text)) {
+        if (!store.value(unitKey, own).empty()) keepFirst(first, store.set(unitKey, own, ""));
+        return;
+    }
+    keepFirst(first, store.set(unitKey, own, text));
+}
+
+// The stored key that `key` names, "" for none.
+std::string_view storedKeyOf(std::string_view key) {
+    for (std::string_view known : {kWeightKey, kLimitKey, kBuildMeKey}) {
+        if (core::equalsNoCase(key, known)) return known;
+    }
+    return {};
+}
+
+Result<void> checkUnitKey(std::string_view unitKey) {
+    if (unitKey.empty()) return fail(ErrorKind::Usage, "the unit has no UnitName, so it has no profile");
+    if (!isStorableUnitKey(unitKey)) {
+        return fail(ErrorKind::Format,
+                    "the unit's UnitName holds a \"]\", a line break or a NUL, or begins or ends with a "
+                    "blank; UnitInfo.dat cannot hold it, so the unit has no profile",
+                    {}, printableKey(unitKey));
+    }
+    return {};
+}
+
+Result<void> storeChecked(const core::AppFolder& app, std::string_view unitKey, std::string_view storedKey,
+                          std::string_view text, std::optional<Difficulty> difficulty) {
+    core::ProfileBatch batch;
+    core::ProfileFile aidat(app.path(core::kProfileStore));
+    std::optional<Error> first;
+    if (storedKey == kBuildMeKey) {
+        keepFirst(first, aidat.set(unitKey, storedKey, text));
+    } else {
+        storeValue(aidat, unitKey, storedKey, text, difficulty, first);
+    }
+    keepFirst(first, batch.commit());
+    if (first) return fail(std::move(*first));
+    return {};
+}
+
 }  // namespace
+
+std::string difficultyKey(std::string_view key, Difficulty difficulty) {
+    std::string name(key);
+    const std::string_view word = difficultyName(difficulty);
+    name += core::upper(word.substr(0, 1));
+    name += word.substr(1);
+    return name;
+}
+
+const std::string& StoredValue::at(std::optional<Difficulty> difficulty) const {
+    if (!difficulty) return own;
+    const std::string& value = perDifficulty[static_cast<std::size_t>(*difficulty)];
+    return value.empty() ? own : value;
+}
+
+bool StoredValue::differs() const {
+    const std::string& easy = at(Difficulty::Easy);
+    return !sameStored(easy, at(Difficulty::Medium)) || !sameStored(easy, at(Difficulty::Hard));
+}
+
+StoredValue readStoredValue(const core::ProfileFile& store, std::string_view unitKey, std::string_view key) {
+    StoredValue value;
+    value.own = store.value(unitKey, key);
+    for (const Difficulty d : kDifficulties) {
+        value.perDifficulty[static_cast<std::size_t>(d)] = store.value(unitKey, difficultyKey(key, d));
+    }
+    return value;
+}
 
 bool isStorableUnitKey(std::string_view unitKey) {
     // The store reads a section's name up to the first "]", within one line, without the
@@ -78,18 +163,10 @@ ProfileStep profileStep(const core::AppFolder& app, const core::SelectedUnit& un
     return fillFromStore(app, std::move(step));
 }
 
-Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, std::string_view key, int value) {
-    if (unitKey.empty()) return fail(ErrorKind::Usage, "the unit has no UnitName, so it has no profile");
-    if (!isStorableUnitKey(unitKey)) {
-        return fail(ErrorKind::Format,
-                    "the unit's UnitName holds a \"]\", a line break or a NUL, or begins or ends with a "
-                    "blank; UnitInfo.dat cannot hold it, so the unit has no profile",
-                    {}, printableKey(unitKey));
-    }
-    std::string_view storedKey;
-    for (std::string_view known : {kWeightKey, kLimitKey, kBuildMeKey}) {
-        if (core::equalsNoCase(key, known)) storedKey = known;
-    }
+Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, std::string_view key,
+                          int value, std::optional<Difficulty> difficulty) {
+    if (auto checked = checkUnitKey(unitKey); !checked) return checked;
+    const std::string_view storedKey = storedKeyOf(key);
     if (storedKey.empty()) {
         return fail(ErrorKind::Usage, "a unit profile holds only Weight, Limit and BuildMe", {}, std::string(key));
     }
@@ -99,23 +176,44 @@ Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, 
                     isBox ? "BuildMe is 1 or 0" : "a weight or limit is a whole number, 0 or more", {},
                     std::string(storedKey));
     }
-    core::ProfileFile aidat(app.path(core::kProfileStore));
-    if (isBox) return aidat.set(unitKey, storedKey, static_cast<std::int16_t>(value));
-    return aidat.set(unitKey, storedKey, static_cast<std::int32_t>(value));
+    if (isBox && difficulty) {
+        return fail(ErrorKind::Usage, "BuildMe is the same in every difficulty", {}, std::string(storedKey));
+    }
+    return storeChecked(app, unitKey, storedKey, std::to_string(value), difficulty);
+}
+
+Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, std::string_view key,
+                          std::string_view value, std::optional<Difficulty> difficulty) {
+    if (auto checked = checkUnitKey(unitKey); !checked) return checked;
+    const std::string_view storedKey = storedKeyOf(key);
+    if (storedKey.empty() || storedKey == kBuildMeKey) {
+        const auto number = isPlainDecimal(value) ? core::parseWholeNumber(value) : std::nullopt;
+        const bool whole = number && value.find('.') == std::string_view::npos;
+        return writeThrough(app, unitKey, key, whole ? *number : -1, difficulty);  // its checks and messages
+    }
+    if (value == kGameDefault) return storeChecked(app, unitKey, storedKey, kGameDefault, difficulty);
+    const bool weight = storedKey == kWeightKey;
+    const auto normal = normalDecimal(value);
+    if (!normal || (!weight && normal->find('.') != std::string::npos)) {
+        return fail(ErrorKind::Usage,
+                    weight ? "a weight is a number of tenths, 0 or more (2.5 for 0.25), or default"
+                           : "a limit is a whole number, 0 or more, or default",
+                    {}, std::string(value));
+    }
+    return storeChecked(app, unitKey, storedKey, *normal, difficulty);
 }
 
 Result<void> setAllUnitsIncluded(const core::AppFolder& app, bool included) {
     core::ProfileBatch batch;
-    const core::FileList files(app.path(core::kUnitsFolder));
+    const core::UnitIndex& files = core::UnitIndex::refreshed(app);
     core::ProfileFile store(app.path(core::kProfileStore));
     std::optional<Error> first;
     for (std::size_t i = 0; i < files.count(); ++i) {
-        const std::string unitKey =
-            core::ProfileFile(files.filePath(i)).value(core::kUnitInfoSection, core::kUnitNameKey);
+        const std::string unitKey(files.unit(i).unitKey);
         if (!isStorableUnitKey(unitKey)) continue;  // no unit key the store can hold, no profile
         keepFirst(first, store.set(unitKey, kBuildMeKey, static_cast<std::int16_t>(included ? 1 : 0)));
-        keepFirst(first, store.set(unitKey, kWeightKey, "0"));
-        keepFirst(first, store.set(unitKey, kLimitKey, "0"));
+        storeValue(store, unitKey, kWeightKey, "0", std::nullopt, first);
+        storeValue(store, unitKey, kLimitKey, "0", std::nullopt, first);
     }
     keepFirst(first, batch.commit());
     if (first) return fail(std::move(*first));
@@ -135,10 +233,23 @@ std::vector<BoxChange> boxChanges(BoxCommand command, std::span<const CellBox> c
 }
 
 std::string formatInfoText(int weight, int limit, std::string_view unitKey, char decimalSeparator) {
+    return formatInfoText({}, weight, {}, limit, unitKey, decimalSeparator);
+}
+
+std::string formatInfoText(std::string_view storedWeight, int weight, std::string_view storedLimit, int limit,
+                           std::string_view unitKey, char decimalSeparator) {
+    // The cell is narrow: its tool tip says what "default" means.
+    constexpr std::string_view kShownDefault = "default";
     std::string text = "\r\nWeight: ";
-    text += core::formatGeneral(static_cast<double>(weight) * 0.1, decimalSeparator);
+    if (storedWeight == kGameDefault) {
+        text += kShownDefault;
+    } else if (storedWeight.find('.') != std::string_view::npos && isPlainDecimal(storedWeight)) {
+        text += weightOfTenths(storedWeight, decimalSeparator);
+    } else {
+        text += core::formatGeneral(static_cast<double>(weight) * 0.1, decimalSeparator);
+    }
     text += "\r\nLimit: ";
-    text += std::to_string(limit);
+    text += storedLimit == kGameDefault ? std::string(kShownDefault) : std::to_string(limit);
     text += "\r\n";
     text += core::bareValue(unitKey).value_or(std::string());
     return text;

@@ -86,73 +86,113 @@ left slider) and how many it may have (the <b>limit</b>, right slider). Velmora 
 result as an AI text of <code>Weight</code> and <code>Limit</code> lines.</p>
 
 <h3>1. Load the units</h3>
-<p>Press <b>Load Units</b>. Pick your Total Annihilation folder (the one holding
-<code>totala.exe</code>) in the folder list, then tick what to read: <b>Original Units</b>
-(totala1.hpi), <b>Core Contingency Units</b> (ccdata.ccx), <b>Look for other units</b> (every
-other .hpi, .ufo, .ccx and .gp3 archive: third-party units) and <b>I have the 3.1 patch
-installed</b> (rev31.gp3, read last so its categories win). <b>Advanced</b> lets you tick single
-archives instead. <b>Delete old unit data</b> first empties the unit cache and your unit
-profiles. Press <b>Extract</b>; when it is done Velmora asks to be restarted and closes. Start it
-again to see the new units. The status bar then says how many unit files and pictures the last
+<p>Press <b>Load Units</b> (Ctrl+L). The dialog opens on your game folder: the folder Velmora
+was started in when that is one, else the folder you extracted from last, else the first game it
+finds where Total Annihilation is usually installed (Steam, GOG and the registry on Windows;
+Steam, Proton, Wine, Lutris and Bottles on Linux). <b>Games found</b>, at the bottom, lists every
+game it found and where: one click opens it. Any other folder holding <code>totala.exe</code>
+can be picked in the folder list. Then tick what to read: <b>Original Units</b> (totala1.hpi),
+<b>Core Contingency Units</b> (ccdata.ccx), <b>Look for other units</b> (every other .hpi, .ufo,
+.ccx and .gp3 archive: third-party units) and <b>I have the 3.1 patch installed</b> (rev31.gp3,
+read last so its categories win). <b>Advanced</b> lets you tick single archives instead.
+<b>Delete old unit data</b> first empties the unit cache and your unit profiles; Velmora asks
+before: <b>Yes</b> deletes, <b>No</b> keeps them and extracts all the same, <b>Cancel</b> stops
+before anything happens. Press <b>Extract</b>. When it is done Velmora says it must be restarted;
+when you close the message it starts again by itself with the new units, on the side and
+category you had chosen. The status bar then says how many unit files and pictures the last
 extraction took from how many archives, and how many of them a later archive replaced; a unit's
-tool tip names the archive its unit file came from.</p>
+tool tip names the archive its unit file came from. <b>Close</b> or Escape closes the dialog.</p>
 
 <h3>2. Browse</h3>
 <p>Pick a side under <b>Select Side</b>, then a category under <b>Unit Categories</b>. Each unit
-appears as a cell with its picture. Cells without a picture are greyed and cannot be changed;
-the status bar shows the description of the unit under the pointer and the number of units
-shown. <b>Refresh</b> lists the side's categories again.</p>
+appears as a cell with its picture. A cell without a picture is greyed and cannot be changed by
+itself; it says which picture is missing. To include such a unit all the same, use <b>All
+Units</b> under <b>Include</b>, or mark its cell together with one that has a picture and set
+that one (below). The status bar shows the description of the unit under the pointer and the
+number of units shown. <b>Refresh</b> (F5) reads again the unit files changed since the start (by
+hand, or by another program) and lists the side's categories again. Velmora remembers the
+window's place and size, the difficulty, the side and the category, and comes back to them at the
+next start.</p>
 
 <h3>3. Set weights, limits and what to build</h3>
 <p>Move a cell's left slider for its weight (shown in tenths: 25 is 2.5) and its right slider
 for its limit; press <b>Include This Unit</b> to let the AI build it. Every change is stored at
 once in <code>UnitInfo.dat</code>: there is nothing to save. <b>Include</b> and <b>Exclude</b>
 change every cell shown; their arrows offer <b>All Units</b> (every unit of every side, weight
-and limit back to 0) and <b>Currently Displayed</b>.</p>
+and limit back to 0, after a question that says how many units) and <b>Currently
+Displayed</b>.</p>
 <p>To give many units the same value, mark their cells: Ctrl-click marks or unmarks a cell,
 Shift-click marks every cell from the one clicked last; marked cells are tinted blue. Moving a
-slider or pressing the box of a marked cell does the same on every marked cell. A plain click on
-a cell takes the marks away.</p>
+slider or pressing the box of a marked cell does the same on every marked cell, those without a
+picture too. A plain click on a cell takes the marks away.</p>
 <p>To find a unit, type part of its name, unit key or description into the field above the
 cells (Ctrl+F): the cells show the matching units of the side from every category, and
-<b>Currently Displayed</b> acts on them. Clear the field to go back to the category.</p>
+<b>Currently Displayed</b> acts on them. Escape or clearing the field goes back to the
+category; a click on a category does too.</p>
+<p><b>Difficulty</b>, beside that field, picks what the sliders show and set: <b>All</b> is each
+unit's own weight and limit, which every difficulty takes (a change there sets every difficulty);
+<b>Easy</b>, <b>Medium</b> and <b>Hard</b> show and set that difficulty's value alone. A cell
+outlined in orange has values that differ by difficulty; the tool tip of its info text lists
+them. The AI text gives such values in <code>plan easy</code>, <code>plan medium</code> and
+<code>plan hard</code> sections after the rest.</p>
+<p>A cell says <b>default</b> where the unit has no value of its own for a weight or limit
+(an AI text you opened gave it no line): the AI text then has no line for it and the game uses
+its own default, until you move that slider. A weight an AI text gave with more digits (0.25,
+0.045) is kept exactly; the slider shows the nearest tenth and changes the value only when you
+move it.</p>
 <p><b>Undo</b> (Ctrl+Z) takes back the last change you stored, whatever it was: a slider, a box,
-Include or Exclude, a new category, an import or an opened AI text; <b>Redo</b> (Ctrl+Shift+Z)
-makes it again. The history lasts as long as the window is open.</p>
+Include or Exclude, a new category, an import or an opened AI text; <b>Redo</b> (Ctrl+Shift+Z or
+Ctrl+Y) makes it again. Both work wherever you are, in the search field too. The history lasts as
+long as the window is open.</p>
 
 <h3>4. Give a unit another category</h3>
 <p>Right-click a unit's cell (its frame or picture) and type the new category. The change is
 kept in <code>fubar.dat</code> and applied again after every extraction.</p>
 
 <h3>5. Save the AI</h3>
-<p><b>Save AI</b> (or <b>Preview AI</b> under its arrow) builds the AI text of every included
-unit and shows it; you may edit it, then <b>Save</b> writes it as a text file for the game.
-Beside the text Velmora lists what is worth a look: unit keys that more than one unit file
-carries (each file gives its own lines) and included units without a picture. The list is never
-part of the saved text.</p>
+<p><b>Save AI</b> (Ctrl+S, or <b>Preview AI</b> under its arrow) builds the AI text of every
+included unit and shows it; you may edit it, then <b>Save</b> writes it as a text file for the
+game. The file dialog opens in the game's <code>ai</code> folder, where the game looks for AI
+texts (Velmora offers to make it when the game has none), and offers the name of the AI text you
+saved or opened last. Beside the text Velmora lists what is worth a look: unit keys that more
+than one unit file carries (each file gives its own lines) and included units without a picture.
+The list is never part of the saved text.</p>
 
 <h3>6. Profiles</h3>
-<p><b>Export AI Profile</b> saves all your choices as a <code>.vel</code> file;
-<b>Import AI Profile</b> replaces them with a saved profile (after a question, and only when the
-profile is one of this version).</p>
+<p><b>Export AI Profile</b> saves all your choices as a <code>.vel</code> file (the status bar
+says where); <b>Import AI Profile</b> replaces them with a saved profile (after a question, and
+only when the profile is one of this version).</p>
 <p><b>Open AI Text...</b> starts from an AI text you already have, the game's own or a community
-one: its <code>Weight</code> and <code>Limit</code> lines before the first <code>plan</code>
-line set the units they name (each one included). Velmora shows every change, and apart what it
-leaves out (names of no cached unit, side and category names, damaged lines, the plan sections),
-before anything is stored.</p>
+one (its file dialog opens in the game's <code>ai</code> folder): its <code>Weight</code> and
+<code>Limit</code> lines set the units they name (each one included), as the game reads them: in
+each difficulty the first line naming a unit counts, and <code>plan</code> sections give values
+per difficulty. Velmora shows every change, with the values as the text writes them, and apart
+what the grid does not show: lines for whole categories (<code>Weight ENERGY 0.25</code>, kept in
+the file), names of no cached unit, units whose category line comes first, lines an earlier one
+overrules, and damaged lines. Nothing is stored before you press <b>Apply</b>.</p>
+<p><b>Save Into AI Text...</b> writes your values into an AI text you already have, instead of a
+new one: every line Velmora does not own stays as it is (comments, plan lines, lines for whole
+categories, units you have not included), the lines of included units get your values where
+they stand, and units the file does not name get lines of their own. The preview marks every
+line that is new or changed; <b>Save</b> replaces the file, keeping the old one beside it as
+<code>FILE.bak</code> the first time.</p>
 
 <h3>7. Options</h3>
-<p><b>Options</b>, under the arrow of <b>Load Units</b>: the highlight colours of cells with and
-without a picture, and the maxima of the sliders (<b>Unit Limit Max</b>, and <b>Unit Weight
-Limit</b>, in whole weight units). Changing a maximum empties the grid; the next category you
-pick uses the new ranges.</p>
+<p><b>Options</b>, under the arrow of <b>Load Units</b> (Ctrl+,): the highlight colours of cells
+with and without a picture (click a swatch), and the maxima of the sliders (<b>Unit Limit
+Max</b>, and <b>Unit Weight Limit</b>, in whole weight units): type a number from 0 to 100 or
+use the arrows. Changing a maximum empties the grid; the next category you pick uses the new
+ranges. <b>Close</b> or Escape closes Options, as it does <b>Preview AI</b>.</p>
 
 <h3>Where Velmora keeps its files</h3>
 <p>In its application folder: the unit cache (<code>units</code>, <code>unitpics</code>), your
 unit profiles (<code>UnitInfo.dat</code>), the category changes (<code>fubar.dat</code>), the
 game palette (<code>palette.dat</code>) and the record of where each cached file came from
-(<code>UnitSources.txt</code>). The four options are kept in your user settings under
-"TA Velmora 2.0".</p>
+(<code>UnitSources.txt</code>). The four options, the window's place and size, the side and
+category shown, the game folder you extracted from and the AI text you saved or opened last are
+kept in your user settings under "TA Velmora 2.0". Finding the game only reads: Velmora writes
+nothing outside this folder but the files you choose (and the game's <code>ai</code> folder when
+you ask it to make one).</p>
 <p>The application folder is the program's own folder when Velmora may write there. An
 installed Velmora (in <code>/usr/bin</code>, say) may not, so it keeps these files in your data
 folder instead, <code>~/.local/share/TA Velmora 2.0</code> (below <code>$XDG_DATA_HOME</code>

@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
 #include "ui/AiPreviewDialog.h"
+#include "ui/GameFolders.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
 
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -26,32 +28,73 @@ namespace {
 
 constexpr std::string_view kTitle = "Open AI Text";
 
-// A stored text as a cell shows it: "none" when nothing is stored; a weight in units (the
-// store keeps tenths), a box as Yes or No.
-QString shownWeight(const std::string& stored) {
-    if (stored.empty()) return QStringLiteral("none");
-    const auto tenths = core::parseNumber(stored);
-    if (!tenths) return toQt(stored);
-    return toQt(core::formatGeneral(*tenths * 0.1, localeDecimalSeparator()));
+// A stored weight (tenths) or limit as the grid shows it: "none" when nothing is stored, "game
+// default" for no line; a weight in units, exactly.
+std::string shownStored(const std::string& stored, bool weight) {
+    if (stored.empty()) return "none";
+    if (stored == profile::kGameDefault) return "game default";
+    if (!weight || !core::parseNumber(stored)) return stored;
+    return profile::weightOfTenths(stored, localeDecimalSeparator());
 }
 
-QString shownValue(const std::string& stored) { return stored.empty() ? QStringLiteral("none") : toQt(stored); }
+// A stored Weight or Limit with the values of difficulties that differ: "0.5 (easy: 0.3, hard: 1)".
+std::string shownStored(const profile::StoredValue& value, bool weight) {
+    std::string text = shownStored(value.own, weight);
+    std::string differing;
+    for (const profile::Difficulty d : profile::kDifficulties) {
+        const std::string& own = value.perDifficulty[static_cast<std::size_t>(d)];
+        if (own.empty()) continue;
+        if (!differing.empty()) differing += ", ";
+        differing += std::string(profile::difficultyName(d)) + ": " + shownStored(own, weight);
+    }
+    return differing.empty() ? text : text + " (" + differing + ')';
+}
 
 QString shownBox(const std::string& stored) {
     if (stored == "1") return QStringLiteral("Yes");
     if (stored == "0") return QStringLiteral("No");
-    return shownValue(stored);
+    return stored.empty() ? QStringLiteral("none") : toQt(stored);
 }
 
-QString change(const QString& before, const QString& after) { return before + QStringLiteral(" \u2192 ") + after; }
+QString change(const std::string& before, const std::string& after) {
+    return toQt(before) + QStringLiteral(" \u2192 ") + toQt(after);
+}
+
+// What the text itself gives a unit, value words as written: "Weight 0.250, Limit easy 2,
+// medium 5, hard none".
+std::string givenByText(const profile::AiUnitLines& lines) {
+    std::string text;
+    for (const profile::AiKeyword keyword : {profile::AiKeyword::Weight, profile::AiKeyword::Limit}) {
+        const auto& easy = lines.at(keyword, profile::Difficulty::Easy);
+        const bool same = std::ranges::all_of(profile::kDifficulties, [&](profile::Difficulty d) {
+            return lines.at(keyword, d).line == easy.line;
+        });
+        if (same && easy.line == 0) continue;
+        if (!text.empty()) text += ", ";
+        text += profile::keywordOf(keyword);
+        if (same) {
+            text += ' ' + easy.value;
+            continue;
+        }
+        for (const profile::Difficulty d : profile::kDifficulties) {
+            const auto& value = lines.at(keyword, d);
+            text += std::string(d == profile::Difficulty::Easy ? " " : ", ") +
+                    std::string(profile::difficultyName(d)) + ' ' +
+                    (value.line == 0 ? std::string("none") : value.value);
+        }
+    }
+    return text;
+}
 
 // The heading each kind of note stands under.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNoteHeadings = {{
-    {profile::kNoteUnknown, "Names that are no cached unit (left out):"},
-    {profile::kNoteCategory, "Names of sides and categories (blanket weights, left out):"},
-    {profile::kNoteReplaced, "Lines given again further down (the later line counts):"},
+    {profile::kNoteBlanket, "Lines for whole categories (kept in the file, not shown in the grid):"},
+    {profile::kNoteUnknown, "Names that are no cached unit and no category (the game ignores them):"},
+    {profile::kNoteBlanketFirst,
+     "Units whose category line comes first (the game takes the category's value; the grid shows the "
+     "unit's own):"},
+    {profile::kNoteOverruled, "Lines an earlier line for the same unit overrules (the game ignores them):"},
     {profile::kNoteDamaged, "Lines that could not be read (left out):"},
-    {profile::kNotePlan, "Plan sections (left out; only the lines before the first plan are taken):"},
 }};
 
 std::string notesOfPlan(const profile::AiTextPlan& plan) {
@@ -65,9 +108,10 @@ std::string notesOfPlan(const profile::AiTextPlan& plan) {
                 if (noteKind == kind) text += std::string(heading) + '\n';
             }
         }
-        text += "  line " + std::to_string(note.line) + ": " + note.text + '\n';
+        text += note.line > 0 ? "  line " + std::to_string(note.line) + ": " + note.text + '\n'
+                              : "  " + note.text + '\n';
     }
-    return text.empty() ? std::string("Every line before the first plan line was taken.") : text;
+    return text.empty() ? std::string("Every line of the text is taken.") : text;
 }
 
 }  // namespace
@@ -78,16 +122,25 @@ AiOpenDialog::AiOpenDialog(const profile::AiTextPlan& plan, const QString& file,
     const std::size_t changed = plan.changeCount();
     summaryLabel = new QLabel(this);
     summaryLabel->setWordWrap(true);
-    summaryLabel->setText(
-        changed == 0 ? QStringLiteral("The text changes no unit profile (%1 cached units named).").arg(plan.units.size())
-                     : QStringLiteral("%1 of the %2 cached units named change; each is included. Other units stay "
-                                      "as they are.")
-                           .arg(changed)
-                           .arg(plan.units.size()));
+    QString summary = changed == 0
+                          ? QStringLiteral("The text changes no unit profile (%1 cached units named).")
+                                .arg(plan.units.size())
+                          : QStringLiteral(
+                                "%1 of the %2 cached units named change; each is included. Other units stay "
+                                "as they are.")
+                                .arg(changed)
+                                .arg(plan.units.size());
+    if (plan.planLines > 0) {
+        summary += QStringLiteral(
+            " Values that differ by difficulty (the text's plan sections) are kept per "
+            "difficulty.");
+    }
+    summaryLabel->setText(summary);
 
-    changesTable = new QTableWidget(static_cast<int>(changed), 4, this);
-    changesTable->setHorizontalHeaderLabels(
-        {QStringLiteral("Unit"), QStringLiteral("Weight"), QStringLiteral("Limit"), QStringLiteral("Include")});
+    changesTable = new QTableWidget(static_cast<int>(changed), 5, this);
+    changesTable->setHorizontalHeaderLabels({QStringLiteral("Unit"), QStringLiteral("Weight"),
+                                             QStringLiteral("Limit"), QStringLiteral("Include"),
+                                             QStringLiteral("In the text")});
     changesTable->verticalHeader()->hide();
     changesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     changesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -96,15 +149,17 @@ AiOpenDialog::AiOpenDialog(const profile::AiTextPlan& plan, const QString& file,
         if (!unit.changes()) continue;
         const QString texts[] = {
             toQt(core::bareValue(unit.unitKey).value_or(std::string())),
-            change(shownWeight(unit.oldWeight), shownWeight(std::to_string(unit.weight))),
-            change(shownValue(unit.oldLimit), QString::number(unit.limit)),
-            change(shownBox(unit.oldBuildMe), shownBox(std::to_string(unit.buildMe))),
+            change(shownStored(unit.oldWeight, true), shownStored(unit.weight, true)),
+            change(shownStored(unit.oldLimit, false), shownStored(unit.limit, false)),
+            shownBox(unit.oldBuildMe) + QStringLiteral(" \u2192 ") + shownBox(unit.buildMe),
+            toQt(givenByText(unit.lines)),
         };
-        for (int column = 0; column < 4; ++column) changesTable->setItem(row, column, new QTableWidgetItem(texts[column]));
+        for (int column = 0; column < 5; ++column)
+            changesTable->setItem(row, column, new QTableWidgetItem(texts[column]));
         ++row;
     }
-    changesTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     changesTable->resizeColumnsToContents();
+    changesTable->horizontalHeader()->setStretchLastSection(true);
 
     notesText = new QPlainTextEdit(this);
     notesText->setReadOnly(true);
@@ -127,7 +182,7 @@ AiOpenDialog::AiOpenDialog(const profile::AiTextPlan& plan, const QString& file,
     layout->addWidget(changesTable, 3);
     layout->addWidget(notesText, 2);
     layout->addLayout(buttons);
-    resize(640, 520);
+    resize(760, 560);
 }
 
 namespace {
@@ -136,14 +191,16 @@ namespace {
 // file choice or the dialog was cancelled or the file could not be read. Writes nothing.
 std::optional<profile::AiTextPlan> chooseAiTextPlan(QWidget* parent, const core::AppFolder& appFolder,
                                                     UiPrompts& prompts) {
+    const AiTextStart start = aiTextStart(appFolder, prompts, false);
     const QString file = prompts.openFileName(
-        {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), aiTextFolder(appFolder)});
+        {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
     if (file.isEmpty()) return std::nullopt;
     auto plan = profile::planAiTextFile(appFolder, file.toStdString());
     if (!plan) {
         prompts.message("The AI text could not be opened.\r\n" + plan.error().describe(), kTitle);
         return std::nullopt;
     }
+    rememberAiText(file);
     AiOpenDialog dialog(*plan, QDir::toNativeSeparators(file), parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return std::move(*plan);

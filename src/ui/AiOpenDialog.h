@@ -19,10 +19,11 @@ namespace velmora::ui {
 class UiPrompts;
 
 /// Shows what opening an AI text changes before anything is written: one row per unit that
-/// changes (unit key; weight, limit and "Include This Unit" as before → after), and below, the
-/// names that are no cached unit, the names of sides and categories, the lines a later line
-/// replaced, the damaged lines and the plan sections not taken. "Apply" (only when some unit
-/// changes) accepts, "Cancel" rejects.
+/// changes (unit key; weight, limit and "Include This Unit" as before → after, with the values of
+/// difficulties that differ; and the values as the text writes them), and below, the lines for
+/// whole categories, the names of nothing cached, the units whose category line comes first, the
+/// lines an earlier one overrules and the damaged lines, at most profile::kNotesPerKind of each.
+/// "Apply" (only when some unit changes) accepts, "Cancel" rejects.
 class AiOpenDialog : public QDialog {
     Q_OBJECT
 
@@ -37,10 +38,11 @@ public:
     QPushButton* cancelButton = nullptr;
 };
 
-/// "Open AI Text": asks for the file (opening in aiTextFolder), reads it, plans it against the
+/// "Open AI Text": asks for the file (opening in aiTextStart), reads it, plans it against the
 /// unit cache and shows the plan; on "Apply" the plan is applied (profile::applyAiTextPlan) in
-/// one write of the store. A file that cannot be read is one message through `prompts`. True when the store was written; a failure of the write is one message
-/// through `prompts`, and the store on disk is then unchanged.
+/// one write of the store. A file that cannot be read is one message through `prompts`. True when the store
+/// was written; a failure of the write is one message through `prompts`, and the store on disk is then
+/// unchanged.
 bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts);
 
 }  // namespace velmora::ui

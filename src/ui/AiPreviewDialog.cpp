@@ -2,22 +2,22 @@
 #include "ui/AiPreviewDialog.h"
 
 #include "profile/AiText.h"
-#include "ui/ProgramSettings.h"
+#include "ui/GameFolders.h"
 #include "ui/Text8.h"
 #include "ui/UiPrompts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace velmora::ui {
 namespace {
@@ -31,7 +31,7 @@ constexpr int kNotesGap = 8;
 AiPreviewDialog::AiPreviewDialog(const core::AppFolder& appFolder, UiPrompts& prompts, QWidget* parent)
     : QDialog(parent), appFolder_(appFolder), prompts_(prompts) {
     setWindowTitle(QStringLiteral("Preview AI"));
-    // No close box: "Close" is the only way out.
+    // No close box: "Close" (or Escape) closes it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setMinimumSize(180, 160);
     textEdit = new QPlainTextEdit(this);
@@ -80,32 +80,77 @@ void AiPreviewDialog::setNotes(const std::vector<std::string>& lines) {
     if (parentWidget() != nullptr) move(centre - rect().center());
 }
 
+void AiPreviewDialog::setSaveInto(profile::AiTextSaveInto saveInto) {
+    const profile::AiTextMerge& merge = saveInto.merge;
+    setWindowTitle(QStringLiteral("Save Into AI Text - ") +
+                   QFileInfo(QString::fromStdString(saveInto.file.string())).fileName());
+    QString shown = toQt(merge.text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    textEdit->setPlainText(shown);
+    textEdit->setReadOnly(true);
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const std::size_t line : merge.changedLines) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(textEdit->document()->findBlockByNumber(static_cast<int>(line) - 1));
+        mark.format.setBackground(QColor(255, 236, 150));
+        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        marks.append(mark);
+    }
+    textEdit->setExtraSelections(marks);
+    std::vector<std::string> notes;
+    notes.push_back(merge.changed() ? "Saving into the file: " + profile::mergeSummary(merge) +
+                                          ". New and changed lines are marked."
+                                    : "Nothing to change: the file already says what the unit profiles say.");
+    for (const profile::AiTextNote& removed : merge.removedLines) {
+        notes.push_back("Taken out, line " + std::to_string(removed.line) + ": " + removed.text);
+    }
+    setNotes(notes);
+    saveButton->setEnabled(merge.changed());
+    if (!merge.changedLines.empty()) {
+        const QTextBlock first =
+            textEdit->document()->findBlockByNumber(static_cast<int>(merge.changedLines.front()) - 1);
+        textEdit->setTextCursor(QTextCursor(first));
+        textEdit->centerCursor();
+    }
+    saveInto_ = std::move(saveInto);
+}
+
+std::vector<int> AiPreviewDialog::markedLines() const {
+    std::vector<int> lines;
+    for (const QTextEdit::ExtraSelection& mark : textEdit->extraSelections())
+        lines.push_back(mark.cursor.blockNumber() + 1);
+    return lines;
+}
+
 QString AiPreviewDialog::text() const {
     QString text = textEdit->toPlainText();
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return text;
 }
 
-QString aiTextFolder(const core::AppFolder& appFolder) {
-    // The game reads its AI texts from its "ai" folder.
-    const QString game = ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, {});
-    std::error_code ec;
-    if (!game.isEmpty() && std::filesystem::is_directory(game.toStdString(), ec)) {
-        const auto ai = core::resolveNoCase(game.toStdString(), "ai");
-        return QString::fromStdString((std::filesystem::is_directory(ai, ec) ? ai : std::filesystem::path(game.toStdString())).string());
-    }
-    return QString::fromStdString(appFolder.root().string());
-}
-
 void AiPreviewDialog::onSave() {
+    if (saveInto_) {
+        const QString file = QDir::toNativeSeparators(QString::fromStdString(saveInto_->file.string()));
+        if (auto saved = profile::saveIntoAiText(appFolder_, *saveInto_); !saved) {
+            prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(),
+                             "Save Into AI Text");
+            return;
+        }
+        statusLine->showMessage(QStringLiteral("Saved into ") + file);
+        saveButton->setEnabled(false);  // the file now holds these bytes
+        return;
+    }
     // The game reads only .txt AI files: a name typed without an ending gets ".txt".
+    const AiTextStart start = aiTextStart(appFolder_, prompts_, true);
     const QString file = prompts_.saveFileName(
-        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), aiTextFolder(appFolder_)});
+        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), start.folder, start.name});
     if (file.isEmpty()) return;
     if (auto saved = profile::saveAiText(appFolder_, file.toStdString(), to8bit(text())); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");
         return;
     }
+    rememberAiText(file);
     statusLine->showMessage(QStringLiteral("Saved as ") + QDir::toNativeSeparators(file));
 }
 
@@ -131,7 +176,11 @@ void AiPreviewDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void AiPreviewDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) return;
+    // Escape closes the preview as "Close" does.
+    if (event->key() == Qt::Key_Escape) {
+        onClose();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

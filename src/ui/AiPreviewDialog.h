@@ -2,9 +2,11 @@
 #pragma once
 
 #include "core/AppFolder.h"
+#include "profile/AiText.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,6 @@ class QWidget;
 namespace velmora::ui {
 
 class UiPrompts;
-
-/// Where the dialogs of AI texts open: the game's "ai" folder (or the game folder when it has
-/// none) once a Load Units run named the game folder, otherwise the application folder.
-QString aiTextFolder(const core::AppFolder& appFolder);
 
 /// Shows the AI text, lets the user edit it, and saves it as a text file for the game.
 class AiPreviewDialog : public QDialog {
@@ -37,6 +35,12 @@ public:
     void setNotes(const std::vector<std::string>& lines);
     /// The text as it would be saved, without the extra CR LF that saving adds: CR LF line ends.
     [[nodiscard]] QString text() const;
+    /// Shows the store's values written into an AI text that exists, the lines new or changed
+    /// marked and the lines taken out listed beside it; "Save" then replaces that file by exactly
+    /// these bytes (profile::saveIntoAiText), so the text cannot be edited.
+    void setSaveInto(profile::AiTextSaveInto saveInto);
+    /// The lines marked as new or changed, from 1.
+    [[nodiscard]] std::vector<int> markedLines() const;
 
     void onSave();
     void onClose();
@@ -56,6 +60,7 @@ protected:
 private:
     core::AppFolder appFolder_;
     UiPrompts& prompts_;
+    std::optional<profile::AiTextSaveInto> saveInto_;
 };
 
 }  // namespace velmora::ui

@@ -3,6 +3,7 @@
 
 #include "platform/Paths.h"
 #include "ui/ElidedLabel.h"
+#include "ui/GameFolders.h"
 #include "ui/Icons.h"
 #include "ui/ProgramSettings.h"
 #include "ui/Text8.h"
@@ -21,12 +22,17 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -37,6 +43,10 @@ namespace {
 // Places are in twips, drawn a third larger like the program's other fixed dialogs.
 constexpr int kToolbarHeight = 570;
 constexpr int kStatusBarHeight = 315;
+// Below the folder and the options, above the status bar: the games found. The dialog is as
+// much higher.
+constexpr int kGamesTop = 5070;
+constexpr int kGamesHeight = 1245;
 
 // A check box at its place, widened when the platform's font needs more room for the caption.
 QCheckBox* checkBox(QWidget* parent, const QString& text, const QString& toolTip, QRect place) {
@@ -94,13 +104,14 @@ bool isReadableFolder(const QString& folder) {
 }  // namespace
 
 LoadUnitsDialog::LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& prompts,
-                               std::function<void()> restart, QWidget* parent)
+                                 std::function<void()> restart, std::vector<extract::FoundGame> games,
+                                 QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       prompts_(prompts),
       restart_(std::move(restart)),
       run_(std::move(appFolder), prompts, [] { QCoreApplication::processEvents(); }) {
     setWindowTitle(QStringLiteral("Select Files to be Scanned"));
-    setFixedSize(dialogPixels(8040), dialogPixels(5385));
+    setFixedSize(dialogPixels(8040), dialogPixels(5385 + kGamesHeight));
     setSizeGripEnabled(false);
 
     buildToolbar();
@@ -112,6 +123,7 @@ LoadUnitsDialog::LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& promp
     statusText_ = new QLabel(statusLine);
     statusLine->addWidget(statusText_, 1);
     sourcesPanel = new ElidedLabel(statusLine);
+    sourcesPanel->setContentsMargins(4, 0, 8, 0);  // clear of the dialog's edge
     statusLine->addPermanentWidget(sourcesPanel);
 
     progress = new QProgressBar(this);
@@ -152,20 +164,81 @@ LoadUnitsDialog::LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& promp
                      dialogRect(180, 420, 2595, 255));
     optionsBox->raise();
 
+    buildGamesList(games);
+
     connect(driveList, &QComboBox::activated, this, [this] { onDriveChosen(); });
     connect(folderList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { onFolderActivated(item); });
 
-    // Drive, folder, file list and archive list start at the process's current folder (the game
-    // folder when the program was started from it).
+    // Drive, folder, file list and archive list start at the game folder (the current folder
+    // when the program was started from one), or else at the process's current folder.
     fillDriveList();
-    const QString current = QDir::currentPath();
-    if (isReadableFolder(current)) {
-        folder_ = QDir(current).absolutePath();
+    QString start = chosenGameFolder([&games] { return games; });
+    if (start.isEmpty() || !isReadableFolder(start)) start = QDir::currentPath();
+    if (isReadableFolder(start)) {
+        folder_ = QDir::cleanPath(QDir(start).absolutePath());
         gameFiles.setPath(toFileName(folder_));
     }
     selectDriveOf(folder_);
     fillFolderList();
     fillArchiveList();
+    showChosenGame();
+}
+
+void LoadUnitsDialog::buildGamesList(const std::vector<extract::FoundGame>& games) {
+    gamesBox = frame(this, QStringLiteral("Games found"), dialogRect(60, kGamesTop, 7935, kGamesHeight - 45));
+    auto* layout = new QVBoxLayout(gamesBox);
+    layout->setContentsMargins(8, 4, 8, 8);
+    gamesList = new QTreeWidget(gamesBox);
+    gamesList->setColumnCount(2);
+    gamesList->setHeaderHidden(true);
+    gamesList->setRootIsDecorated(false);
+    gamesList->setColumnWidth(0, dialogPixels(2400));
+    for (const extract::FoundGame& game : games) {
+        const QString folder = QDir::toNativeSeparators(pathToQt(game.folder));
+        auto* item = new QTreeWidgetItem(gamesList, {toQt(game.foundBy), folder});
+        item->setData(0, Qt::UserRole, pathToQt(game.folder));
+        item->setToolTip(0, folder);
+        item->setToolTip(1, folder);
+    }
+    noGamesLabel = new QLabel(QStringLiteral("No game found in the usual places: pick the folder that holds "
+                                             "totala.exe above."),
+                              gamesBox);
+    noGamesLabel->setWordWrap(true);
+    layout->addWidget(gamesList);
+    layout->addWidget(noGamesLabel);
+    gamesList->setVisible(!games.empty());
+    noGamesLabel->setVisible(games.empty());
+    // One click opens a game's folder, as does Enter on it.
+    connect(gamesList, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { onGameClicked(item); });
+    connect(gamesList, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { onGameClicked(item); });
+}
+
+void LoadUnitsDialog::onGameClicked(QTreeWidgetItem* item) {
+    if (item == nullptr) return;
+    const QString folder = item->data(0, Qt::UserRole).toString();
+    if (folder == folder_) return;
+    if (!openFolder(folder)) {
+        prompts_.message(to8bit(QDir::toNativeSeparators(folder)) + " cannot be read.",
+                         "Select TA Directory");
+        showChosenGame();
+    }
+}
+
+void LoadUnitsDialog::showChosenGame() {
+    const QSignalBlocker block(gamesList);
+    gamesList->clearSelection();
+    gamesList->setCurrentItem(nullptr);
+    for (int row = 0; row < gamesList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = gamesList->topLevelItem(row);
+        std::error_code ec;
+        if (std::filesystem::equivalent(pathFromQt(item->data(0, Qt::UserRole).toString()),
+                                        pathFromQt(folder_), ec)) {
+            gamesList->setCurrentItem(item);
+            return;
+        }
+    }
 }
 
 LoadUnitsDialog::~LoadUnitsDialog() = default;
@@ -299,6 +372,7 @@ void LoadUnitsDialog::onDriveChosen() {
 void LoadUnitsDialog::onFolderChanged() {
     gameFiles.setPath(toFileName(folder_));
     fillArchiveList();
+    showChosenGame();
 }
 
 void LoadUnitsDialog::fillArchiveList() {
@@ -315,7 +389,7 @@ QString LoadUnitsDialog::statusText() const { return statusText_->text(); }
 
 void LoadUnitsDialog::setStatusText(const std::string& text) { statusText_->setText(fromFileName(text)); }
 
-void LoadUnitsDialog::reject() {}
+void LoadUnitsDialog::reject() { onClose(); }
 
 bool LoadUnitsDialog::letPendingEventsRun() {
     const QPointer<LoadUnitsDialog> self(this);
@@ -372,7 +446,8 @@ void LoadUnitsDialog::runExtraction() {
     closeAction->setEnabled(true);
     QApplication::restoreOverrideCursor();
 
-    if (!outcome.started) return;
+    // Refused, or cancelled at the deletion question: nothing happened.
+    if (!outcome.started || outcome.cancelled) return;
     // Shown before the restart message, and while the dialog stays open after a run without it.
     sourcesPanel->setWholeText(toQt(extract::runSummaryText(outcome.sources)));
     // "Save AI" opens in this game's "ai" folder from now on.

@@ -5,6 +5,7 @@
 #include "core/FileList.h"
 #include "core/Prompts.h"
 #include "extract/ExtractionRun.h"
+#include "extract/GameFinder.h"
 
 #include <QDialog>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -25,6 +27,8 @@ class QListWidgetItem;
 class QProgressBar;
 class QStatusBar;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace velmora::ui {
 
@@ -40,16 +44,21 @@ class ElidedLabel;
 ///
 /// A run that ends with "The program must be restarted to load the new units" then calls
 /// `restart`, which empties the unit grid and ends the program; should it return, the dialog
-/// closes itself. "Close" is the only way out: the dialog has no close box, Escape does nothing,
-/// and while a run is under way neither "Close" nor "Extract " can be used.
+/// closes itself. "Close" and Escape close it (there is no close box); while a run is under way
+/// neither "Close" nor "Extract " can be used.
+///
+/// It opens on the current folder when the program was started inside a game folder, else on
+/// the folder of the last run, else on the first of the games found in the usual places, which it
+/// lists below, each with where it was found: one click opens it.
 class LoadUnitsDialog : public QDialog {
     Q_OBJECT
 
 public:
     /// `appFolder` receives the unit cache; `prompts` shows the messages and asks the deletion
-    /// question; `restart` runs after the restart message of a successful run.
+    /// question; `restart` runs after the restart message of a successful run; `games` are the
+    /// game folders found (ui::foundGames()).
     LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& prompts, std::function<void()> restart,
-                   QWidget* parent = nullptr);
+                    std::vector<extract::FoundGame> games = {}, QWidget* parent = nullptr);
     ~LoadUnitsDialog() override;
 
     /// "Extract ": runs the extraction once pending window events ran; nothing while a run is
@@ -109,9 +118,13 @@ public:
     QCheckBox* patchBox = nullptr;
     /// The archive list, beneath optionsBox.
     QListWidget* archiveList = nullptr;
+    /// Below: the games found, each with where it was found; a click opens its folder.
+    QGroupBox* gamesBox = nullptr;
+    QTreeWidget* gamesList = nullptr;
+    QLabel* noGamesLabel = nullptr;  ///< shown instead of the list when no game was found
 
 protected:
-    /// Escape and the window's own close do nothing: "Close" closes the dialog.
+    /// Escape closes the dialog as "Close" does (not during a run).
     void reject() override;
 
 private:
@@ -121,6 +134,10 @@ private:
     void fillFolderList();
     void onFolderActivated(QListWidgetItem* item);
     void onFolderChanged();
+    void buildGamesList(const std::vector<extract::FoundGame>& games);
+    void onGameClicked(QTreeWidgetItem* item);
+    /// Selects the game of the folder shown, if it is one of those found.
+    void showChosenGame();
     /// Lets pending window events run; false when the dialog was closed meanwhile.
     bool letPendingEventsRun();
     void runExtraction();

@@ -22,6 +22,8 @@
 #include "ui/OptionsDialog.h"
 #include "ui/LoadUnitsDialog.h"
 #include "ui/UnitGrid.h"
+#include "ui/GameFolders.h"
+#include "ui/ProgramSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +31,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +46,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -75,6 +79,8 @@ QToolButton* addButton(QToolBar* bar, QAction* face, const QList<QAction*>& menu
 
 // The status bar's first panel while no unit is described.
 const QString kSelectedUnitCaption = QStringLiteral("Selected Unit");
+// How long a message of a command that worked ("Exported to ...") stays in the status bar.
+constexpr int kStatusMessageTime = 10000;
 
 // The hourglass for as long as it lives.
 struct Hourglass {
@@ -126,7 +132,22 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     searchField = new QLineEdit(unitPane);
     searchField->setPlaceholderText(QStringLiteral("Find units by name, key or description (Ctrl+F)"));
     searchField->setClearButtonEnabled(true);
-    unitLayout->addWidget(searchField);
+    searchField->installEventFilter(this);
+    // The difficulty beside the search field: the sliders show and set its values.
+    auto* findRow = new QHBoxLayout;
+    findRow->setContentsMargins(0, 0, 8, 0);  // clear of the window's edge
+    findRow->addWidget(searchField, 1);
+    auto* difficultyLabel = new QLabel(QStringLiteral("Difficulty"), unitPane);
+    difficultyList = new QComboBox(unitPane);
+    difficultyList->addItems(
+        {QStringLiteral("All"), QStringLiteral("Easy"), QStringLiteral("Medium"), QStringLiteral("Hard")});
+    difficultyList->setToolTip(
+        QStringLiteral("The difficulty whose weights and limits the sliders show and set; All sets "
+                       "every difficulty. Cells outlined in orange differ by difficulty."));
+    difficultyLabel->setBuddy(difficultyList);
+    findRow->addWidget(difficultyLabel);
+    findRow->addWidget(difficultyList);
+    unitLayout->addLayout(findRow);
     unitGrid_ = new UnitGrid(*this, appFolder_, prompts_, unitPane);
     unitLayout->addWidget(unitGrid_, 1);
     clientLayout->addWidget(unitPane, 1);
@@ -144,10 +165,23 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     statusBar()->addPermanentWidget(sourcesPanel);
 
     connect(sideList, &QComboBox::activated, this, [this] { onSideChosen(); });
-    // The grid follows the current category, chosen by mouse or keys alike.
+    // The grid follows the current category, chosen by mouse or keys alike; during a search a
+    // click on the category it left shows that category again.
     connect(categoryList, &QListWidget::currentRowChanged, this, [this] { onCategoryChosen(); });
+    for (auto chosen : {&QListWidget::itemClicked, &QListWidget::itemActivated}) {
+        connect(categoryList, chosen, this, [this] {
+            if (!searchField->text().isEmpty()) onCategoryChosen();
+        });
+    }
     connect(searchField, &QLineEdit::textChanged, this, [this] { onSearchEdited(); });
+    connect(difficultyList, &QComboBox::currentIndexChanged, this,
+            [this] { unitGrid_->setDifficulty(difficulty()); });
     updateUndoCommands();
+
+    // Where and how large the window was when the program last ended.
+    const QString geometry =
+        ProgramSettings::get(ProgramSettings::kWindowSection, ProgramSettings::kGeometryKey, {});
+    if (!geometry.isEmpty()) restoreGeometry(QByteArray::fromBase64(geometry.toLatin1()));
 }
 
 MainWindow::~MainWindow() = default;
@@ -167,14 +201,23 @@ void MainWindow::createCommands() {
     c.loadUnits = command(QStringLiteral("Load Units"), QStringLiteral("Load TA unit data"),
                           toolIcon(ToolIcon::LoadUnits), QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::openLoadUnits);
     c.options = command(QStringLiteral("Options"), {}, {}, {}, &MainWindow::openOptions);
-    c.refresh = command(QStringLiteral("Refresh"), QStringLiteral("Refresh unit data"), toolIcon(ToolIcon::Refresh),
-                        QKeySequence(Qt::Key_F5), &MainWindow::onSideChosen);
+    // The desktop's Preferences keys, and Ctrl+, where it has none.
+    QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
+    const QKeySequence comma(Qt::CTRL | Qt::Key_Comma);
+    if (!preferences.contains(comma)) preferences.append(comma);
+    c.options->setShortcuts(preferences);
+    c.refresh = command(QStringLiteral("Refresh"), QStringLiteral("Refresh unit data"),
+                        toolIcon(ToolIcon::Refresh), QKeySequence(Qt::Key_F5), &MainWindow::refreshUnits);
     c.saveAi = command(QStringLiteral("Save AI"), QStringLiteral("Save the A.I. for use in TA"),
                        toolIcon(ToolIcon::SaveAI), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::previewAiText);
     c.exportProfile = command(QStringLiteral("Export AI Profile"), {}, {}, {}, &MainWindow::exportProfile);
     c.importProfile = command(QStringLiteral("Import AI Profile"), {}, {}, {}, &MainWindow::importProfile);
     c.openAiText = command(QStringLiteral("Open AI Text..."), QStringLiteral("Take an existing AI text into the unit profiles"),
                            {}, {}, &MainWindow::openAiText);
+    c.saveIntoAiText =
+        command(QStringLiteral("Save Into AI Text..."),
+                QStringLiteral("Write the unit profiles into an AI text you have, keeping its other lines"),
+                {}, {}, &MainWindow::saveIntoAiText);
     c.previewAi = command(QStringLiteral("Preview AI"), {}, {}, {}, &MainWindow::previewAiText);
     c.help = command(QStringLiteral("Help"), {}, toolIcon(ToolIcon::Help), QKeySequence(Qt::Key_F1), &MainWindow::showHelp);
     c.exit = command(QStringLiteral("Exit"), QStringLiteral("Exit the program"), toolIcon(ToolIcon::Exit),
@@ -214,7 +257,9 @@ void MainWindow::buildToolbars() {
     commandBar->addSeparator();
     refreshButton = addButton(commandBar, c.refresh);
     commandBar->addSeparator();
-    saveAiButton = addButton(commandBar, c.saveAi, {c.exportProfile, c.importProfile, c.openAiText, nullptr, c.previewAi});
+    saveAiButton =
+        addButton(commandBar, c.saveAi,
+                  {c.exportProfile, c.importProfile, c.openAiText, c.saveIntoAiText, nullptr, c.previewAi});
     commandBar->addSeparator();
     helpButton = addButton(commandBar, c.help);
     commandBar->addSeparator();
@@ -245,10 +290,41 @@ void MainWindow::buildToolbars() {
 
 std::string MainWindow::chosenSide() const { return to8bit(sideList->currentText()); }
 
-void MainWindow::setSelectedUnitText(const QString& text) { selectedUnitPanel->setText(text); }
+std::optional<profile::Difficulty> MainWindow::difficulty() const {
+    const int chosen = difficultyList->currentIndex();
+    if (chosen <= 0) return std::nullopt;
+    return profile::kDifficulties[static_cast<std::size_t>(chosen - 1)];
+}
+
+void MainWindow::setDifficulty(std::optional<profile::Difficulty> difficulty) {
+    difficultyList->setCurrentIndex(difficulty ? static_cast<int>(*difficulty) + 1 : 0);
+}
+
+void MainWindow::setSelectedUnitText(const QString& text) {
+    selectedUnitPanel->setText(text.isEmpty() ? kSelectedUnitCaption : text);
+}
 
 void MainWindow::setUnitCount(int count) {
     unitCountPanel->setText(QStringLiteral("Units: ") + QString::number(count));
+    // Every selection ends here: the grid says what to do when it shows nothing.
+    updateHint();
+}
+
+void MainWindow::updateHint() {
+    QString hint;
+    if (sideList->count() == 0) {
+        hint = QStringLiteral("No units yet: press Load Units to extract the units from the game folder.");
+    } else if (unitGrid_->unitCount() > 0) {
+        hint.clear();
+    } else if (chosenSide().empty()) {
+        hint = QStringLiteral("Choose a side on the left");
+    } else if (!searchField->text().isEmpty()) {
+        hint = QStringLiteral("No unit of %1 has \"%2\" in its name, unit key or description.")
+                   .arg(sideList->currentText(), searchField->text());
+    } else if (categoryList->currentItem() == nullptr) {
+        hint = QStringLiteral("Choose a category on the left");
+    }
+    unitGrid_->setHint(hint);
 }
 
 void MainWindow::reportError(const std::string& text) { prompts_.message(text, "Velmora"); }
@@ -261,30 +337,75 @@ void MainWindow::start() {
         return;
     }
     reload();
+    restoreView();
+}
+
+std::vector<MainWindow::RememberedChoice> MainWindow::rememberedChoices() {
+    return {
+        {ProgramSettings::kDifficultyKey, [this] { return difficultyList->currentText(); },
+         [this](const QString& difficulty) {
+             const int index = difficultyList->findText(difficulty, Qt::MatchFixedString);
+             if (index >= 0) difficultyList->setCurrentIndex(index);
+         }},
+        {ProgramSettings::kSideKey, [this] { return sideList->currentText(); },
+         [this](const QString& side) { chooseSide(side); }},
+        {ProgramSettings::kCategoryKey,
+         [this] {
+             return categoryList->currentItem() != nullptr ? categoryList->currentItem()->text() : QString();
+         },
+         [this](const QString& category) { chooseCategory(category); }},
+    };
+}
+
+void MainWindow::rememberView() {
+    using namespace ProgramSettings;
+    save(kWindowSection, kGeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
+    for (const RememberedChoice& choice : rememberedChoices()) {
+        save(kWindowSection, choice.key, choice.current());
+    }
+}
+
+void MainWindow::restoreView() {
+    for (const RememberedChoice& choice : rememberedChoices()) {
+        const QString value = ProgramSettings::get(ProgramSettings::kWindowSection, choice.key, {});
+        if (!value.isEmpty()) choice.restore(value);
+    }
+}
+
+void MainWindow::chooseSide(const QString& side) {
+    int index = sideList->findText(side, Qt::MatchExactly);
+    if (index < 0) index = sideList->findText(side, Qt::MatchFixedString);
+    if (index < 0 || !sideList->isEnabled()) return;
+    sideList->setCurrentIndex(index);
+    onSideChosen();
+}
+
+void MainWindow::chooseCategory(const QString& category) {
+    auto items = categoryList->findItems(category, Qt::MatchExactly);
+    if (items.isEmpty()) items = categoryList->findItems(category, Qt::MatchFixedString);
+    if (!items.isEmpty()) categoryList->setCurrentItem(items.front());  // shows it, as a click does
 }
 
 void MainWindow::setBrowsingEnabled(bool enabled) {
     sideList->setEnabled(enabled);
     categoryList->setEnabled(enabled);
     // Without a usable store there is no AI text and no profile to export or import.
-    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile, commands_.openAiText,
-                            commands_.previewAi})
+    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile,
+                            commands_.openAiText, commands_.saveIntoAiText, commands_.previewAi})
         action->setEnabled(enabled);
 }
 
 void MainWindow::reload() {
     sideList->clear();
     categoryList->clear();
-    // The version stamp, the units folder, the overrides and the side scan.
-    const profile::StartupState state = profile::startUp(appFolder_, unitFiles_);
+    // The version stamp, the units folder and its index, the overrides and the side scan.
+    core::FileList listing;
+    const profile::StartupState state = profile::startUp(appFolder_, listing);
+    units_ = &core::UnitIndex::of(appFolder_);
     setBrowsingEnabled(state.usable);
     for (const std::string& side : state.sides) sideList->addItem(toQt(side));
     sideList->setCurrentIndex(-1);
     onSideChosen();
-    // A new user's first sight: what to do while there is no unit to show.
-    unitGrid_->setHint(state.sides.empty() ? QStringLiteral("No units yet: press Load Units to extract the units "
-                                                            "from the game folder.")
-                                           : QString());
     noticePanel->setText(!state.sides.empty() && !unitGrid_->hasGamePalette()
                              ? QStringLiteral("No game palette (palette.dat): pictures show their own colours. "
                                               "Extract once with \"Original Units\" to get it.")
@@ -312,11 +433,22 @@ void MainWindow::onSideChosen() {
     if (sideChosen && !searchField->text().isEmpty()) showChosenUnits();
 }
 
+core::UnitIndex& MainWindow::units() {
+    if (units_ == nullptr) units_ = &core::UnitIndex::of(appFolder_);
+    return *units_;
+}
+
+void MainWindow::refreshUnits() {
+    // Unit files changed by hand or by another program since the start are read again.
+    units().refresh();
+    onSideChosen();
+}
+
 void MainWindow::fillCategoryList(const std::string& side) {
     // Filling the list is no choice of the user's.
     const QSignalBlocker block(categoryList);
     categoryList->clear();
-    for (const std::string& category : core::categoriesOf(unitFiles_, side)) {
+    for (const std::string& category : core::categoriesOf(units(), side)) {
         categoryList->addItem(toQt(category));
     }
 }
@@ -328,10 +460,41 @@ void MainWindow::onCategoryChosen() {
         const QSignalBlocker block(searchField);
         searchField->clear();
     }
+    showCategoryChoice();
     showChosenUnits();
 }
 
-void MainWindow::onSearchEdited() { showChosenUnits(); }
+void MainWindow::onSearchEdited() {
+    showCategoryChoice();
+    showChosenUnits();
+}
+
+void MainWindow::showCategoryChoice() {
+    // The category stays current, so that the end of the search comes back to it.
+    QListWidgetItem* chosen = categoryList->currentItem();
+    if (chosen == nullptr) return;
+    const QSignalBlocker block(categoryList);
+    chosen->setSelected(searchField->text().isEmpty());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == searchField && event->type() == QEvent::ShortcutOverride) {
+        // The field would take Ctrl+Z for its own text; the stored change is what undo means here.
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* action : {commands_.undo, commands_.redo}) {
+            if (action->shortcuts().contains(pressed)) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    if (watched == searchField && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !searchField->text().isEmpty()) {
+        searchField->clear();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
 
 void MainWindow::showChosenUnits() {
     const std::string search = to8bit(searchField->text());
@@ -363,10 +526,11 @@ int MainWindow::showUnits(const std::string& side, const std::string& category, 
     unitGrid_->clear();
     selectedUnitPanel->setText(kSelectedUnitCaption);
     const int generation = unitGrid_->generation();
-    selectionProgress_->setRange(0, static_cast<int>(unitFiles_.count()));
+    selectionProgress_->setRange(0, static_cast<int>(units().count()));
     selectionProgress_->setValue(0);
     selectionProgress_->show();
-    const auto selection = core::unitsMatching(core::selectUnits(appFolder_, unitFiles_, side, category), search);
+    const auto selection =
+        core::unitsMatching(core::selectUnits(appFolder_, units(), side, category), search);
     profile::ShownUnits shown;
     std::optional<Error> storeError;
     const bool read = shown.read(appFolder_, selection, [&](std::size_t done) {
@@ -413,11 +577,23 @@ void MainWindow::applyBoxCommand(profile::BoxCommand command) {
     });
 }
 
-void MainWindow::setEveryUnitIncluded(bool included) {
-    if (prompts_.question("This resets the weight and limit of every unit. Continue?", "All Units") !=
-        core::Prompts::Answer::Yes) {
-        return;
+int MainWindow::cachedUnitCount() {
+    const core::UnitIndex& index = units();
+    int count = 0;
+    for (std::size_t i = 0; i < index.count(); ++i) {
+        if (core::isUnitDefinitionName(index.name(i))) ++count;
     }
+    return count;
+}
+
+void MainWindow::setEveryUnitIncluded(bool included) {
+    // Both reset every unit's weight and limit, as the game's first profile had them.
+    const int units = cachedUnitCount();
+    const std::string verb = included ? "Include" : "Exclude";
+    const std::string question = units == 1 ? verb + " the one unit? Its weight and limit are set to 0."
+                                            : verb + " all " + std::to_string(units) +
+                                                  " units? Their weights and limits are set to 0.";
+    if (prompts_.question(question, verb + " All Units") != core::Prompts::Answer::Yes) return;
     {
         Hourglass hourglass;
         recordStep(included ? QStringLiteral("Include All Units") : QStringLiteral("Exclude All Units"), [&] {
@@ -425,16 +601,15 @@ void MainWindow::setEveryUnitIncluded(bool included) {
                 reportError(done.error().describe());
             }
         });
-        unitFiles_.setPath(appFolder_.path(core::kUnitsFolder));
     }
     showFirstCategory();
 }
 
 void MainWindow::recategoriseUnit(const std::string& unitKey) {
     const int remembered = categoryList->currentRow() + 1;
-    const std::string answer = prompts_.inputWithChoices("Type in the new category name for this unit",
-                                                         "Assign Unit a New Category",
-                                                         core::categoriesOf(unitFiles_, chosenSide()));
+    const std::string answer =
+        prompts_.inputWithChoices("Type in the new category name for this unit", "Assign Unit a New Category",
+                                  core::categoriesOf(units(), chosenSide()));
     if (answer.empty()) return;
     bool recorded = false;
     recordStep(QStringLiteral("Category"), [&] {
@@ -447,19 +622,15 @@ void MainWindow::recategoriseUnit(const std::string& unitKey) {
     });
     if (!recorded) return;
 
-    const std::string side = chosenSide();
-    fillCategoryList(side);
-    unitGrid_->clear();
-    int created = 0;
+    fillCategoryList(chosenSide());
     if (const auto row = profile::categoryAfterRecategorise(static_cast<std::size_t>(std::max(remembered, 1) - 1),
                                                             static_cast<std::size_t>(categoryList->count()))) {
-        {
-            const QSignalBlocker block(categoryList);
-            categoryList->setCurrentRow(static_cast<int>(*row));
-        }
-        created = showUnits(side, to8bit(categoryList->currentItem()->text()));
+        const QSignalBlocker block(categoryList);
+        categoryList->setCurrentRow(static_cast<int>(*row));
     }
-    if (created >= 0) setUnitCount(created);
+    // The category at the remembered place, or the search still under way.
+    showCategoryChoice();
+    showChosenUnits();
 }
 
 void MainWindow::previewAiText() {
@@ -484,7 +655,10 @@ void MainWindow::exportProfile() {
     if (file.isEmpty()) return;
     if (auto copied = profile::exportProfile(appFolder_, file.toStdString()); !copied) {
         reportError("The profile could not be exported.\r\n" + copied.error().describe());
+        return;
     }
+    statusBar()->showMessage(QStringLiteral("Exported to ") + QDir::toNativeSeparators(file),
+                             kStatusMessageTime);
 }
 
 void MainWindow::importProfile() {
@@ -504,10 +678,10 @@ void MainWindow::importProfile() {
         reportError("The profile could not be imported.\r\n" + imported.error().describe());
     } else if (*imported == profile::ImportOutcome::WrongVersion) {
         prompts_.message("Wrong version!", "Wrong VEL version");
-    } else if (unitGrid_->unitCount() > 0 && categoryList->currentItem() != nullptr) {
-        // The cells shown read the imported values, as when their category is chosen again.
-        const int created = showUnits(chosenSide(), to8bit(categoryList->currentItem()->text()));
-        if (created >= 0) setUnitCount(created);
+    } else if (unitGrid_->unitCount() > 0) {
+        // The cells shown read the imported values, as when their category (or search) is
+        // chosen again.
+        showChosenUnits();
     }
 }
 
@@ -528,7 +702,7 @@ void MainWindow::showStep(const Result<const profile::EditStep*>& step, const ch
         // otherwise the one at its place, as after a re-categorising.
         const QString chosen = categoryList->currentItem() != nullptr ? categoryList->currentItem()->text() : QString();
         const int row = categoryList->currentRow();
-        unitFiles_.setPath(appFolder_.path(core::kUnitsFolder));
+        units().refresh();
         fillCategoryList(chosenSide());
         const auto found = categoryList->findItems(chosen, Qt::MatchFixedString);
         const auto place = profile::categoryAfterRecategorise(static_cast<std::size_t>(std::max(row, 0)),
@@ -537,6 +711,7 @@ void MainWindow::showStep(const Result<const profile::EditStep*>& step, const ch
             const QSignalBlocker block(categoryList);
             categoryList->setCurrentRow(found.isEmpty() ? static_cast<int>(*place) : categoryList->row(found.front()));
         }
+        showCategoryChoice();
         showChosenUnits();
         return;
     }
@@ -560,14 +735,40 @@ void MainWindow::openAiText() {
     if (written) unitGrid_->rereadStored();
 }
 
+void MainWindow::saveIntoAiText() {
+    const AiTextStart start = aiTextStart(appFolder_, prompts_, false);
+    const QString file = prompts_.openFileName(
+        {QStringLiteral("Save Into AI Text"), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
+    if (file.isEmpty()) return;
+    rememberAiText(file);
+    Result<profile::AiTextSaveInto> merged = fail(ErrorKind::Usage, "");
+    {
+        Hourglass hourglass;
+        merged = profile::mergeStoreIntoAiText(appFolder_, file.toStdString());
+    }
+    if (!merged) {
+        prompts_.message("The AI text could not be opened.\r\n" + merged.error().describe(),
+                         "Save Into AI Text");
+        return;
+    }
+    AiPreviewDialog preview(appFolder_, prompts_, this);
+    preview.setSaveInto(std::move(*merged));
+    preview.exec();
+}
+
 void MainWindow::openLoadUnits() {
     // After a run that asks for the restart, the grid is emptied and the program ends at once;
     // it starts itself again, so the new units show without a second command.
-    LoadUnitsDialog dialog(appFolder_, prompts_, [this] {
-        unitGrid_->clear();
-        if (startAgain_) startAgain_();
-        endProgram();
-    }, this);
+    // What the window shows is kept before the new copy starts, so that it comes back to it.
+    LoadUnitsDialog dialog(
+        appFolder_, prompts_,
+        [this] {
+            rememberView();
+            unitGrid_->clear();
+            if (startAgain_) startAgain_();
+            endProgram();
+        },
+        foundGames(), this);
     dialog.exec();
 }
 
@@ -585,6 +786,7 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::endProgram() {
+    rememberView();
     unitGrid_->releaseSurface();
     QCoreApplication::exit(0);
 }

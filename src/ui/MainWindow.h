@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/AppFolder.h"
-#include "core/FileList.h"
+#include "core/UnitIndex.h"
 #include "profile/EditHistory.h"
 #include "profile/UnitProfile.h"
 
@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -38,6 +40,7 @@ struct MainCommands {
     QAction* exportProfile = nullptr;  ///< in the drop-down of "Save AI"
     QAction* importProfile = nullptr;
     QAction* openAiText = nullptr;  ///< takes an existing AI text into the unit profiles
+    QAction* saveIntoAiText = nullptr;  ///< writes the unit profiles into an existing AI text
     QAction* previewAi = nullptr;
     QAction* help = nullptr;  ///< F1
     QAction* exit = nullptr;  ///< Ctrl+Q
@@ -68,6 +71,9 @@ public:
     void reload();
     /// A side was chosen (also "Refresh"): its categories are listed and the grid is emptied.
     void onSideChosen();
+    /// "Refresh": the unit index takes the listing of the units folder again (unit files changed
+    /// since the start are read again), then as onSideChosen.
+    void refreshUnits();
     /// A category was chosen: the grid shows its units.
     void onCategoryChosen();
     /// The right-click on a cell: asks for a category and records it for `unitKey`.
@@ -81,8 +87,13 @@ public:
     void undo();
     void redo();
 
-    /// Status bar panel 1 (the description of the unit under the pointer).
+    /// Status bar panel 1 (the description of the unit under the pointer); empty puts back
+    /// "Selected Unit".
     void setSelectedUnitText(const QString& text);
+
+    /// Keeps in the settings what the next start comes back to: the window's place and size and
+    /// each choice of rememberedChoices(). Runs when the program ends.
+    void rememberView();
 
     /// What the program does to start again after an extraction that asks for the restart: by
     /// default startProgramAgain. Tests put a recorder here.
@@ -95,12 +106,18 @@ public:
     [[nodiscard]] UnitGrid& unitGrid() const { return *unitGrid_; }
     /// The side list's text: the chosen side, or "" while none is chosen.
     [[nodiscard]] std::string chosenSide() const;
+    /// The difficulty the sliders show and set; nullopt: "All", the units' own values, which
+    /// every difficulty takes.
+    [[nodiscard]] std::optional<profile::Difficulty> difficulty() const;
+    void setDifficulty(std::optional<profile::Difficulty> difficulty);
 
     QComboBox* sideList = nullptr;
     QListWidget* categoryList = nullptr;
     /// Above the grid: while it holds text, the grid shows the units of the chosen side whose
     /// title, unit key or description holds it, from every category.
     QLineEdit* searchField = nullptr;
+    /// Beside the search field: "All", "Easy", "Medium", "Hard" (difficulty()).
+    QComboBox* difficultyList = nullptr;
     QLabel* selectedUnitPanel = nullptr;
     QLabel* unitCountPanel = nullptr;
     QLabel* noticePanel = nullptr;  ///< what the user should know about the pictures, or empty
@@ -118,12 +135,37 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// The search field: undo and redo of stored changes win over its own, Escape empties it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// One choice the window remembers between runs: its key in the "Window" section of the
+    /// settings, what it is now, and how it is made again at the next start.
+    struct RememberedChoice {
+        QString key;
+        std::function<QString()> current;
+        std::function<void(const QString&)> restore;
+    };
+    /// The remembered choices, in the order they are made again.
+    std::vector<RememberedChoice> rememberedChoices();
+    /// Chooses again what rememberView() kept.
+    void restoreView();
+    /// Chooses `side` in the side list (the same spelling first, else any), as a click would.
+    void chooseSide(const QString& side);
+    /// Chooses `category` in the category list, as a click would.
+    void chooseCategory(const QString& category);
+    /// The line across the empty grid: what to do next, or why it is empty.
+    void updateHint();
+    /// While a search shows units of every category, no category shows as chosen.
+    void showCategoryChoice();
+    /// How many unit files the unit cache holds: what "All Units" acts on.
+    [[nodiscard]] int cachedUnitCount();
     void createCommands();
     void buildToolbars();
     QAction* command(const QString& text, const QString& toolTip, const QIcon& icon,
                      const QKeySequence& shortcut, void (MainWindow::*run)());
+    /// The unit index the window works from: made by the start, shared with the commands.
+    core::UnitIndex& units();
     void fillCategoryList(const std::string& side);
     /// Chooses the first category and shows its units.
     void showFirstCategory();
@@ -146,6 +188,7 @@ private:
     void exportProfile();
     void importProfile();
     void openAiText();
+    void saveIntoAiText();
     void showHelp();
     void showAbout();
     /// Presses or releases the boxes of the cells shown, as an Include or Exclude command says.
@@ -158,7 +201,7 @@ private:
 
     core::AppFolder appFolder_;
     UiPrompts& prompts_;
-    core::FileList unitFiles_;
+    core::UnitIndex* units_ = nullptr;
     profile::EditHistory history_;
     MainCommands commands_;
     std::function<void()> startAgain_ = [] { startProgramAgain(); };

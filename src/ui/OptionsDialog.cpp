@@ -7,12 +7,13 @@
 
 #include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace velmora::ui {
@@ -39,14 +40,33 @@ CounterArrows::CounterArrows(QLineEdit* buddy, QWidget* parent) : QWidget(parent
     connect(up_, &QToolButton::clicked, this, [this] { setValue(value_ + 1); });
     connect(down_, &QToolButton::clicked, this, [this] { setValue(value_ - 1); });
     buddy_->setText(QString::number(value_));
+    // The box takes whole numbers from 0 to 100, and one counts as soon as it is typed.
+    buddy_->setValidator(new QIntValidator(0, 100, buddy_));
+    connect(buddy_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool number = false;
+        const int typed = text.toInt(&number);
+        if (number && typed >= 0 && typed <= 100) take(typed, false);
+    });
+    connect(buddy_, &QLineEdit::editingFinished, this, [this] { buddy_->setText(QString::number(value_)); });
+    buddy_->installEventFilter(this);
 }
 
-void CounterArrows::setValue(int value) {
-    value = std::clamp(value, 0, 100);
+void CounterArrows::setValue(int value) { take(std::clamp(value, 0, 100), true); }
+
+void CounterArrows::take(int value, bool show) {
+    if (show) buddy_->setText(QString::number(value));
     if (value == value_) return;
     value_ = value;
-    buddy_->setText(QString::number(value_));
     emit changed(value_);
+}
+
+bool CounterArrows::eventFilter(QObject* watched, QEvent* event) {
+    // Not while the box is being deleted (it loses the focus then too).
+    if (watched == buddy_ && event->type() == QEvent::FocusOut &&
+        qobject_cast<QLineEdit*>(watched) != nullptr) {
+        buddy_->setText(QString::number(value_));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 OptionsDialog::OptionsDialog(UiPrompts& prompts, std::function<void(int)> setHighlightColor, QWidget* parent)
@@ -68,9 +88,12 @@ OptionsDialog::OptionsDialog(UiPrompts& prompts, std::function<void(int)> setHig
     }
     normalSwatch->setToolTip(QStringLiteral("Click to choose the highlight colour of units with a picture"));
     errorSwatch->setToolTip(QStringLiteral("Click to choose the highlight colour of units without a picture"));
-    place(new QLabel(QStringLiteral("Normal"), coloursBox), 240, 960, 555, 255);
-    auto* errorLabel = place(new QLabel(QStringLiteral("Error"), coloursBox), 1320, 1020, 555, 255);
-    errorLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Each name centred under its swatch, both on one line.
+    for (const auto& [name, left] :
+         {std::pair{QStringLiteral("Normal"), 240}, std::pair{QStringLiteral("Error"), 1320}}) {
+        place(new QLabel(name, coloursBox), left, 960, 555, 255)
+            ->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
 
     auto* slidersBox = place(new QGroupBox(QStringLiteral("Unit Slider Settings"), this), 60, 1500, 2115, 1155);
     place(new QLabel(QStringLiteral("Unit Limit Max"), slidersBox), 60, 360, 1155, 255);
@@ -79,10 +102,8 @@ OptionsDialog::OptionsDialog(UiPrompts& prompts, std::function<void(int)> setHig
     place(new QLabel(QStringLiteral("Unit Weight Limit"), slidersBox), 60, 780, 1275, 255);
     weightMaximumText = place(new QLineEdit(slidersBox), 1380, 720, 390, 315);
     weightMaximum = place(new CounterArrows(weightMaximumText, slidersBox), 1800, 720, 195, 315);
-    for (QLineEdit* text : {weightMaximumText, limitMaximumText}) {
-        text->setReadOnly(true);
+    for (QLineEdit* text : {weightMaximumText, limitMaximumText})
         text->setAlignment(Qt::AlignRight);
-    }
     for (CounterArrows* upDown : {weightMaximum, limitMaximum}) {
         const int half = upDown->height() / 2;
         upDown->upButton()->setGeometry(0, 0, upDown->width(), half);
@@ -139,12 +160,6 @@ bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void OptionsDialog::keyPressEvent(QKeyEvent* event) {
-    // "Close" is the only way out: Escape does not close the dialog behind the owner's back.
-    if (event->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace velmora::ui

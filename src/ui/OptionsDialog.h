@@ -15,14 +15,16 @@ namespace velmora::ui {
 
 class UiPrompts;
 
-/// Up and down arrows counting from 0 to 100, showing their value in a read-only companion box.
+/// Up and down arrows counting from 0 to 100, showing their value in a companion box where a
+/// number from 0 to 100 can be typed as well (it counts as soon as it is typed).
 class CounterArrows : public QWidget {
     Q_OBJECT
 
 public:
     CounterArrows(QLineEdit* buddy, QWidget* parent);
     [[nodiscard]] int value() const { return value_; }
-    /// Sets the value (clamped to 0..100); emits changed() when it differs.
+    /// Sets the value (clamped to 0..100) and shows it in the box; emits changed() when it
+    /// differs.
     void setValue(int value);
     QToolButton* upButton() const { return up_; }
     QToolButton* downButton() const { return down_; }
@@ -30,14 +32,22 @@ public:
 signals:
     void changed(int value);
 
+protected:
+    /// The box shows the value again when it loses the focus with no number in it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// Takes `value`; the box is rewritten only when `show` (not while the user types in it).
+    void take(int value, bool show);
+
     QLineEdit* buddy_;
     QToolButton* up_;
     QToolButton* down_;
     int value_ = 0;
 };
 
-/// The Options dialog: the two highlight colours and the two slider maxima.
+/// The Options dialog: the two highlight colours and the two slider maxima. "Close" and Escape
+/// close it.
 class OptionsDialog : public QDialog {
     Q_OBJECT
 
@@ -59,7 +69,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showColor(int which, int color);

@@ -19,6 +19,14 @@ inline const QString kLimitKey = QStringLiteral("Limit");     ///< the limit sli
 inline const QString kWeightKey = QStringLiteral("Weight");   ///< a tenth of the weight slider's maximum
 inline const QString kPathsSection = QStringLiteral("Paths");
 inline const QString kGameFolderKey = QStringLiteral("GameFolder");  ///< the folder of the last Load Units run
+inline const QString kAiTextKey = QStringLiteral("AiText");          ///< the AI text last opened or saved
+/// What the main window comes back to at the next start: its place and size, the difficulty, the
+/// side and the category chosen.
+inline const QString kWindowSection = QStringLiteral("Window");
+inline const QString kGeometryKey = QStringLiteral("Geometry");
+inline const QString kDifficultyKey = QStringLiteral("Difficulty");  ///< "All", "Easy", "Medium" or "Hard"
+inline const QString kSideKey = QStringLiteral("Side");
+inline const QString kCategoryKey = QStringLiteral("Category");
 
 inline constexpr int kDefaultNormalColor = 0;
 inline constexpr int kDefaultErrorColor = 255;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Text8.h"
 
+#include "platform/Paths.h"
+
+#include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -22,6 +25,15 @@ std::string to8bit(const QString& text) {
     QStringEncoder encoder("windows-1252", QStringConverter::Flag::Default);
     QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
     return bytes.toStdString();
+}
+
+// The file system's own text of a path (bytes on Linux, UTF-8 on Windows), as Qt names files.
+QString pathToQt(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(platform::pathText(path)));
+}
+
+std::filesystem::path pathFromQt(const QString& path) {
+    return platform::textPath(QFile::encodeName(path).toStdString());
 }
 
 }  // namespace velmora::ui

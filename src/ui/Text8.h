@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,9 @@ char localeDecimalSeparator();
 
 /// Unicode back to windows-1252; characters it cannot hold become "?".
 std::string to8bit(const QString& text);
+
+/// A path of the file system as the widgets show it, and back.
+QString pathToQt(const std::filesystem::path& path);
+std::filesystem::path pathFromQt(const QString& path);
 
 }  // namespace velmora::ui

@@ -4,6 +4,7 @@
 #include "ui/Text8.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -20,6 +21,12 @@ QString titleOrName(std::string_view title) { return title.empty() ? QStringLite
 QString withExtension(QString name, const QString& extension) {
     if (!name.isEmpty() && !extension.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += "." + extension;
     return name;
+}
+
+// Where the dialog opens: the folder, with the offered name in it.
+QString startingPath(const FileDialogSetup& setup) {
+    if (setup.suggestedName.isEmpty()) return setup.initialFolder;
+    return QDir(setup.initialFolder).filePath(setup.suggestedName);
 }
 
 }  // namespace
@@ -47,6 +54,15 @@ core::Prompts::Answer QtPrompts::question(std::string_view text, std::string_vie
     return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
+core::Prompts::Answer QtPrompts::questionOrCancel(std::string_view text, std::string_view title) {
+    // Escape and the close box answer Cancel.
+    const auto button =
+        QMessageBox::question(parent_, titleOrName(title), toQt(text),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    if (button == QMessageBox::Yes) return Answer::Yes;
+    return button == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
 std::string QtPrompts::input(std::string_view prompt, std::string_view title, std::string_view defaultText) {
     bool ok = false;
     const QString answer =
@@ -55,13 +71,14 @@ std::string QtPrompts::input(std::string_view prompt, std::string_view title, st
 }
 
 QString QtPrompts::saveFileName(const FileDialogSetup& setup) {
-    const QString name = QFileDialog::getSaveFileName(parent_, setup.title, setup.initialFolder,
-                                                      qtNameFilter(setup.filter));
+    const QString name =
+        QFileDialog::getSaveFileName(parent_, setup.title, startingPath(setup), qtNameFilter(setup.filter));
     return withExtension(name, setup.defaultExtension);
 }
 
 QString QtPrompts::openFileName(const FileDialogSetup& setup) {
-    return QFileDialog::getOpenFileName(parent_, setup.title, setup.initialFolder, qtNameFilter(setup.filter));
+    return QFileDialog::getOpenFileName(parent_, setup.title, startingPath(setup),
+                                        qtNameFilter(setup.filter));
 }
 
 std::string QtPrompts::inputWithChoices(std::string_view prompt, std::string_view title,

@@ -20,6 +20,7 @@ struct FileDialogSetup {
     QString filter;      ///< "vel (*.vel)|*.vel" style: description|patterns
     QString defaultExtension;  ///< added to a name typed without one; empty for none
     QString initialFolder;     ///< empty: the dialog's own choice
+    QString suggestedName = {};  ///< the file name offered in that folder; empty for none
 };
 
 /// Every dialog the windows open to ask the user something: the message boxes and the input
@@ -46,6 +47,7 @@ public:
 
     void message(std::string_view text, std::string_view title) override;
     Answer question(std::string_view text, std::string_view title) override;
+    Answer questionOrCancel(std::string_view text, std::string_view title) override;
     std::string input(std::string_view prompt, std::string_view title, std::string_view defaultText) override;
     QString saveFileName(const FileDialogSetup& setup) override;
     QString openFileName(const FileDialogSetup& setup) override;

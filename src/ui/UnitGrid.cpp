@@ -14,6 +14,8 @@
 #include "ui/UnitPictures.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDir>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +31,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace velmora::ui {
 namespace {
@@ -47,12 +51,25 @@ class CellFrame : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
 
+    // A unit whose values differ by difficulty has an orange dashed outline: neither the blue
+    // tint of a marked cell nor the highlight's border around the cell.
+    void setDifferingByDifficulty(bool differs) {
+        if (differs == differs_) return;
+        differs_ = differs;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!outline_.isValid() || measuredEmptyTitle_ != title().isEmpty()) measure();
         QPainter painter(this);
-        painter.setPen(palette().color(QPalette::Window).darker(140));
-        painter.drawRect(outline_.adjusted(0, 0, -1, -1));
+        if (differs_) {
+            painter.setPen(QPen(QColor(230, 120, 0), 2, Qt::DashLine));
+            painter.drawRect(outline_.adjusted(1, 1, -1, -1));
+        } else {
+            painter.setPen(palette().color(QPalette::Window).darker(140));
+            painter.drawRect(outline_.adjusted(0, 0, -1, -1));
+        }
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(label_, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
     }
@@ -83,7 +100,22 @@ private:
     QRect outline_;
     QRect label_;
     bool measuredEmptyTitle_ = false;
+    bool differs_ = false;
 };
+
+// A stored weight (tenths) or limit as the tool tip of a cell lists it per difficulty.
+std::string shownStored(const std::string& stored, bool weight) {
+    if (stored == profile::kGameDefault) return "game default";
+    if (weight && profile::isPlainDecimal(stored))
+        return profile::weightOfTenths(stored, localeDecimalSeparator());
+    return stored.empty() ? std::string("none") : stored;
+}
+
+// What the tool tip of a cell without a picture says the player can do.
+const QString kIncludeWithoutPicture = QStringLiteral(
+    "To include it all the same: Include \u2192 All Units, or mark it\n"
+    "together with a cell that has a picture (Ctrl-click each) and set\n"
+    "that cell: marked cells are set together.");
 
 QString displayText(std::string_view text8) {
     QString text = toQt(text8);
@@ -99,7 +131,8 @@ UnitGrid::UnitGrid(MainWindow& main, const core::AppFolder& appFolder, UiPrompts
     setWindowTitle(QStringLiteral(" Units"));
     resize(237, 253);
     viewport = new QFrame(this);
-    viewport->setFocusPolicy(Qt::StrongFocus);
+    // It takes the focus after a scroll and on a click, never by Tab: it shows no focus.
+    viewport->setFocusPolicy(Qt::ClickFocus);
     cellArea = new QWidget(viewport);
     cellArea->move(4, 0);
     scrollBar = new QScrollBar(Qt::Vertical, viewport);
@@ -111,6 +144,8 @@ UnitGrid::UnitGrid(MainWindow& main, const core::AppFolder& appFolder, UiPrompts
     connect(scrollBar, &QScrollBar::valueChanged, this, [this] {
         bindCellsInView();
         viewport->setFocus();
+        // The cells moved under the pointer: the highlight goes with the pointer, not the unit.
+        if (highlighted_ >= 0) followPointer();
     });
     connect(sideBar, &QScrollBar::valueChanged, this, [this](int position) { cellArea->move(4 - position, 0); });
     connect(model_, &UnitListModel::storeFailed, this, [this](const Error& error) { reportStoreError(error); });
@@ -140,6 +175,7 @@ UnitCell UnitGrid::makeCell(int slot) {
     cell.picture = new QLabel(cell.frame);
     cell.picture->setGeometry(44, 24, 93, 97);
     cell.picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    cell.picture->setWordWrap(true);  // for the words of a cell without a picture
     cell.infoLabel = new QLabel(cell.frame);
     cell.infoLabel->setGeometry(44, 124, 93, 61);
     cell.infoLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -207,7 +243,8 @@ void UnitGrid::clear() {
     marked_.clear();
     markedCount_ = 0;
     markAnchor_ = -1;
-    bindCellsInView();
+    // Laid out afresh, so an empty grid keeps no scroll range from the units it showed.
+    arrangeCells();
 }
 
 void UnitGrid::setUnits(profile::ShownUnits units) {
@@ -222,6 +259,17 @@ void UnitGrid::setUnits(profile::ShownUnits units) {
     markAnchor_ = -1;
     for (UnitCell& cell : cells_) cell.unit = -1;  // every cell is bound afresh
     layOutCells();
+}
+
+UnitGrid::NoPicture UnitGrid::noPicture(int unit) const {
+    const std::filesystem::path& picture = model_->units()[static_cast<std::size_t>(unit)].unit.picturePath;
+    std::error_code ec;
+    const bool there = std::filesystem::exists(picture, ec);
+    // The folder as spelled on disk, when it is there.
+    const QString file =
+        pathToQt(picture.parent_path().filename()) + QLatin1Char('/') + pathToQt(picture.filename());
+    return {QDir::toNativeSeparators(file),
+            there ? QStringLiteral("cannot be read") : QStringLiteral("is missing")};
 }
 
 QPixmap UnitGrid::pictureOf(int unit) {
@@ -283,8 +331,23 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     cell.frame->setToolTip(toolTip);
 
     const QPixmap picture = pictureOf(unit);
-    cell.picture->setPixmap(picture);
     const bool enabled = !picture.isNull();
+    if (enabled) {
+        cell.picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        cell.picture->setPixmap(picture);
+    } else {
+        // A cell without a picture says why, and its tool tip how to include the unit all the same.
+        const NoPicture why = noPicture(unit);
+        cell.picture->setAlignment(Qt::AlignCenter);
+        // The cell has room for the file's name; the tool tip names its folder too.
+        const QString name = why.file.mid(why.file.lastIndexOf(QDir::separator()) + 1);
+        cell.picture->setText(
+            QStringLiteral("No picture:\n%1\n%2")
+                .arg(cell.picture->fontMetrics().elidedText(name, Qt::ElideMiddle, cell.picture->width() - 4),
+                     why.reason));
+        cell.frame->setToolTip(toolTip + QStringLiteral("\nNo picture: %1 %2.\n").arg(why.file, why.reason) +
+                               kIncludeWithoutPicture);
+    }
     for (QWidget* widget : {static_cast<QWidget*>(cell.picture), static_cast<QWidget*>(cell.infoLabel),
                             static_cast<QWidget*>(cell.limitSlider), static_cast<QWidget*>(cell.weightSlider),
                             static_cast<QWidget*>(cell.includeButton)}) {
@@ -296,8 +359,9 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     cell.weightSlider->setRange(0, weightMaximum_);
     cell.limitSlider->setRange(0, limitMaximum_);
     const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(unit)];
-    cell.weightSlider->setValue(shown.weight.value_or(0));
-    cell.limitSlider->setValue(shown.limit.value_or(0));
+    const auto difficulty = model_->difficulty();
+    cell.weightSlider->setValue(shown.sliderAt(profile::kWeightKey, difficulty).value_or(0));
+    cell.limitSlider->setValue(shown.sliderAt(profile::kLimitKey, difficulty).value_or(0));
     cell.includeButton->setChecked(shown.buildMe == 1);
     binding_ = false;
     updateInfoText(cell);
@@ -347,9 +411,54 @@ void UnitGrid::bindCellsInView() {
 }
 
 void UnitGrid::updateInfoText(const UnitCell& cell) {
-    const std::string& unitKey = model_->units()[static_cast<std::size_t>(cell.unit)].unit.unitKey;
-    cell.infoLabel->setText(displayText(profile::formatInfoText(cell.weightSlider->value(), cell.limitSlider->value(),
-                                                                unitKey, localeDecimalSeparator())));
+    const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(cell.unit)];
+    const std::string& unitKey = shown.unit.unitKey;
+    const auto difficulty = model_->difficulty();
+    QStringList lines =
+        displayText(profile::formatInfoText(shown.storedAt(profile::kWeightKey, difficulty), cell.weightSlider->value(),
+                                            shown.storedAt(profile::kLimitKey, difficulty), cell.limitSlider->value(),
+                                            unitKey, localeDecimalSeparator()))
+            .split(QLatin1Char('\n'));
+    // A line too long for the cell (a long unit key) ends in "…" instead of losing both ends;
+    // the whole key shows in the tool tip then.
+    bool cut = false;
+    for (QString& line : lines) {
+        const QString elided = cell.infoLabel->fontMetrics().elidedText(
+            line, Qt::ElideRight, cell.infoLabel->contentsRect().width());
+        cut = cut || elided != line;
+        line = elided;
+    }
+    cell.infoLabel->setText(lines.join(QLatin1Char('\n')));
+    // Values that differ by difficulty: the outline says so, the tool tip lists them; it also says
+    // what "default" means.
+    const bool differs = shown.differsByDifficulty();
+    static_cast<CellFrame*>(cell.frame)->setDifferingByDifficulty(differs);
+    QStringList toolTip;
+    if (cut) {
+        toolTip << cell.frame->toolTip() + QStringLiteral("\nUnit key: ") +
+                       toQt(core::bareValue(unitKey).value_or(unitKey));
+    }
+    if (differs) {
+        toolTip << QStringLiteral("Differs by difficulty:");
+        for (const profile::Difficulty d : profile::kDifficulties) {
+            const std::string name(profile::difficultyName(d));
+            toolTip << QStringLiteral("%1: weight %2, limit %3")
+                           .arg(toQt(name), toQt(shownStored(shown.storedWeight.at(d), true)),
+                                toQt(shownStored(shown.storedLimit.at(d), false)));
+        }
+    }
+    if (shown.storedAt(profile::kWeightKey, difficulty) == profile::kGameDefault ||
+        shown.storedAt(profile::kLimitKey, difficulty) == profile::kGameDefault) {
+        toolTip << QStringLiteral("default: no line in the AI text, so the game uses its own default");
+    }
+    cell.infoLabel->setToolTip(toolTip.join(QLatin1Char('\n')));
+}
+
+void UnitGrid::setDifficulty(std::optional<profile::Difficulty> difficulty) {
+    model_->setDifficulty(difficulty);
+    for (UnitCell& cell : cells_)
+        cell.unit = -1;  // every cell shows the difficulty's values
+    bindCellsInView();
 }
 
 void UnitGrid::onControlChanged(QObject* control, int role, int value) {
@@ -358,11 +467,12 @@ void UnitGrid::onControlChanged(QObject* control, int role, int value) {
     const UnitCell& cell = cells_[static_cast<std::size_t>(slot)];
     const int changed = cell.unit;
     if (changed < 0) return;
-    // A marked cell carries every marked cell with it; a cell without a picture stays as it is.
+    // A marked cell carries every marked cell with it, those without a picture too: marking is
+    // how the player sets a cell that cannot be set by itself.
     std::vector<int> units{changed};
     if (isMarked(changed) && markedCount_ > 1) {
         for (int unit = 0; unit < unitCount(); ++unit) {
-            if (unit != changed && isMarked(unit) && cellEnabled(unit)) units.push_back(unit);
+            if (unit != changed && isMarked(unit)) units.push_back(unit);
         }
     }
     const bool box = role == UnitListModel::IncludedRole;
@@ -372,9 +482,12 @@ void UnitGrid::onControlChanged(QObject* control, int role, int value) {
                                                       : QStringLiteral("Exclude This Unit");
     if (units.size() > 1) name += QStringLiteral(" of %1 units").arg(units.size());
     // The steps of one dragged slider join one undo step; each press of a box is one.
+    const auto difficulty = model_->difficulty();
     const std::string mergeKey =
-        box ? std::string() : model_->units()[static_cast<std::size_t>(changed)].unit.unitKey + "/" + std::to_string(role) +
-                                  (units.size() > 1 ? "/marked" : "");
+        box ? std::string()
+            : model_->units()[static_cast<std::size_t>(changed)].unit.unitKey + "/" + std::to_string(role) +
+                  (difficulty ? "/" + std::string(profile::difficultyName(*difficulty)) : std::string()) +
+                  (units.size() > 1 ? "/marked" : "");
     main_.recordStep(name, [&] {
         core::ProfileBatch batch;
         bool stored = true;
@@ -406,6 +519,8 @@ void UnitGrid::rereadStored() {
     model_->rereadStored();
     for (UnitCell& cell : cells_) cell.unit = -1;  // every cell is bound afresh
     bindCellsInView();
+    // After a dialog (an import, an opened AI text) the pointer is rarely where it was.
+    if (highlighted_ >= 0) followPointer();
 }
 
 bool UnitGrid::isMarked(int unit) const {
@@ -451,7 +566,7 @@ void UnitGrid::arrangeCells() {
     sideBar->setPageStep(std::max(room, 1));
     sideBar->setValue(0);
     cellArea->setGeometry(4, 0, std::max(room - 4, cellsWidth), viewHeight);
-    hint->setGeometry(0, 0, std::max(room, 0), std::min(viewHeight, 80));
+    placeHint();
     highlightFrame->lower();
 
     {
@@ -468,10 +583,17 @@ void UnitGrid::arrangeCells() {
 }
 
 void UnitGrid::setHint(const QString& text) {
+    if (hint->text() == text && hint->isVisibleTo(this) == !text.isEmpty()) return;
     hint->setText(text);
     hint->setVisible(!text.isEmpty());
     hint->raise();
-    layOutCells();
+    placeHint();
+}
+
+void UnitGrid::placeHint() {
+    const int sideways = sideBar->isVisibleTo(this) ? kScrollBarWidth : 0;
+    hint->setGeometry(0, 0, std::max(viewport->width() - kScrollBarWidth, 0),
+                      std::min(viewport->height() - sideways, 80));
 }
 
 void UnitGrid::resizeEvent(QResizeEvent* event) {
@@ -501,6 +623,27 @@ bool UnitGrid::hasGamePalette() const { return pictures_->hasGamePalette(); }
 
 void UnitGrid::setHighlightColor(int stored) {
     highlightFrame->setStyleSheet(QStringLiteral("QFrame { border: 2px solid %1; }").arg(colorFromStored(stored).name()));
+}
+
+void UnitGrid::hideHighlight() {
+    if (highlighted_ < 0 && highlightFrame->isHidden()) return;
+    highlighted_ = -1;
+    highlightFrame->hide();
+    main_.setSelectedUnitText({});
+}
+
+void UnitGrid::followPointer() {
+    const QPoint pointer = QCursor::pos();
+    if (isVisible() && viewport->rect().contains(viewport->mapFromGlobal(pointer))) {
+        const QPoint at = cellArea->mapFromGlobal(pointer);
+        for (const UnitCell& cell : cells_) {
+            if (cell.unit >= 0 && cell.frame->isVisibleTo(cellArea) && cell.frame->geometry().contains(at)) {
+                highlight(cell);
+                return;
+            }
+        }
+    }
+    hideHighlight();
 }
 
 void UnitGrid::highlight(const UnitCell& cell) {
@@ -548,6 +691,10 @@ bool UnitGrid::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::Enter:
             if (watched == cell.frame) highlight(cell);
+            break;
+        case QEvent::Leave:
+            // The pointer left the cell (into a child of it, the frame hears nothing).
+            if (watched == cell.frame && highlighted_ == cell.unit) hideHighlight();
             break;
         default: break;
     }

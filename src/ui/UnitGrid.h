@@ -91,6 +91,8 @@ public:
     [[nodiscard]] int markedCount() const { return markedCount_; }
     /// The cells show the stored values again (after an undo).
     void rereadStored();
+    /// The difficulty whose weights and limits the sliders show and set; nullopt: "All".
+    void setDifficulty(std::optional<profile::Difficulty> difficulty);
     /// One message per failure to store a change, not one per step of a dragged slider.
     void reportStoreError(const Error& error);
 
@@ -132,6 +134,19 @@ private:
     void setMarked(int unit, bool marked);
     void showMark(const UnitCell& cell);
     QPixmap pictureOf(int unit);
+    /// Why unit `unit` has no picture: its picture file as the player finds it
+    /// ("unitpics/NAME.pcx") and "is missing" or "cannot be read".
+    struct NoPicture {
+        QString file;
+        QString reason;
+    };
+    [[nodiscard]] NoPicture noPicture(int unit) const;
+    /// Hides the highlight and takes the unit's description out of the status bar.
+    void hideHighlight();
+    /// Highlights the cell under the pointer, or nothing when it is over none.
+    void followPointer();
+    /// Lays the hint across the top of the grid.
+    void placeHint();
 
     MainWindow& main_;
     const core::AppFolder& appFolder_;

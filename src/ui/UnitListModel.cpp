@@ -25,8 +25,10 @@ QVariant UnitListModel::data(const QModelIndex& index, int role) const {
         case DescriptionRole: return toQt(shown.unit.description);
         case UnitKeyRole: return toQt(shown.unit.unitKey);
         case PicturePathRole: return QString::fromStdString(shown.unit.picturePath.string());
-        case WeightRole: return optionalInt(shown.weight);
-        case LimitRole: return optionalInt(shown.limit);
+        case WeightRole:
+            return optionalInt(shown.sliderAt(profile::kWeightKey, difficulty_));
+        case LimitRole:
+            return optionalInt(shown.sliderAt(profile::kLimitKey, difficulty_));
         case IncludedRole: return optionalInt(shown.buildMe);
         default: return {};
     }
@@ -41,7 +43,10 @@ bool UnitListModel::setData(const QModelIndex& index, const QVariant& value, int
         case IncludedRole: key = profile::kBuildMeKey; break;
         default: return false;
     }
-    if (auto stored = units_.set(appFolder_, static_cast<std::size_t>(index.row()), key, value.toInt()); !stored) {
+    const auto difficulty = role == IncludedRole ? std::nullopt : difficulty_;
+    if (auto stored =
+            units_.set(appFolder_, static_cast<std::size_t>(index.row()), key, value.toInt(), difficulty);
+        !stored) {
         emit storeFailed(stored.error());
         return false;
     }
@@ -58,6 +63,11 @@ QHash<int, QByteArray> UnitListModel::roleNames() const {
 void UnitListModel::rereadStored() {
     units_.rereadStored(appFolder_);
     if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {WeightRole, LimitRole, IncludedRole});
+}
+
+void UnitListModel::setDifficulty(std::optional<profile::Difficulty> difficulty) {
+    difficulty_ = difficulty;
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {WeightRole, LimitRole});
 }
 
 void UnitListModel::reset(profile::ShownUnits units) {

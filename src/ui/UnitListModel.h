@@ -21,8 +21,8 @@ public:
         DescriptionRole = Qt::ToolTipRole,  ///< as read, ";" included
         UnitKeyRole = Qt::UserRole + 1,     ///< as read, ";" included
         PicturePathRole,
-        WeightRole,    ///< int, or invalid when the store holds no number
-        LimitRole,     ///< int, or invalid
+        WeightRole,    ///< int in the difficulty shown, or invalid when the store holds no number
+        LimitRole,     ///< int in the difficulty shown, or invalid
         IncludedRole,  ///< int 1 or 0, or invalid when the store holds neither
     };
 
@@ -30,7 +30,7 @@ public:
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
-    /// Stores an int for WeightRole, LimitRole or IncludedRole (1 or 0).
+    /// Stores an int for WeightRole, LimitRole (in the difficulty shown) or IncludedRole (1 or 0).
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
@@ -39,6 +39,10 @@ public:
     [[nodiscard]] const profile::ShownUnits& units() const { return units_; }
     /// Reads every unit's stored values again (after an undo changed them).
     void rereadStored();
+    /// The difficulty whose weights and limits are shown and set; nullopt: the units' own, for
+    /// every difficulty.
+    void setDifficulty(std::optional<profile::Difficulty> difficulty);
+    [[nodiscard]] std::optional<profile::Difficulty> difficulty() const { return difficulty_; }
 
 signals:
     void storeFailed(const velmora::Error& error);
@@ -46,6 +50,7 @@ signals:
 private:
     const core::AppFolder& appFolder_;
     profile::ShownUnits units_;
+    std::optional<profile::Difficulty> difficulty_;
 };
 
 }  // namespace velmora::ui

@@ -4,11 +4,11 @@
 #include "support/NamedCases.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -116,27 +116,87 @@ TEST(AppFolderChoice, NoUserFolderAtAllIsAUsageError) {
     EXPECT_EQ(chosen.error().kind, ErrorKind::Usage);
 }
 
+// Where each kind of copy keeps its files. Files are created below a temporary folder; "MARKER"
+// stands for the file an installation puts beside the programs' data, found from the
+// executable's folder.
+struct LayoutCase {
+    std::string name;
+    std::string executableFolder;
+    std::vector<std::string> files;
+    bool writable;
+    bool executableFolderChosen;  // else the per-user folder
+};
+
+class FolderLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(FolderLayout, ChoosesTheFolderOfItsKind) {
+    const LayoutCase& c = GetParam();
+    TempFolder temp;
+    const fs::path executable = temp.path() / c.executableFolder;
+    fs::create_directories(executable);
+    for (const std::string& file : c.files) {
+        const fs::path path = file == "MARKER" ? (executable / fs::path(installedMarker())).lexically_normal()
+                                               : temp.path() / file;
+        temp.write(fs::relative(path, temp.path()), "");
+    }
+    const fs::path user = temp.path() / "home" / "TA Velmora 2.0";
+    const auto chosen =
+        chooseApplicationFolder(executable, user, [&](const fs::path&) { return c.writable; });
+    ASSERT_TRUE(chosen.has_value()) << chosen.error().describe();
+    EXPECT_EQ(*chosen, c.executableFolderChosen ? executable : user);
+    EXPECT_EQ(fs::exists(user), !c.executableFolderChosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderLayout,
+    testing::Values(
+        LayoutCase{"BuildTree", "build/release/src/app", {}, true, true},
+        LayoutCase{"UnpackedZip",
+                   "velmora-cli-2.0-windows-x64",
+                   {"velmora-cli-2.0-windows-x64/velmora-cli.exe"},
+                   true,
+                   true},
+        LayoutCase{"UnpackedZipThatCannotBeWritten", "zip", {}, false, false},
+        LayoutCase{"InstalledAndWritable", "usr/bin", {"MARKER"}, true, false},
+        LayoutCase{"InstalledAndNotWritable", "usr/bin", {"MARKER"}, false, false},
+        LayoutCase{"InstalledBelowAPrefix",
+                   "opt/velmora/bin",
+                   {"MARKER", "opt/velmora/bin/velmora-cli"},
+                   true,
+                   false},
+        LayoutCase{"InstalledAndPortable", "usr/bin", {"MARKER", "usr/bin/portable"}, false, true},
+        LayoutCase{"PortableBuildTree", "build", {"build/PORTABLE"}, false, true},
+        LayoutCase{"TheMarkerOfAnotherFolder", "usr/local/bin", {"usr/share/velmora/installed"}, true, true}),
+    test::CaseName());
+
+TEST(AppFolderChoice, TheInstalledMarkerLiesInTheDataFolderBesideBin) {
+    EXPECT_EQ(fs::path(installedMarker()), fs::path("../share/velmora/installed"));
+}
+
+TEST(AppFolderChoice, ReadingCreatesNoFolderAndCopiesNoPalette) {
+    TempFolder temp;
+    temp.write("usr/bin/palette.dat", std::string(768, '\x04'));
+    temp.write("usr/share/velmora/installed", "");
+    const fs::path user = temp.path() / "home" / "TA Velmora 2.0";
+    const auto read =
+        chooseApplicationFolder(temp.path() / "usr" / "bin", user, canCreateFilesIn, FolderUse::Read);
+    ASSERT_TRUE(read.has_value()) << read.error().describe();
+    EXPECT_EQ(*read, user);
+    EXPECT_FALSE(fs::exists(temp.path() / "home"));
+
+    const auto written =
+        chooseApplicationFolder(temp.path() / "usr" / "bin", user, canCreateFilesIn, FolderUse::Write);
+    ASSERT_TRUE(written.has_value()) << written.error().describe();
+    EXPECT_EQ(readBytes(user / "palette.dat"), std::string(768, '\x04'));
+}
+
 TEST(AppFolderChoice, ARelativeExecutableFolderComesBackAbsolute) {
     const auto chosen = chooseApplicationFolder(".", "/nowhere", [](const fs::path&) { return true; });
     ASSERT_TRUE(chosen.has_value()) << chosen.error().describe();
     EXPECT_EQ(*chosen, fs::current_path());
 }
 
-// Sets an environment variable (or removes it, for nullopt) for one test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        platform::setEnvironment(name, value);
-    }
-    ~ScopedVariable() { platform::setEnvironment(name_, old_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedVariable;
 
 struct UserFolderCase {
     std::string name;
@@ -177,14 +237,16 @@ struct CliRun {
     int asked;
 };
 
-CliRun cli(std::vector<std::string> args, const Result<fs::path>& defaultFolder) {
+CliRun cli(std::vector<std::string> args, const Result<fs::path>& defaultFolder,
+           std::vector<FolderUse>* uses = nullptr) {
     std::ostringstream out;
     std::ostringstream err;
     int asked = 0;
     const int code = app::runCli(
         args,
-        [&] {
+        [&](FolderUse use) {
             ++asked;
+            if (uses != nullptr) uses->push_back(use);
             return defaultFolder;
         },
         out, err);
@@ -199,6 +261,26 @@ TEST(CliAppFolder, TheChosenFolderServesTheCommands) {
     EXPECT_EQ(run.out, "ARM\n");
     EXPECT_EQ(run.asked, 1);
     EXPECT_TRUE(fs::exists(temp.path() / "chosen" / "UnitInfo.dat"));
+}
+
+// The commands that store nothing in the application folder ask for it to read, so an installed
+// velmora-cli makes no per-user folder for them (nor does the completion, which asks "sides").
+TEST(CliAppFolder, ReadingCommandsCreateNoFolderAndStoringOnesDo) {
+    TempFolder temp;
+    const fs::path folder = temp.path() / "new" / "app";
+    std::vector<FolderUse> uses;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"sides"}, {"categories", "ARM"}, {"units", "ARM"}, {"sources"}, {"games"}}) {
+        const auto run = cli(args, folder, &uses);
+        EXPECT_FALSE(fs::exists(temp.path() / "new")) << args.front() << ": " << run.err;
+    }
+    EXPECT_EQ(uses, std::vector<FolderUse>(5, FolderUse::Read));
+
+    uses.clear();
+    const auto run = cli({"include-all"}, folder, &uses);
+    EXPECT_EQ(run.code, app::kExitOk) << run.err;
+    EXPECT_EQ(uses, std::vector<FolderUse>{FolderUse::Write});
+    EXPECT_TRUE(fs::exists(folder / "UnitInfo.dat"));
 }
 
 TEST(CliAppFolder, AppFolderOptionWinsAndNothingIsChosen) {

@@ -5,11 +5,14 @@
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Registry.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -140,6 +143,31 @@ TEST(PlatformListing, DotNamesAreHiddenOnlyOnPosixSystems) {
         EXPECT_EQ(files.names(), expected);
     } else {
         EXPECT_EQ(files.names(), (std::vector<std::string>{"plain"}));
+    }
+}
+
+TEST(PlatformProcess, EnvironmentValuesRoundTrip) {
+    setEnvironment("VELMORA_TEST_VALUE", "J\xC3\xA4ger");  // UTF-8 text
+    EXPECT_EQ(environment("VELMORA_TEST_VALUE"), std::optional<std::string>("J\xC3\xA4ger"));
+    setEnvironment("VELMORA_TEST_VALUE", std::nullopt);
+    EXPECT_EQ(environment("VELMORA_TEST_VALUE"), std::nullopt);
+}
+
+// The registry is read on Windows (Wine keeps one too); elsewhere every key is missing.
+TEST(PlatformRegistry, ReadsTextValuesOnlyOnWindows) {
+    const std::string currentVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    EXPECT_EQ(registryText("SOFTWARE\\Velmora\\No such key", "Path"), std::nullopt);
+    EXPECT_TRUE(registrySubkeys("SOFTWARE\\Velmora\\No such key").empty());
+    if (kWindows) {
+        const auto product = registryText(currentVersion, "ProductName");
+        ASSERT_TRUE(product.has_value());
+        EXPECT_FALSE(product->empty());
+        EXPECT_EQ(registryText(currentVersion, "No such value"), std::nullopt);
+        const auto software = registrySubkeys("SOFTWARE");
+        EXPECT_NE(std::find(software.begin(), software.end(), "Microsoft"), software.end());
+    } else {
+        EXPECT_EQ(registryText(currentVersion, "ProductName"), std::nullopt);
+        EXPECT_TRUE(registrySubkeys("SOFTWARE").empty());
     }
 }
 

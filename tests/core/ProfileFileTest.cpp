@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <functional>
 
@@ -356,8 +355,8 @@ TEST(ProfileFile, AReplacedValueReadsAsTheFileWillGiveIt) {
 // writer one value at a time.
 TEST(ProfileFile, TwoProcessesWritingOneFileLoseNoValue) {
     constexpr int kValues = 500;
-    if (const char* store = std::getenv("VELMORA_TEST_SECOND_WRITER")) {
-        const fs::path file = platform::textPath(store);
+    if (const auto store = platform::environment("VELMORA_TEST_SECOND_WRITER")) {
+        const fs::path file = platform::textPath(*store);
         for (int i = 0; i < kValues; i += 10) {
             ProfileBatch batch;
             ProfileFile p(file);

@@ -6,15 +6,18 @@
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
 #include "support/RecordingPrompts.h"
+#include "support/SystemSeams.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace velmora::extract {
@@ -140,32 +143,45 @@ TEST(ArchiveUnpack, AStoppedUnpackLeavesOnlyWholeFiles) {
     EXPECT_EQ(stopped + onDisk.size() + 1, outcomes.size());  // the one folder entry
 }
 
-TEST(ArchiveUnpack, AFileRefusedByOneThreadStopsTheRunWithOneMessageAndNoHalfFile) {
-    TempFolder ta;
-    TempFolder app;
+// A game folder whose totala1.hpi holds 200 unit files, those that `big` picks of 200,000 bytes
+// (so a few threads are busy at once), and whose ccdata.ccx holds one: each file's bytes.
+std::map<std::string, std::string> writeGameFolder(const TempFolder& ta,
+                                                   const std::function<bool(int)>& big) {
     ta.write("TotalA.exe", "game");
     HpiWriter writer;
     std::map<std::string, std::string> contents;
     for (int i = 0; i < 200; ++i) {
-        const std::string bytes = i % 40 == 0 ? std::string(200'000, 'x') : unitBytes(i);
+        const std::string bytes = big(i) ? std::string(200'000, 'x') : unitBytes(i);
         writer.addFile("units\\U" + std::to_string(i) + ".FBI", bytes, HpiMethod::Zlib);
         contents["units/U" + std::to_string(i) + ".FBI"] = bytes;
     }
     ta.write("totala1.hpi", writer.build());
     ta.write("ccdata.ccx", HpiWriter().addFile("units\\CC.FBI", "cc").build());
-    // A folder standing where a unit file goes: its thread cannot put the file in place.
-    fs::create_directories(app.path() / "units" / "U100.FBI");
+    contents["units/CC.FBI"] = "cc";
+    return contents;
+}
+
+// A file the system refuses to one thread (here: past the size the process may write, as on a
+// full disk) stops the run with one message; no file is left half-written.
+TEST(ArchiveUnpack, AFileRefusedByOneThreadStopsTheRunWithOneMessageAndNoHalfFile) {
+    if (!test::FileSizeLimit::supported()) GTEST_SKIP() << "this system cannot limit the size of files";
+    TempFolder ta;
+    TempFolder app;
+    const auto contents = writeGameFolder(ta, [](int i) { return i == 100; });
     test::RecordingPrompts prompts;
     ExtractionRun run(core::AppFolder(app.path()), prompts);
 
+    const test::FileSizeLimit limit(100'000);
     const auto outcome = run.run(ta.path(), {.original = true, .cc = true}, {}, {});
 
     EXPECT_FALSE(outcome.restartRequired());
     ASSERT_TRUE(outcome.writeFailure);
     EXPECT_EQ(outcome.archives.size(), 1U);  // the next archive is not started
     ASSERT_EQ(prompts.messages.size(), 1U);
+    const int code = test::FileSizeLimit::errorCode();
     EXPECT_EQ(prompts.messages.front().text,
-              writeFailureText(WriteFailure{(app.path() / "units").string(), "Is a directory", EISDIR}));
+              writeFailureText(WriteFailure{(app.path() / "units").string(),
+                                            std::generic_category().message(code), code}));
     // The files before the refused one are all there; whatever else is there is whole.
     auto onDisk = filesBelow(app.path());
     // The record names exactly the files that were written.
@@ -182,11 +198,35 @@ TEST(ArchiveUnpack, AFileRefusedByOneThreadStopsTheRunWithOneMessageAndNoHalfFil
         const std::string path = "units/U" + std::to_string(i) + ".FBI";
         EXPECT_TRUE(onDisk.contains(path)) << path;
     }
+    EXPECT_FALSE(onDisk.contains("units/U100.FBI"));
     for (const auto& [path, bytes] : onDisk) {
         ASSERT_TRUE(contents.contains(path)) << path;
         EXPECT_EQ(bytes, contents.at(path)) << path;
     }
-    EXPECT_TRUE(fs::is_directory(app.path() / "units" / "U100.FBI"));
+}
+
+// A folder standing where a unit file goes is no refusal of the application folder: that entry
+// is skipped and named, every other file is written, and the next archive is extracted.
+TEST(ArchiveUnpack, AFolderWhereAFileGoesSkipsThatFileAlone) {
+    TempFolder ta;
+    TempFolder app;
+    auto contents = writeGameFolder(ta, [](int i) { return i % 40 == 0; });
+    contents.erase("units/U100.FBI");
+    app.write("units/U100.FBI/inside.txt", "a folder where a unit file goes");
+    contents["units/U100.FBI/inside.txt"] = "a folder where a unit file goes";
+    test::RecordingPrompts prompts;
+    ExtractionRun run(core::AppFolder(app.path()), prompts);
+
+    const auto outcome = run.run(ta.path(), {.original = true, .cc = true}, {}, {});
+
+    EXPECT_TRUE(outcome.restartRequired());
+    EXPECT_FALSE(outcome.writeFailure);
+    EXPECT_EQ(outcome.clashing, std::vector<std::string>{"units\\U100.FBI (totala1.hpi)"});
+    EXPECT_EQ(prompts.messages, (std::vector<test::RecordingPrompts::Shown>{
+                                    {"TA Velmora", clashingText({"units\\U100.FBI (totala1.hpi)"})}}));
+    auto onDisk = filesBelow(app.path());
+    onDisk.erase("UnitSources.txt");
+    EXPECT_EQ(onDisk, contents);
 }
 
 }  // namespace

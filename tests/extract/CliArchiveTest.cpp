@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Cli.h"
+#include "platform/Process.h"
 #include "support/CliRun.h"
 #include "support/HpiWriter.h"
 #include "support/Sha256.h"
+#include "support/SystemSeams.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace velmora::app {
@@ -99,11 +103,136 @@ TEST(CliArchive, UnpackIntoTheApplicationFolderLeavesItsKeptFilesAlone) {
                                                  .build());
     const auto run = cli(temp.path(), {"archive", "unpack", archive.string(), temp.path().string()});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(lineCount(run.err), 3U) << run.err;
+    // The two kept files, the folder "units" (the unit cache's own) and the file in it.
+    EXPECT_EQ(lineCount(run.err), 4U) << run.err;
     EXPECT_EQ(readBytes(temp.path() / "UnitInfo.dat"), "[Info]\r\nVersion=2.0\r\n");
     EXPECT_EQ(readBytes(temp.path() / "UnitSources.txt"), "# the record\n");
-    EXPECT_FALSE(fs::exists(temp.path() / "units" / "A.FBI"));
+    EXPECT_FALSE(fs::exists(temp.path() / "units"));
     EXPECT_EQ(readBytes(temp.path() / "other.txt"), "o");
+}
+
+// Unpacked into the unit cache itself, every file is refused, and no folder is made there for
+// files that are not written.
+TEST(CliArchive, UnpackIntoTheUnitCacheMakesNothingThere) {
+    TempFolder temp;  // the application folder as well
+    temp.write("units/ARMCOM.FBI", "cached");
+    const auto archive = temp.write("a.hpi", HpiWriter()
+                                                 .addFile("units\\A.FBI", "a")
+                                                 .addFile("unitpics\\A.PCX", "p")
+                                                 .addDirectory("anims\\empty")
+                                                 .build());
+    const auto run =
+        cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "units").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(lineCount(run.err), 6U) << run.err;  // each of the four folders and two files
+    EXPECT_EQ(test::filesBelow(temp.path() / "units"),
+              (std::map<std::string, std::string>{{"ARMCOM.FBI", "cached"}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path() / "units"), fs::directory_iterator()), 1);
+}
+
+// The application folder reached through a second mount: the AI text, an export and an unpacked
+// archive still never land in the unit cache or on a kept file.
+TEST(CliArchive, ASecondMountOfTheApplicationFolderLeavesItsKeptFilesAlone) {
+    TempFolder temp;
+    const fs::path app = temp.path() / "app";
+    temp.write("app/UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n");
+    temp.write("app/units/ARMBASALT.fbi", "[UNITINFO]\r\n{\r\n\tUnitName=ARMBASALT;\r\n}\r\n");
+    temp.write("app/unitpics/ARMBASALT.pcx", "picture");
+    const auto archive = temp.write("a.hpi", HpiWriter()
+                                                 .addFile("units\\ARMBASALT.fbi", "from the archive")
+                                                 .addFile("unitpics\\NEW.PCX", "new")
+                                                 .addFile("UnitInfo.dat", "from the archive")
+                                                 .addFile("other.txt", "o")
+                                                 .build());
+    const fs::path mount = temp.path() / "mnt";
+    fs::create_directories(mount);
+    ASSERT_EQ(cli(app, {"ai-text"}).code, 0);  // stores BuildMe 0 for the unit: no more writes
+    const auto before = test::filesBelow(app);
+
+    const auto run = test::withSecondMount(app, mount, [&]() -> std::string {
+        std::string wrong;
+        const auto refused = [&](const std::vector<std::string>& args) {
+            const auto done = cli(app, args);
+            if (done.code != 1 || done.err.find("which the program keeps") == std::string::npos) {
+                wrong += args[0] + " was not refused: " + done.err + "\n";
+            }
+        };
+        refused({"ai-text", "--output", (mount / "units" / "ARMBASALT.fbi").string()});
+        refused({"export", (mount / "unitpics" / "ARMBASALT.pcx").string()});
+        refused({"archive", "unpack", archive.string(), mount.string()});
+        auto after = test::filesBelow(app);
+        if (after.erase("other.txt") != 1) wrong += "the archive's other file was not unpacked\n";
+        if (after != before) wrong += "a kept file changed\n";
+        if (fs::exists(app / "unitpics" / "NEW.PCX")) wrong += "a picture was unpacked into the unit cache\n";
+        return wrong;
+    });
+    if (!run.ran) GTEST_SKIP() << "no second mount can be made here: " << run.why;
+    EXPECT_EQ(run.result, "");
+}
+
+// An entry whose path runs through a file of the folder is named and skipped; the rest is
+// unpacked.
+TEST(CliArchive, UnpackNamesAnEntryThatRunsThroughAFile) {
+    TempFolder temp;
+    temp.write("out/units/A.FBI", "a file");
+    const auto archive = temp.write("a.hpi", HpiWriter()
+                                                 .addFile("units\\A.FBI\\inner.fbi", "through a file")
+                                                 .addFile("units\\B.FBI", "b")
+                                                 .build());
+    const auto run =
+        cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "out").string()});
+    EXPECT_EQ(run.code, 1);
+    // The folder entry units\A.FBI and the file in it.
+    EXPECT_EQ(lineCount(run.err), 2U) << run.err;
+    EXPECT_NE(run.err.find("units\\A.FBI\\inner.fbi: a file stands where the archive has a folder"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(test::filesBelow(temp.path() / "out"),
+              (std::map<std::string, std::string>{{"units/A.FBI", "a file"}, {"units/B.FBI", "b"}}));
+}
+
+// A destination that refuses files (a full disk; here the size this process may write) stops
+// the unpacking at the first refusal, with one message.
+TEST(CliArchive, UnpackStopsAtTheFirstRefusalWithOneMessage) {
+    if (!test::FileSizeLimit::supported()) GTEST_SKIP() << "this system cannot limit the size of files";
+    TempFolder temp;
+    HpiWriter writer;
+    for (int i = 0; i < 40; ++i)
+        writer.addFile("units\\U" + std::to_string(i) + ".FBI", std::string(50'000, 'u'));
+    const auto archive = temp.write("a.hpi", writer.build());
+    const fs::path out = temp.path() / "out";
+    CliRun run;
+    {
+        const test::FileSizeLimit limit(20'000);
+        run = cli(temp.path(), {"archive", "unpack", archive.string(), out.string()});
+    }
+    EXPECT_EQ(run.code, 1);
+    const int code = test::FileSizeLimit::errorCode();
+    EXPECT_EQ(run.err,
+              "Velmora cannot write into " + (out / "units").string() + ": " +
+                  std::generic_category().message(code) +
+                  ".\nThe unpacking stopped there; unpack again once the folder can take the files.\n");
+    EXPECT_TRUE(test::filesBelow(out).empty());
+}
+
+// What an unpack killed while it replaced files left behind (temporary files of a process that
+// no longer runs) goes at the next unpack into that folder; a running process's stays.
+TEST(CliArchive, UnpackRemovesWhatAKilledUnpackLeft) {
+    TempFolder temp;
+    char own[9];
+    std::snprintf(own, sizeof own, "%08x", static_cast<unsigned>(platform::currentProcessId()));
+    const auto leftTop = temp.write("out/.velmora-7ffffffe-00000001", "half");
+    const auto leftInUnits = temp.write("out/units/.velmora-7ffffffe-00000002", "half");
+    const auto running = temp.write("out/units/.velmora-" + std::string(own) + "-00000001", "being written");
+    const auto archive =
+        temp.write("a.hpi", HpiWriter().addFile("units\\A.FBI", "a").addFile("B.TXT", "b").build());
+    const auto run =
+        cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "out").string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(fs::exists(leftTop));
+    EXPECT_FALSE(fs::exists(leftInUnits));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_EQ(readBytes(temp.path() / "out" / "units" / "A.FBI"), "a");
 }
 
 TEST(CliArchive, UnpackNamesEachFailedEntryAndGoesOn) {

@@ -43,6 +43,13 @@ std::string summary(int unitFiles, int archives) {
            "\n";
 }
 
+// With no archive option, the options are named and the usage follows.
+const std::string kNoArchiveChosen =
+    "velmora-cli: extract: no archive chosen; --original, --cc, --others and --patch choose the game's "
+    "archives as Load Units does, --advanced NAME ... archives by name\n"
+    "usage: velmora-cli [--app-folder DIR] extract TADIR [--delete] [--original] [--cc] [--others] [--patch] "
+    "[--advanced NAME ...]\n";
+
 const std::vector<std::string> kExampleFolder = {"ccdata.ccx", "rev31.gp3", "totala1.hpi", "x.ufo", "y.hpi"};
 
 struct ExtractCase {
@@ -83,10 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "Extracting Data from totala1.hpi , please wait...\n"
                     "Extracting Data from ccdata.ccx, please wait...\n"
-                    "Extracting Data from x.ufo, please wait...\n\n"
-                    "Extracting Data from y.hpi, please wait...\n\n"
-                    "Extracting Data from rev31.gp3, please wait...\n"
-                    "           \n",
+                    "Extracting Data from x.ufo, please wait...\n"
+                    "Extracting Data from y.hpi, please wait...\n"
+                    "Extracting Data from rev31.gp3, please wait...\n",
                     kRestart + summary(5, 5)},
         ExtractCase{"NotTheTaDirectory",
                     false,
@@ -94,30 +100,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--original"},
                     1,
                     "",
-                    "TA Directory not found : Please choose the TA directory before extracting!\n"},
+                    "TA Directory not found : Please choose the TA directory before extracting!\n"
+                    "{ta}: no totala.exe in this folder\n"},
         ExtractCase{"MissingMainArchive",
                     true,
                     {"x.ufo"},
                     {"--original"},
                     1,
-                    "Extracting Data from totala1.hpi , please wait...\n           \n",
+                    "Extracting Data from totala1.hpi , please wait...\n",
                     "Error: Error opening {ta}/totala1.hpi\n" + summary(0, 0)},
-        ExtractCase{"NoOption", true, kExampleFolder, {}, 1, "           \n", summary(0, 0)},
+        ExtractCase{"NoOption", true, kExampleFolder, {}, 2, "", kNoArchiveChosen},
         ExtractCase{"AdvancedNamesInListOrder",
                     true,
                     kExampleFolder,
                     {"--advanced", "y.hpi", "totala1.hpi"},
                     0,
-                    "Extracting Data from totala1.hpi, please wait...\n\nExtracting Data from y.hpi, please "
-                    "wait...\n\n",
+                    "Extracting Data from totala1.hpi, please wait...\nExtracting Data from y.hpi, please "
+                    "wait...\n",
                     kRestart + summary(2, 2)},
         ExtractCase{"AdvancedNothingChecked",
                     true,
                     kExampleFolder,
                     {"--original", "--advanced"},
-                    1,
+                    2,
                     "",
-                    summary(0, 0)},
+                    kNoArchiveChosen},
         ExtractCase{"AdvancedNameNotListed",
                     true,
                     kExampleFolder,
@@ -126,6 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "Y.HPI: no archive of this name in {ta}\n"}),
     test::CaseName());
+
+TEST(CliExtract, AMissingFolderIsNamedUnderTheMessage) {
+    TempFolder temp;
+    const fs::path missing = temp.path() / "no-such-ta";
+    const CliRun run = cli(temp.path() / "app", {"extract", missing.string(), "--original"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "TA Directory not found : Please choose the TA directory before extracting!\n" +
+                           missing.string() + ": no such folder\n");
+    EXPECT_FALSE(fs::exists(missing));
+}
 
 TEST(CliExtractDelete, AnswersYesToTheDeletionQuestion) {
     TempFolder ta;
@@ -136,7 +154,7 @@ TEST(CliExtractDelete, AnswersYesToTheDeletionQuestion) {
     app.write("UnitInfo.dat", "[OLD;]\r\n");
     const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--delete"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, "           \n");
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, summary(0, 0));
     EXPECT_TRUE(fs::is_empty(app.path() / "units"));
     EXPECT_TRUE(fs::is_empty(app.path() / "unitpics"));
@@ -155,11 +173,27 @@ TEST(CliExtractDestination, AFolderThatRefusesTheFilesFailsTheRunOnce) {
     app.write("units", "a file where the folder must be");
     const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--original", "--patch"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, "Extracting Data from totala1.hpi , please wait...\n           \n");
+    EXPECT_EQ(run.out, "Extracting Data from totala1.hpi , please wait...\n");
     EXPECT_EQ(run.err, "Error: Velmora cannot write into " + (app.path() / "units").string() +
                            ": Not a directory.\nThe extraction stopped there; extract again once the folder "
                            "can take the files.\n" +
                            summary(0, 0));
+}
+
+// A run that wrote nothing (its one archive holds only a unit file too large to be one) asks for
+// no restart and exits 1, as a run that found no archive does.
+TEST(CliExtractDestination, NothingWrittenMeansNoRestart) {
+    TempFolder ta;
+    TempFolder app;
+    ta.write("totala.exe", "game");
+    ta.write("big.ufo", HpiWriter().addFilledFile("units\\BIG.FBI", (1U << 20) + 1).build());
+    const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--others"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "Extracting Data from big.ufo, please wait...\n");
+    EXPECT_EQ(run.err,
+              "TA Velmora: 1 file was too large to be a unit file or picture and was skipped: units\\BIG.FBI "
+              "(big.ufo).\n" +
+                  summary(0, 0));
 }
 
 TEST(CliExtractUsage, WrongArgumentsExitTwo) {
@@ -203,9 +237,8 @@ TEST(CliSources, NameTheArchiveOfEachCachedFile) {
     // Standard output stays the status texts alone; the counts follow the messages.
     EXPECT_EQ(run.out,
               "Extracting Data from totala1.hpi , please wait...\n"
-              "Extracting Data from x.ufo, please wait...\n\n"
-              "Extracting Data from rev31.gp3, please wait...\n"
-              "           \n");
+              "Extracting Data from x.ufo, please wait...\n"
+              "Extracting Data from rev31.gp3, please wait...\n");
     EXPECT_EQ(run.err,
               kRestart +
                   "Last extraction: 4 unit files and 2 pictures from 3 archives; 2 files replaced by a "

@@ -4,6 +4,7 @@
 #include "core/AppFolderChoice.h"
 #include "core/FileList.h"
 #include "core/ProfileFile.h"
+#include "core/UnitDefinition.h"
 #include "pictures/GamePalette.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
@@ -304,6 +305,33 @@ TEST(ExtractionRun, DeletionAnsweredNoKeepsEverythingAndRunsOn) {
     EXPECT_TRUE(outcome.restartRequired());
 }
 
+TEST(ExtractionRun, DeletionCancelledStopsTheRunBeforeAnythingHappens) {
+    Game game;
+    game.archive("totala1.hpi");
+    game.app.write("units/OLD.FBI", "old");
+    game.app.write("UnitInfo.dat", "[OLD;]\r\nWeight=5\r\n");
+    game.app.write("UnitSources.txt",
+                   "# last run: archives 1, unit files 1, pictures 0, replaced 0\n"
+                   "units/OLD.FBI\ttotala1.hpi\tunits\\OLD.FBI\t\n");
+    const auto before = filesBelow(game.app.path());
+    game.prompts.answers.push_back(core::Prompts::Answer::Cancel);
+    const auto outcome = game.extract({.deleteOld = true, .original = true, .patch = true});
+    ASSERT_EQ(game.prompts.questions.size(), 1U);
+    EXPECT_EQ(game.prompts.questions[0].title, "Delete Unit Information");
+    EXPECT_EQ(game.prompts.cancellable, 1);  // Yes, No and Cancel
+    EXPECT_TRUE(outcome.started);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.processed);
+    EXPECT_FALSE(outcome.restartRequired());
+    EXPECT_TRUE(outcome.archives.empty());
+    EXPECT_TRUE(game.statuses.empty());
+    EXPECT_TRUE(game.prompts.messages.empty());
+    EXPECT_EQ(filesBelow(game.app.path()), before);
+    // Without "Delete old unit data " nothing is asked.
+    EXPECT_TRUE(game.extract({.original = true}).restartRequired());
+    EXPECT_EQ(game.prompts.questions.size(), 1U);
+}
+
 TEST(ExtractionRun, ConfirmedDeletionEmptiesTheCacheAndForgetsTheStore) {
     Game game;
     game.archive("totala1.hpi");
@@ -400,7 +428,8 @@ TEST_P(PaletteFromTheGame, IsWrittenOnlyWhenMissing) {
     game.ta.write(c.archiveName, HpiWriter().addFile("Palettes\\palette.pal", c.pal).build());
     if (c.existing != nullptr) game.app.write("Palette.DAT", c.existing);
     const auto outcome = game.extract(c.choice, {c.archiveName});
-    EXPECT_TRUE(outcome.restartRequired());
+    // The palette is all these archives hold: only a run that wrote it asks for the restart.
+    EXPECT_EQ(outcome.restartRequired(), c.written);
     const auto files = filesBelow(game.app.path());
     if (c.existing != nullptr) {
         EXPECT_EQ(files, (std::map<std::string, std::string>{{"Palette.DAT", c.existing}}));
@@ -608,15 +637,25 @@ TEST(ExtractionRunSources, RecordsWhereEachCachedFileCameFrom) {
                   "units/CORCV.FBI\ttotala1.hpi\tunits\\CORCV.FBI\t\n"
                   "units/CORCV2.FBI\tx.ufo\tUnits\\CORCV2.FBI\t\n");
 
-    // A later run without the deletion adds to the record: the replaced archives in run order.
+    // The patch extracted again writes its files again: that replaces no other archive's copy.
     const auto again = game.extract({.patch = true});
-    EXPECT_EQ(again.sources, (RunSummary{.archives = 1, .unitFiles = 2, .pictures = 0, .replaced = 2}));
-    const UnitSources record = readUnitSources(core::AppFolder(game.app.path()));
+    EXPECT_EQ(again.sources, (RunSummary{.archives = 1, .unitFiles = 2, .pictures = 0, .replaced = 0}));
+    EXPECT_EQ(runSummaryText(again.sources), "Last extraction: 2 unit files and 0 pictures from 1 archive");
+    UnitSources record = readUnitSources(core::AppFolder(game.app.path()));
+    ASSERT_NE(record.find("units/ARMCV.FBI"), nullptr);
+    EXPECT_EQ(record.find("units/ARMCV.FBI")->replaced, std::vector<std::string>{"totala1.hpi"});
+    EXPECT_EQ(unitSourceText(*record.find("units/ARMCV.FBI")), "From totala1.hpi, replaced by rev31.gp3");
+    EXPECT_EQ(record.lastRun, again.sources);
+    EXPECT_EQ(record.files.size(), 6U);
+
+    // A later run without the deletion adds to the record: the replaced archives in run order.
+    const auto original = game.extract({.original = true});
+    EXPECT_EQ(original.sources, (RunSummary{.archives = 1, .unitFiles = 3, .pictures = 2, .replaced = 2}));
+    record = readUnitSources(core::AppFolder(game.app.path()));
     ASSERT_NE(record.find("units/ARMCV.FBI"), nullptr);
     EXPECT_EQ(record.find("units/ARMCV.FBI")->replaced,
               (std::vector<std::string>{"totala1.hpi", "rev31.gp3"}));
-    EXPECT_EQ(record.lastRun, again.sources);
-    EXPECT_EQ(record.files.size(), 6U);
+    EXPECT_EQ(record.find("unitpics/ARMCV.PCX")->replaced, std::vector<std::string>{});
 
     // The deletion empties the record with the unit cache.
     game.prompts.answers.push_back(core::Prompts::Answer::Yes);
@@ -661,6 +700,192 @@ TEST(ExtractionRunSources, ARecordTheFolderRefusesStopsTheRunWithOneMessage) {
         std::string::npos)
         << game.prompts.messages.front().text;
 }
+
+// A run can be stopped at any moment (the program killed). Whenever that happens, the record on
+// disk names no archive whose bytes the file does not hold: the files an archive is about to
+// replace are unknown on record until the archive is done.
+TEST(ExtractionRunSources, AStoppedRunLeavesATrueRecord) {
+    TempFolder ta;
+    TempFolder app;
+    ta.write("totala.exe", "game");
+    // The bytes of each archive's entries, by "ARCHIVE|ENTRY".
+    std::map<std::string, std::string> bytes;
+    const auto archive = [&](const std::string& name,
+                             const std::vector<std::pair<std::string, std::string>>& files) {
+        HpiWriter writer;
+        for (const auto& [entry, content] : files) {
+            writer.addFile(entry, content);
+            bytes[name + "|" + entry] = content;
+        }
+        ta.write(name, writer.build());
+    };
+    archive("totala1.hpi",
+            {{"units\\A.FBI", "orig-a"}, {"units\\B.FBI", "orig-b"}, {"unitpics\\A.PCX", "orig-pa"}});
+    archive("ccdata.ccx", {{"UNITS\\a.fbi", "cc-a"}, {"units\\B.FBI", "cc-b"}, {"units\\C.FBI", "cc-c"}});
+
+    const core::AppFolder folder(app.path());
+    std::string current;  // the archive being extracted, from the status texts
+    int waits = 0;        // waits since it started
+    std::vector<std::string> untrue;
+    std::vector<std::string> namedWhileReplaced;
+    RecordingPrompts prompts;
+    ExtractionRun run(folder, prompts, [&] {
+        ++waits;
+        for (const auto& [file, source] : readUnitSources(folder).files) {
+            const auto expected = bytes.find(source.archive + "|" + source.entry);
+            if (expected == bytes.end() || readBytes(app.path() / file) != expected->second) {
+                untrue.push_back(file + " named after " + source.archive);
+            }
+            // After the open, ccdata.ccx's files are on their way: the copies it replaces are unknown.
+            if (current == "ccdata.ccx" && waits > 1 && source.archive == "totala1.hpi" &&
+                file.starts_with("units/")) {
+                namedWhileReplaced.push_back(file);
+            }
+        }
+    });
+    const auto extract = [&](const ExtractionChoice& choice) {
+        return run.run(ta.path(), choice, {}, [&](const std::string& text) {
+            if (text.empty() || text.find("Extracting") == std::string::npos) return;
+            current = text.find("ccdata") != std::string::npos ? "ccdata.ccx" : "totala1.hpi";
+            waits = 0;
+        });
+    };
+    ASSERT_TRUE(extract({.original = true}).restartRequired());
+    const auto outcome = extract({.cc = true});
+    ASSERT_TRUE(outcome.restartRequired());
+    EXPECT_EQ(untrue, std::vector<std::string>{});
+    EXPECT_EQ(namedWhileReplaced, std::vector<std::string>{});
+    EXPECT_EQ(outcome.sources, (RunSummary{.archives = 1, .unitFiles = 3, .pictures = 0, .replaced = 2}));
+    // Once the archive is done, the record names it, and the copies it replaced.
+    EXPECT_EQ(readBytes(app.path() / "UnitSources.txt"),
+              kRecordHead +
+                  "# last run: archives 1, unit files 3, pictures 0, replaced 2\n"
+                  "unitpics/A.PCX\ttotala1.hpi\tunitpics\\A.PCX\t\n"
+                  "units/A.FBI\tccdata.ccx\tUNITS\\a.fbi\ttotala1.hpi\n"
+                  "units/B.FBI\tccdata.ccx\tunits\\B.FBI\ttotala1.hpi\n"
+                  "units/C.FBI\tccdata.ccx\tunits\\C.FBI\t\n");
+}
+
+// The deletion removes the record before the first file goes; a record the folder will not let
+// go would name every deleted file, so then nothing is deleted and the run stops with one message.
+TEST(ExtractionRunSources, TheDeletionStartsWithTheRecord) {
+    Game game;
+    game.archive("totala1.hpi");
+    game.app.write("units/OLD.FBI", "old");
+    game.app.write("UnitInfo.dat", "[OLD;]\r\n");
+    game.app.write("UnitSources.txt/in the way", "a folder where the record is");
+    game.prompts.answers.push_back(core::Prompts::Answer::Yes);
+
+    const auto outcome = game.extract({.deleteOld = true, .original = true});
+
+    EXPECT_FALSE(outcome.restartRequired());
+    EXPECT_TRUE(outcome.archives.empty());
+    ASSERT_EQ(game.prompts.messages.size(), 1U);
+    EXPECT_EQ(game.prompts.messages.front().title, "Error");
+    EXPECT_TRUE(game.prompts.messages.front().text.starts_with("Velmora cannot write into " +
+                                                               game.app.path().string()))
+        << game.prompts.messages.front().text;
+    EXPECT_EQ(filesBelow(game.app.path()), (std::map<std::string, std::string>{
+                                               {"UnitInfo.dat", "[OLD;]\r\n"},
+                                               {"UnitSources.txt/in the way", "a folder where the record is"},
+                                               {"units/OLD.FBI", "old"}}));
+}
+
+// A hand-edited record may hold lines no extraction writes (far too long, too many replaced
+// archives): they are no record, and the record written by the next run leaves them out.
+TEST(ExtractionRunSources, LinesThatDoNotReadAreNotWrittenBack) {
+    Game game;
+    game.archive("a.hpi");
+    game.app.write("units/OLD.FBI", "old");
+    game.app.write("units/OLDER.FBI", "older");
+    std::string many;
+    for (std::size_t i = 0; i <= kMostReplacedArchives; ++i)
+        many += (i > 0 ? ";" : "") + std::string("x.ufo");
+    game.app.write("UnitSources.txt", kRecordHead + "units/OLD.FBI\told.hpi\tunits\\OLD.FBI\t" +
+                                          std::string(kLongestRecordLine, ';') + "\n" +
+                                          "units/OLDER.FBI\told.hpi\tunits\\OLDER.FBI\t" + many + "\n");
+    ASSERT_TRUE(readUnitSources(core::AppFolder(game.app.path())).files.empty());
+
+    ASSERT_TRUE(game.extract({.advanced = true}, {"a.hpi"}).restartRequired());
+
+    EXPECT_EQ(readBytes(game.app.path() / "UnitSources.txt"),
+              kRecordHead +
+                  "# last run: archives 1, unit files 1, pictures 0, replaced 0\n"
+                  "units/a.hpi.FBI\ta.hpi\tunits\\a.hpi.FBI\t\n");
+}
+
+// A run that wrote nothing has nothing new to load: no restart, as when no archive was found.
+TEST(ExtractionRun, ARunThatWritesNothingAsksNoRestart) {
+    Game game;
+    game.ta.write(
+        "x.ufo", HpiWriter()
+                     .addFilledFile("units\\HUGE.FBI", static_cast<std::uint32_t>(core::kLargestUnitFile + 1))
+                     .addFile("units\\NOTES.TXT", "not a unit file")
+                     .build());
+    const auto outcome = game.extract({.others = true});
+    EXPECT_TRUE(outcome.processed);
+    EXPECT_EQ(outcome.openError, 0);
+    EXPECT_FALSE(outcome.wroteFiles);
+    EXPECT_FALSE(outcome.restartRequired());
+    EXPECT_EQ(outcome.sources, RunSummary{});
+    EXPECT_EQ(game.prompts.messages.size(), 1U);  // the entry too large, named
+}
+
+struct ClashCase {
+    const char* name;
+    std::string gameFile;                                  // the one file of totala1.hpi
+    std::vector<std::pair<std::string, std::string>> odd;  // the third-party archive's files
+    std::string skipped;                                   // as the message names it
+    std::map<std::string, std::string> cache;              // the unit cache after the run
+    friend void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OddArchive : public testing::TestWithParam<ClashCase> {};
+
+// A third-party archive whose entry runs through a unit file (or whose folder stands where a
+// later archive's unit file goes) between two good archives: only that entry is skipped and
+// named; the archives after it, the patch among them, are extracted.
+TEST_P(OddArchive, SkipsTheEntryThatClashesAndGoesOn) {
+    const ClashCase& c = GetParam();
+    Game game;
+    game.ta.write("totala1.hpi", HpiWriter().addFile(c.gameFile, "game").build());
+    HpiWriter odd;
+    for (const auto& [path, bytes] : c.odd)
+        odd.addFile(path, bytes);
+    game.ta.write("odd.ufo", odd.build());
+    game.ta.write(
+        "rev31.gp3",
+        HpiWriter().addFile("units\\ARMBASALT.FBI", "patched").addFile("units\\PATCH.FBI", "patch").build());
+
+    const auto outcome = game.extract({.original = true, .others = true, .patch = true});
+
+    EXPECT_TRUE(outcome.restartRequired());
+    EXPECT_FALSE(outcome.writeFailure);
+    EXPECT_EQ(fileNames(outcome.archives), (std::vector<std::string>{"totala1.hpi", "odd.ufo", "rev31.gp3"}));
+    EXPECT_EQ(outcome.clashing, std::vector<std::string>{c.skipped});
+    // A folder entry whose name is a unit file's still says so, as any such folder does.
+    EXPECT_EQ(game.prompts.messages, (std::vector<Shown>{{"", "That's a directory, not a file"},
+                                                         {"TA Velmora", clashingText({c.skipped})}}));
+    EXPECT_EQ(filesBelow(game.app.path()), c.cache);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OddArchive,
+    testing::Values(ClashCase{"AUnitFileUsedAsAFolder",
+                              "units\\ARMBASALT.FBI",
+                              {{"units\\ARMBASALT.fbi\\x.fbi", "odd"}},
+                              "units\\ARMBASALT.fbi\\x.fbi (odd.ufo)",
+                              {{"units/ARMBASALT.FBI", "patched"}, {"units/PATCH.FBI", "patch"}}},
+                    // The odd archive's folder comes first, and the patch's unit file cannot replace it.
+                    ClashCase{"AFolderWhereALaterUnitFileGoes",
+                              "units\\ARMCOM.FBI",
+                              {{"units\\ARMBASALT.FBI\\x.fbi", "odd"}, {"units\\OTHER.FBI", "other"}},
+                              "units\\ARMBASALT.FBI (rev31.gp3)",
+                              {{"units/ARMBASALT.FBI/x.fbi", "odd"},
+                               {"units/ARMCOM.FBI", "game"},
+                               {"units/OTHER.FBI", "other"},
+                               {"units/PATCH.FBI", "patch"}}}),
+    test::CaseName());
 
 }  // namespace
 }  // namespace velmora::extract

@@ -35,6 +35,22 @@ TEST(UnitSourcesText, ReadsBackWhatItWrites) {
     EXPECT_EQ(read.lastRun, sources.lastRun);
 }
 
+// "a0.hpi;a1.hpi;...", `count` names.
+std::string replacedNames(std::size_t count) {
+    std::string names;
+    for (std::size_t i = 0; i < count; ++i)
+        names += (i > 0 ? ";a" : "a") + std::to_string(i) + ".hpi";
+    return names;
+}
+
+// A name of `count` bytes, every one written as an escape.
+std::string escapedAs(std::size_t count) {
+    std::string name;
+    for (std::size_t i = 0; i < count; ++i)
+        name += "%41";
+    return name;
+}
+
 struct LineCase {
     const char* name;
     std::string line;
@@ -54,19 +70,84 @@ TEST_P(RecordLine, ReadsOnlyWhenWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RecordLine,
-    testing::Values(LineCase{"Whole", "unitpics/B.PCX\tb.ufo\tunitpics\\B.PCX\ta.hpi;c.gp3", true},
-                    LineCase{"FolderInOtherCase", "Units/B.FBI\tb.ufo\tUnits\\B.FBI\t", true},
-                    LineCase{"ThreeFields", "units/B.FBI\tb.ufo\tunits\\B.FBI", false},
-                    LineCase{"FiveFields", "units/B.FBI\tb.ufo\tunits\\B.FBI\t\textra", false},
-                    LineCase{"BadEscape", "units/B%ZZ.FBI\tb.ufo\tunits\\B.FBI\t", false},
-                    LineCase{"CutEscape", "units/B.FBI\tb.ufo\tunits\\B.FBI%4\t", false},
-                    LineCase{"RawControlByte", "units/B\x01.FBI\tb.ufo\tunits\\B.FBI\t", false},
-                    LineCase{"OutsideTheCache", "palette.dat\tb.ufo\tpalette.dat\t", false},
-                    LineCase{"LeavesTheFolder", "units/../UnitInfo.dat\tb.ufo\tx\t", false},
-                    LineCase{"NoArchive", "units/B.FBI\t\tunits\\B.FBI\t", false},
-                    LineCase{"EmptyReplacedName", "units/B.FBI\tb.ufo\tunits\\B.FBI\ta.hpi;", false},
-                    LineCase{"Binary", std::string("\0\xFF\xFE\t\t\t", 6), false}),
+    testing::Values(
+        LineCase{"Whole", "unitpics/B.PCX\tb.ufo\tunitpics\\B.PCX\ta.hpi;c.gp3", true},
+        LineCase{"FolderInOtherCase", "Units/B.FBI\tb.ufo\tUnits\\B.FBI\t", true},
+        LineCase{"ThreeFields", "units/B.FBI\tb.ufo\tunits\\B.FBI", false},
+        LineCase{"FiveFields", "units/B.FBI\tb.ufo\tunits\\B.FBI\t\textra", false},
+        LineCase{"BadEscape", "units/B%ZZ.FBI\tb.ufo\tunits\\B.FBI\t", false},
+        LineCase{"CutEscape", "units/B.FBI\tb.ufo\tunits\\B.FBI%4\t", false},
+        LineCase{"RawControlByte", "units/B\x01.FBI\tb.ufo\tunits\\B.FBI\t", false},
+        LineCase{"OutsideTheCache", "palette.dat\tb.ufo\tpalette.dat\t", false},
+        LineCase{"LeavesTheFolder", "units/../UnitInfo.dat\tb.ufo\tx\t", false},
+        LineCase{"NoArchive", "units/B.FBI\t\tunits\\B.FBI\t", false},
+        LineCase{"EmptyReplacedName", "units/B.FBI\tb.ufo\tunits\\B.FBI\ta.hpi;", false},
+        LineCase{"Binary", std::string("\0\xFF\xFE\t\t\t", 6), false},
+        // Bounds: no line this program writes is longer, has a longer name or more
+        // replaced archives; a hand-edited one that does costs nothing to drop.
+        LineCase{"LongestName", "units/B.FBI\tb.ufo\t" + std::string(kLongestRecordName, 'e') + "\t", true},
+        LineCase{"NameTooLong", "units/B.FBI\tb.ufo\t" + std::string(kLongestRecordName + 1, 'e') + "\t",
+                 false},
+        LineCase{"EscapedLongestName", "units/B.FBI\tb.ufo\t" + escapedAs(kLongestRecordName) + "\t", true},
+        LineCase{"EscapedNameTooLong", "units/B.FBI\tb.ufo\t" + escapedAs(kLongestRecordName + 1) + "\t",
+                 false},
+        LineCase{"MostReplacedArchives",
+                 "units/B.FBI\tb.ufo\tunits\\B.FBI\t" + replacedNames(kMostReplacedArchives), true},
+        LineCase{"TooManyReplacedArchives",
+                 "units/B.FBI\tb.ufo\tunits\\B.FBI\t" + replacedNames(kMostReplacedArchives + 1), false},
+        LineCase{"ALineOfSeparators", "units/B.FBI\tb.ufo\tunits\\B.FBI\t" + std::string(1 << 20, ';'),
+                 false},
+        LineCase{"OverlongLine", "units/B.FBI\tb.ufo\tunits\\B.FBI\t" + std::string(kLongestRecordLine, 'a'),
+                 false}),
     test::CaseName());
+
+TEST(UnitSourcesText, TheRecorderKeepsTheLatestReplacedArchivesAndRecordsNoNameItCannotReadBack) {
+    TempFolder app;
+    app.write("units/A.FBI", "a");
+    app.write("units/LONG.FBI", "long");
+    const core::AppFolder folder(app.path());
+    UnitSourcesRecorder recorder(folder);
+    // Two archives taking turns over one file, far more often than a line keeps.
+    for (std::size_t i = 0; i < kMostReplacedArchives + 10; ++i) {
+        recorder.written(i % 2 == 0 ? "a.hpi" : "b.ufo", "units\\A.FBI", app.path() / "units" / "A.FBI");
+    }
+    const std::string longEntry = "units\\" + std::string(kLongestRecordName, 'L') + ".FBI";
+    recorder.written("a.hpi", "units\\LONG.FBI", app.path() / "units" / "LONG.FBI");
+    recorder.written("b.ufo", longEntry, app.path() / "units" / "LONG.FBI");
+    ASSERT_TRUE(recorder.archiveDone());
+    const UnitSources read = readUnitSources(folder);
+    ASSERT_EQ(read.files.size(), 1U);  // LONG.FBI is unknown rather than named after a.hpi
+    const UnitSource* a = read.find("units/A.FBI");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->archive, "b.ufo");
+    ASSERT_EQ(a->replaced.size(), kMostReplacedArchives);
+    EXPECT_EQ(a->replaced.back(), "a.hpi");
+    EXPECT_EQ(a->replaced.front(), "b.ufo");  // the ten oldest gave way
+}
+
+// The record read holds only lines of files in the unit cache: however many lines a
+// hand-edited record has for other files, they cost no memory.
+TEST(UnitSourcesText, OnlyTheFilesOfTheUnitCacheAreRead) {
+    TempFolder app;
+    app.write("units/A.FBI", "a");
+    app.write("Unitpics/A.PCX", "p");
+    app.write("units/deeper/B.FBI", "b");
+    std::string text = kComments;
+    for (int i = 0; i < 20'000; ++i)
+        text += "units/GONE" + std::to_string(i) + ".FBI\ta.hpi\tx\t\n";
+    text +=
+        "units/A.FBI\ta.hpi\tunits\\A.FBI\t\n"
+        "Unitpics/A.PCX\ta.hpi\tunitpics\\A.PCX\t\n"
+        "unitpics/A.PCX\ta.hpi\tunitpics\\A.PCX\t\n"  // not the folder's spelling on disk
+        "units/deeper/B.FBI\ta.hpi\tunits\\deeper\\B.FBI\t\n"
+        "units/deeper/GONE.FBI\ta.hpi\tx\t\n";
+    app.write("UnitSources.txt", text);
+    const UnitSources read = readUnitSources(core::AppFolder(app.path()));
+    std::vector<std::string> files;
+    for (const auto& [file, source] : read.files)
+        files.push_back(file);
+    EXPECT_EQ(files, (std::vector<std::string>{"Unitpics/A.PCX", "units/A.FBI", "units/deeper/B.FBI"}));
+}
 
 TEST(UnitSourcesText, ALastRunLineThatDoesNotReadIsNoSummary) {
     for (const char* line : {"# last run: archives 3, unit files 4, pictures 2",
@@ -96,6 +177,10 @@ TEST(UnitSourcesText, SaysWhatARunDidAndWhereAFileCameFrom) {
     EXPECT_EQ(unitSourceText({"units/A.FBI", "a.hpi", "units\\A.FBI", {}}), "From a.hpi");
     EXPECT_EQ(unitSourceText({"units/A.FBI", "rev31.gp3", "units\\A.FBI", {"totala1.hpi", "x.ufo"}}),
               "From totala1.hpi, replaced by x.ufo, replaced by rev31.gp3");
+    // Records of earlier versions name an archive again when it wrote the file a second time.
+    EXPECT_EQ(unitSourceText({"units/A.FBI", "a.hpi", "units\\A.FBI", {"a.hpi", "a.hpi"}}), "From a.hpi");
+    EXPECT_EQ(unitSourceText({"units/A.FBI", "a.hpi", "units\\A.FBI", {"a.hpi", "b.ufo", "b.ufo"}}),
+              "From a.hpi, replaced by b.ufo, replaced by a.hpi");
 }
 
 }  // namespace

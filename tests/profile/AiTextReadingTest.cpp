@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ProfileFile.h"
 #include "core/UnitDefinition.h"
+#include "profile/AiText.h"
 #include "profile/AiTextReading.h"
 #include "profile/UnitProfile.h"
 #include "support/CliRun.h"
@@ -9,94 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velmora::profile {
 namespace {
 namespace fs = std::filesystem;
 using test::UnitFolder;
-
-// The lines read, one per line of this text: "Weight NAME VALUE @LINE" for a line taken,
-// "damaged LINE: REASON" for a damaged one, "replaced LINE by LATER" and "plan NAME @LINE".
-std::string described(const AiTextLines& lines) {
-    std::string text;
-    for (const AiTextEntry& entry : lines.entries) {
-        text += std::string(keywordOf(entry.kind)) + ' ' + entry.name + ' ' + std::to_string(entry.value) + " @" +
-                std::to_string(entry.line) + '\n';
-    }
-    for (const DamagedAiLine& damaged : lines.damaged) {
-        text += "damaged " + std::to_string(damaged.line) + ": " + damaged.reason + '\n';
-    }
-    for (const ReplacedAiLine& replaced : lines.replaced) {
-        text += "replaced " + std::to_string(replaced.line) + " by " + std::to_string(replaced.laterLine) + '\n';
-    }
-    for (const AiPlanSection& section : lines.planSections) {
-        text += "plan " + section.name + " @" + std::to_string(section.line) + '\n';
-    }
-    return text;
-}
-
-struct ParseCase {
-    const char* name;
-    const char* text;
-    const char* lines;  // as described() gives them
-    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class AiTextParse : public testing::TestWithParam<ParseCase> {};
-
-TEST_P(AiTextParse, ReadsTheLinesBeforeTheFirstPlan) { EXPECT_EQ(described(parseAiText(GetParam().text)), GetParam().lines); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AiTextParse,
-    testing::Values(
-        ParseCase{"KeywordsInAnyCaseAndEveryLineEnd",
-                  "weight armcom 2.5\r\nWEIGHT Corak 1\nLimit ARMCOM 2\rlimit corak 0\r\n\r\n\tWeight  X\t3  ",
-                  "Weight armcom 25 @1\nWeight Corak 10 @2\nLimit ARMCOM 2 @3\nLimit corak 0 @4\nWeight X 30 @6\n"},
-        ParseCase{"DecimalsBecomeTenthsHalvesToEven",
-                  "Weight A 0.25\nWeight B 0.35\nWeight C 0.045\nWeight D 0.0501\nWeight E .5\nWeight F 3.\n"
-                  "Weight G 0.151\nWeight H 214748364.7\nWeight I 007",
-                  "Weight A 2 @1\nWeight B 4 @2\nWeight C 0 @3\nWeight D 1 @4\nWeight E 5 @5\nWeight F 30 @6\n"
-                  "Weight G 2 @7\nWeight H 2147483647 @8\nWeight I 70 @9\n"},
-        ParseCase{"CommentsAndBlankLines",
-                  "// a community text\n// Limit ARMBRTHA 2\n   \nWeight A 1 // the commander\nLimit A 2//x\n//\n",
-                  "Weight A 10 @4\nLimit A 2 @5\n"},
-        ParseCase{"CategoriesAndUnknownNamesAreReadLikeUnits", "Weight ENERGY 0.25\nWeight ARM 0.2\nLimit NOBODY 1",
-                  "Weight ENERGY 2 @1\nWeight ARM 2 @2\nLimit NOBODY 1 @3\n"},
-        ParseCase{"PlanSectionsAreNotTaken",
-                  "Weight A 1\nplan easy\nWeight A 5\ngarbage\nPLAN  very   hard // late\nplan\n",
-                  "Weight A 10 @1\nplan easy @2\nplan very hard @5\nplan  @6\n"},
-        ParseCase{"TheLaterOfTwoLinesWins", "Weight A 1\nLimit a 2\nweight a 3\nWeight B 1\nWeight b 2\nWeight A 4\n",
-                  "Limit a 2 @2\nWeight b 20 @5\nWeight A 40 @6\nreplaced 1 by 3\nreplaced 3 by 6\nreplaced 4 by 5\n"},
-        ParseCase{"DamagedLines",
-                  "Build A 1\nWeight\nWeight A\nWeight A 1 extra\nWeight A -1\nWeight A +1\nWeight A 0,5\n"
-                  "Weight A 1e2\nWeight A .\nWeight A x\nLimit A 2.0\nLimit A 2x\nLimit A 2147483648\n"
-                  "Weight A 214748364.8\n/ Weight A 1\n",
-                  "damaged 1: the line is no Weight, Limit or plan line and no comment\n"
-                  "damaged 2: the name and the value are missing\n"
-                  "damaged 3: the value is missing\n"
-                  "damaged 4: more words follow the value\n"
-                  "damaged 5: the value is negative\n"
-                  "damaged 6: the value has a sign\n"
-                  "damaged 7: the value has a decimal comma; the game reads a decimal point (0.25)\n"
-                  "damaged 8: the value is not a decimal number\n"
-                  "damaged 9: the value is not a decimal number\n"
-                  "damaged 10: the value is not a decimal number\n"
-                  "damaged 11: a limit is a whole number\n"
-                  "damaged 12: the value is not a whole number\n"
-                  "damaged 13: the value is too large\n"
-                  "damaged 14: the value is too large\n"
-                  "damaged 15: the line is no Weight, Limit or plan line and no comment\n"}),
-    test::CaseName{});
-
-TEST(AiTextParse, ADamagedLineKeepsItsTextAndTheNoteSaysWhy) {
-    const auto lines = parseAiText("Weight A 1\r\n  Weight B 0,5 // half\r\n");
-    ASSERT_EQ(lines.damaged.size(), 1u);
-    EXPECT_EQ(lines.damaged[0].text, "  Weight B 0,5 // half");
-    AiTextPlan plan;
-    plan.damaged = lines.damaged;
-    EXPECT_EQ(notesOf(plan), (std::vector<AiTextNote>{
-                                 {kNoteDamaged, 2,
-                                  "the value has a decimal comma; the game reads a decimal point (0.25):   Weight B 0,5 // half"}}));
-}
 
 struct FileCase {
     const char* name;
@@ -107,9 +26,9 @@ struct FileCase {
     friend void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class AiTextFile : public testing::TestWithParam<FileCase> {};
+class AiTextFileRead : public testing::TestWithParam<FileCase> {};
 
-TEST_P(AiTextFile, IsReadOnlyWhenItIsAText) {
+TEST_P(AiTextFileRead, IsReadOnlyWhenItIsAText) {
     test::TempFolder temp;
     const fs::path file = temp.path() / "ai.txt";
     if (GetParam().bytes.empty()) {
@@ -120,7 +39,8 @@ TEST_P(AiTextFile, IsReadOnlyWhenItIsAText) {
     const auto read = readAiTextFile(file);
     if (GetParam().kind == ErrorKind::NotFound) {
         ASSERT_TRUE(read) << read.error().describe();
-        EXPECT_EQ(*read, GetParam().text);
+        EXPECT_EQ(read->text(), GetParam().text);
+        EXPECT_EQ(read->bytes, GetParam().bytes);
         return;
     }
     ASSERT_FALSE(read);
@@ -130,11 +50,11 @@ TEST_P(AiTextFile, IsReadOnlyWhenItIsAText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AiTextFile,
+    Cases, AiTextFileRead,
     testing::Values(FileCase{"Text", "Weight A 1\r\n// J\xE4ger\tx\r", ErrorKind::NotFound, -1,
                              "Weight A 1\r\n// J\xE4ger\tx\r"},
-                    FileCase{"ByteOrderMarkAndEndMarkDropped", "\xEF\xBB\xBFWeight A 1\r\n\x1A", ErrorKind::NotFound, -1,
-                             "Weight A 1\r\n"},
+                    FileCase{"ByteOrderMarkAndEndMarkAreNoText", "\xEF\xBB\xBFWeight A 1\r\n\x1A",
+                             ErrorKind::NotFound, -1, "Weight A 1\r\n"},
                     FileCase{"Folder", "", ErrorKind::Unsupported, -1, ""},
                     FileCase{"Huge", std::string((4 << 20) + 1, 'a'), ErrorKind::Unsupported, -1, ""},
                     FileCase{"NulByte", std::string("Weight A 1\r\n\0\0", 14), ErrorKind::Format, 12, ""},
@@ -143,18 +63,28 @@ INSTANTIATE_TEST_SUITE_P(
                     FileCase{"EndMarkInTheMiddle", "Weight A 1\x1A\r\n", ErrorKind::Format, 10, ""}),
     test::CaseName{});
 
-TEST(AiTextFile, AMissingFileIsNotFound) {
+TEST(AiTextFileRead, AMissingFileIsNotFound) {
     test::TempFolder temp;
     const auto read = readAiTextFile(temp.path() / "none.txt");
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().kind, ErrorKind::NotFound);
 }
 
-// ARMCOM (ARM, COMMANDER) with a stored profile; CORAK (CORE, KBOT) without one; two files that
-// share the key TWIN; a key the store cannot hold.
+// A unit file with the Category field the game's blanket lines read.
+test::UnitFields unitWithCategories(std::string_view unitName, std::string_view side,
+                                    std::string_view tedClass, std::string_view categories) {
+    test::UnitFields fields = test::unitFields(unitName, side, tedClass);
+    fields.emplace_back("Category", std::string(categories) + ";");
+    return fields;
+}
+
+// ARMCOM with a stored profile, ARMSOLAR, CORAK without one, two files that share the key TWIN,
+// a key the store cannot hold.
 void addUnits(const UnitFolder& folder) {
-    folder.addUnit("ARMCOM", "ARM", "COMMANDER");
-    folder.addUnit("CORAK", "CORE", "KBOT");
+    folder.addUnit("ARMCOM.fbi", unitWithCategories("ARMCOM", "ARM", "COMMANDER", "ARM COMMANDER NOTAIR"));
+    folder.addUnit("ARMSOLAR.fbi",
+                   unitWithCategories("ARMSOLAR", "ARM", "ENERGY", "ARM ENERGY LEVEL1 NOTAIR"));
+    folder.addUnit("CORAK.fbi", unitWithCategories("CORAK", "CORE", "KBOT", "CORE KBOT LEVEL1 NOTAIR"));
     folder.addUnit("twin1.fbi", test::unitFields("TWIN", "CORE", "KBOT"));
     folder.addUnit("twin2.fbi", test::unitFields("twin", "CORE", "KBOT"));
     folder.addUnit("odd.fbi", test::unitFields("OD]D", "CORE", "KBOT"));
@@ -163,82 +93,222 @@ void addUnits(const UnitFolder& folder) {
 }
 
 const char* const kText =
-    "Weight armcom 2.5\r\n"
-    "Limit CORAK 3\r\n"
-    "Weight Twin 2\r\n"
-    "Weight kbot 0.2\r\n"
-    "Limit Arm 1\r\n"
+    "// community text\r\n"
+    "weight armcom 0.25\r\n"
+    "Weight ARMSOLAR 0.045\r\n"
+    "Weight ENERGY 0.25\r\n"
     "Weight NOBODY 1\r\n"
     "Weight OD]D 1\r\n"
     "Weight X 0,5\r\n"
-    "plan easy\r\n";
+    "plan easy\r\n"
+    "Limit CORAK 2\r\n"
+    "Limit Twin 1\r\n"
+    "plan medium hard\r\n"
+    "Limit CORAK 5\r\n"
+    "Limit twin 1\r\n";
 
-TEST(AiTextPlan, SetsTheUnitsNamedAndListsTheOtherNamesApart) {
+// "UNITKEY W own[/easy/medium/hard] L ... B": what a change stores.
+std::string stored(const StoredValue& value) {
+    std::string text = value.own;
+    if (value.differs() || !value.perDifficulty[0].empty() || !value.perDifficulty[1].empty() ||
+        !value.perDifficulty[2].empty()) {
+        for (const std::string& own : value.perDifficulty)
+            text += '/' + own;
+    }
+    return text;
+}
+
+std::string changesOf(const AiTextPlan& plan) {
+    std::string out;
+    for (const AiUnitChange& unit : plan.units) {
+        out += unit.unitKey + " W " + stored(unit.oldWeight) + ">" + stored(unit.weight) + " L " +
+               stored(unit.oldLimit) + ">" + stored(unit.limit) + " B " + unit.oldBuildMe + ">" +
+               unit.buildMe + '\n';
+    }
+    return out;
+}
+
+TEST(AiTextPlan, TakesEveryDifficultyAndNoValueTheTextDoesNotGive) {
     UnitFolder folder;
     addUnits(folder);
-    const auto plan = planAiText(folder.app(), parseAiText(kText));
-    ASSERT_EQ(plan.units.size(), 3u);
-    const auto& armcom = plan.units[0];
-    EXPECT_EQ(armcom.unitKey, "ARMCOM;");
-    EXPECT_EQ((std::vector<std::string>{armcom.oldWeight, armcom.oldLimit, armcom.oldBuildMe}),
-              (std::vector<std::string>{"10", "7", "0"}));
-    EXPECT_EQ((std::vector{armcom.weight, armcom.limit, armcom.buildMe}), (std::vector{25, 7, 1}));  // Limit kept
-    const auto& corak = plan.units[1];
-    EXPECT_EQ(corak.unitKey, "CORAK;");
-    EXPECT_EQ((std::vector<std::string>{corak.oldWeight, corak.oldLimit, corak.oldBuildMe}),
-              (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ((std::vector{corak.weight, corak.limit, corak.buildMe}), (std::vector{0, 3, 1}));  // Weight 0
-    const auto& twin = plan.units[2];
-    EXPECT_EQ(twin.unitKey, "TWIN;");  // two files, one profile, spelt as the first file has it
-    EXPECT_EQ((std::vector{twin.weight, twin.limit, twin.buildMe}), (std::vector{20, 0, 1}));
-    EXPECT_EQ(plan.changeCount(), 3u);  // TWIN's Limit "abc" becomes 0
+    const auto plan = planAiText(folder.app(), kText);
+    EXPECT_EQ(changesOf(plan),
+              "ARMCOM; W 10>2.5 L 7>default B 0>1\n"
+              "ARMSOLAR; W >0.45 L >default B >1\n"
+              "CORAK; W >default L >5/2// B >1\n"
+              "TWIN; W 20>default L abc>1 B 1>1\n");
+    EXPECT_EQ(plan.changeCount(), 4u);
+    EXPECT_EQ(plan.units[2].lines.at(AiKeyword::Limit, Difficulty::Easy), (AiLineValue{"2", 9}));
+    EXPECT_EQ(plan.units[0].lines.at(AiKeyword::Weight, Difficulty::Hard), (AiLineValue{"0.25", 2}));
+    EXPECT_EQ(notesOf(plan),
+              (std::vector<AiTextNote>{
+                  {kNoteBlanket, 4, "Weight ENERGY 0.25"},
+                  {kNoteUnknown, 5, "NOBODY"},
+                  {kNoteUnknown, 6, "OD]D"},
+                  {kNoteDamaged, 7,
+                   "the value has a decimal comma; the game reads a decimal point (0.25): Weight X 0,5"},
+              }));
+}
 
-    EXPECT_EQ(notesOf(plan), (std::vector<AiTextNote>{
-                                 {kNoteUnknown, 6, "NOBODY"},
-                                 {kNoteUnknown, 7, "OD]D"},
-                                 {kNoteCategory, 4, "kbot"},
-                                 {kNoteCategory, 5, "Arm"},
-                                 {kNoteDamaged, 8,
-                                  "the value has a decimal comma; the game reads a decimal point (0.25): Weight X 0,5"},
-                                 {kNotePlan, 9, "easy"},
-                             }));
+std::string values(const UnitFolder& folder, std::string_view unitKey) {
+    const core::ProfileFile store(folder.app().path(core::kProfileStore));
+    std::string text;
+    for (std::string_view key : {"Weight", "Limit", "BuildMe", "WeightEasy", "LimitEasy", "WeightMedium",
+                                 "LimitMedium", "WeightHard", "LimitHard"}) {
+        text += store.value(unitKey, key) + ' ';
+    }
+    text.pop_back();
+    return text;
 }
 
 TEST(AiTextPlan, ApplyingStoresTheNewValuesAndLeavesOtherUnitsAlone) {
     UnitFolder folder;
     addUnits(folder);
     folder.addUnit("ARMPW", "ARM", "KBOT");
-    const auto plan = planAiText(folder.app(), parseAiText(kText));
+    const auto plan = planAiText(folder.app(), kText);
     ASSERT_TRUE(applyAiTextPlan(folder.app(), plan));
-    const core::ProfileFile store(folder.app().path(core::kProfileStore));
-    const auto values = [&](std::string_view key) {
-        return store.value(key, kWeightKey) + ' ' + store.value(key, kLimitKey) + ' ' + store.value(key, kBuildMeKey);
-    };
-    EXPECT_EQ(values("ARMCOM;"), "25 7 1");
-    EXPECT_EQ(values("CORAK;"), "0 3 1");
-    EXPECT_EQ(values("TWIN;"), "20 0 1");
-    EXPECT_EQ(values("ARMPW;"), "  ");
-    EXPECT_EQ(values("Info"), "  ");
+    EXPECT_EQ(values(folder, "ARMCOM;"), "2.5 default 1      ");
+    EXPECT_EQ(values(folder, "CORAK;"), "default 5 1  2    ");
+    EXPECT_EQ(values(folder, "TWIN;"), "default 1 1      ");
+    EXPECT_EQ(values(folder, "ARMPW;"), "        ");
 
     // The same text again changes nothing, and the store's bytes stay as they are.
     const std::string bytes = folder.store();
-    const auto again = planAiText(folder.app(), parseAiText(kText));
+    const auto again = planAiText(folder.app(), kText);
     EXPECT_EQ(again.changeCount(), 0u);
     ASSERT_TRUE(applyAiTextPlan(folder.app(), again));
     EXPECT_EQ(folder.store(), bytes);
+
+    // A text that gives CORAK one limit everywhere empties its per-difficulty value.
+    ASSERT_TRUE(applyAiTextPlan(folder.app(), planAiText(folder.app(), "Limit CORAK 3\r\n")));
+    EXPECT_EQ(values(folder, "CORAK;"), "default 3 1      ");
+    EXPECT_NE(folder.store().find("LimitEasy=\r\n"), std::string::npos);
 }
 
 TEST(AiTextPlan, AStoreThatCannotBeWrittenFailsAndKeepsItsContent) {
     UnitFolder folder;
     folder.addUnit("ARMCOM", "ARM", "COMMANDER");
     fs::create_directories(folder.root() / "UnitInfo.dat");
-    const auto plan = planAiText(folder.app(), parseAiText("Weight ARMCOM 1"));
+    const auto plan = planAiText(folder.app(), "Weight ARMCOM 1");
     ASSERT_EQ(plan.changeCount(), 1u);
     const auto applied = applyAiTextPlan(folder.app(), plan);
     ASSERT_FALSE(applied);
     EXPECT_EQ(applied.error().kind, ErrorKind::Io);
     EXPECT_TRUE(fs::is_directory(folder.root() / "UnitInfo.dat"));
 }
+
+// ----- Round trips through the store ------------------------------------------------------------
+
+// Texts in the shapes real AI files have, each naming CORAK's weight before the first plan line.
+const char* const kStoreTexts[] = {
+    // A community pack: unit weights, blanket weights at the end of the block, limits per
+    // difficulty, mixed case, both comments, hundredths and thousandths, a name of nothing.
+    "// Community AI pack v3 -- keep this header\r\n"
+    "#  weights\r\n"
+    "Weight CORAK 0.15\r\n"
+    "weight ARMSOLAR 0.045 // solar\r\n"
+    "Weight armcom 0.95\r\n"
+    "Weight BIGBOT 0.5\r\n"
+    "Weight ENERGY 0.25\r\n"
+    "Weight ARM 0.2\r\n"
+    "\r\n"
+    "plan easy\r\n"
+    "Limit CORAK 2\r\n"
+    "Limit ALL 10\r\n"
+    "plan medium\r\n"
+    "LIMIT CORAK 5\r\n"
+    "limit twin 3\r\n"
+    "plan hard\r\n"
+    "Limit CORAK 12\r\n"
+    "Limit TWIN 3\r\n"
+    "Weight TWIN 0.05\r\n",
+    // What Velmora itself writes.
+    "//Created By Velmora 2.0 \r\n\r\n//--->Weights for all units \r\n\r\nWeight ARMCOM 3.7\r\nWeight CORAK "
+    "0.5\r\n"
+    "\r\n\r\n//--->Limits for all units \r\n\r\nLimit ARMCOM 5\r\nLimit CORAK 0\r\n",
+    // LF line ends, a byte-order mark and an end mark, plan lines naming two difficulties.
+    "\xEF\xBB\xBFWeight CORAK .5\nWeight LEVEL1 1\nplan easy hard\nLimit CORAK 1\nLimit armsolar 007\nplan "
+    "medium\n"
+    "Limit CORAK 4\nWeight CORAK 9\n\x1A",
+};
+
+class StoreRoundTrip : public testing::TestWithParam<const char*> {
+protected:
+    StoreRoundTrip() {
+        addUnits(folder);
+        folder.write("UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n");
+        file = folder.write("ai.txt", GetParam());
+        const auto plan = planAiTextFile(folder.app(), file);
+        EXPECT_TRUE(plan && applyAiTextPlan(folder.app(), *plan));
+    }
+
+    UnitFolder folder;
+    fs::path file;
+};
+
+TEST_P(StoreRoundTrip, SavingIntoTheTextOpenedKeepsEveryByte) {
+    const auto saveInto = mergeStoreIntoAiText(folder.app(), file);
+    ASSERT_TRUE(saveInto) << saveInto.error().describe();
+    EXPECT_EQ(saveInto->newBytes, GetParam());
+    EXPECT_FALSE(saveInto->merge.changed());
+    ASSERT_TRUE(saveIntoAiText(folder.app(), *saveInto));
+    EXPECT_EQ(folder.read("ai.txt"), GetParam());
+    EXPECT_FALSE(fs::exists(folder.root() / "ai.txt.bak"));  // nothing written
+}
+
+TEST_P(StoreRoundTrip, TheStoresOwnTextTellsTheGameTheSame) {
+    const AiTextUnits units = aiTextUnits(listAiTextUnitFiles(folder.app()));
+    const AiTextMeaning before = readAiTextMeaning(readAiTextFile(file)->text(), units.names);
+    const AiTextMeaning after = readAiTextMeaning(generateAiText(folder.app()).text, units.names);
+    for (std::size_t unit = 0; unit < units.names.unitCount(); ++unit) {
+        for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+            for (const Difficulty d : kDifficulties) {
+                const AiLineValue& was = before.units[unit].at(keyword, d);
+                const AiLineValue& is = after.units[unit].at(keyword, d);
+                const std::string where = units.names.unitName(unit) + ' ' + std::string(keywordOf(keyword)) +
+                                          ' ' + std::string(difficultyName(d));
+                EXPECT_EQ(was.line == 0, is.line == 0) << where;  // no unit gains or loses a line
+                if (was.line != 0) {
+                    EXPECT_TRUE(sameDecimal(was.value, is.value)) << where << ": " << is.value;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(StoreRoundTrip, OneChangedWeightChangesOneLine) {
+    ASSERT_TRUE(writeThrough(folder.app(), "CORAK;", "Weight", 7));
+    const auto saveInto = mergeStoreIntoAiText(folder.app(), file);
+    ASSERT_TRUE(saveInto);
+    EXPECT_EQ(saveInto->merge.changedLines.size(), 1u);
+    EXPECT_TRUE(saveInto->merge.removedLines.empty());
+    ASSERT_TRUE(saveIntoAiText(folder.app(), *saveInto));
+    EXPECT_EQ(folder.read("ai.txt.bak"), GetParam());
+    // Line for line, one differs, and it says 0.7.
+    const auto lines = [](std::string_view text) {
+        std::vector<std::string> split;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            split.emplace_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return split;
+    };
+    const auto was = lines(GetParam());
+    const auto is = lines(folder.read("ai.txt"));
+    ASSERT_EQ(was.size(), is.size());
+    std::vector<std::string> changed;
+    for (std::size_t i = 0; i < was.size(); ++i) {
+        if (was[i] != is[i]) changed.push_back(is[i]);
+    }
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_NE(changed[0].find(" 0.7"), std::string::npos) << changed[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StoreRoundTrip, testing::ValuesIn(kStoreTexts));
+
+// ----- velmora-cli ai-open ----------------------------------------------------------------------
 
 test::CliRun cli(const UnitFolder& folder, std::vector<std::string> args) {
     args.insert(args.begin(), {"--app-folder", folder.root().string()});
@@ -284,16 +354,15 @@ TEST_P(CliAiOpen, PrintsTheChangesAndWritesOnlyWhenAsked) {
 }
 
 const char* const kChanges =
-    "ARMCOM;\tWeight 10 -> 25\tLimit 7 -> 7\tBuildMe 0 -> 1\n"
-    "CORAK;\tWeight none -> 0\tLimit none -> 3\tBuildMe none -> 1\n"
-    "TWIN;\tWeight 20 -> 20\tLimit abc -> 0\tBuildMe 1 -> 1\n";
+    "ARMCOM;\tWeight 10 -> 2.5\tLimit 7 -> default\tBuildMe 0 -> 1\n"
+    "ARMSOLAR;\tWeight none -> 0.45\tLimit none -> default\tBuildMe none -> 1\n"
+    "CORAK;\tWeight none -> default\tLimit none -> 5\tBuildMe none -> 1\tLimitEasy none -> 2\n"
+    "TWIN;\tWeight 20 -> default\tLimit abc -> 1\tBuildMe 1 -> 1\n";
 const char* const kNotes =
-    "no unit\tline 6\tNOBODY\n"
-    "no unit\tline 7\tOD]D\n"
-    "category\tline 4\tkbot\n"
-    "category\tline 5\tArm\n"
-    "damaged\tline 8\tthe value has a decimal comma; the game reads a decimal point (0.25): Weight X 0,5\n"
-    "plan not taken\tline 9\teasy\n";
+    "category\tline 4\tWeight ENERGY 0.25\n"
+    "no unit\tline 5\tNOBODY\n"
+    "no unit\tline 6\tOD]D\n"
+    "damaged\tline 7\tthe value has a decimal comma; the game reads a decimal point (0.25): Weight X 0,5\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliAiOpen,
@@ -323,6 +392,21 @@ TEST(CliAiOpen, ErrorsNameTheFileAndWhy) {
     folder.write("bin.txt", std::string("W\0", 2));
     EXPECT_NE(cli(folder, {"ai-open", (folder.root() / "bin.txt").string()}).err.find("not a text file"),
               std::string::npos);
+}
+
+TEST(CliAiOpen, ATextOfManyDamagedLinesGivesAFewHundredNotes) {
+    UnitFolder folder;
+    addUnits(folder);
+    std::string text;
+    for (int i = 0; i < 50000; ++i)
+        text += "x\nplan\n";
+    const fs::path file = folder.write("ai.txt", text);
+    const auto run = cli(folder, {"ai-open", file.string(), "--dry-run"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'),
+              static_cast<std::ptrdiff_t>(kNotesPerKind + 2));
+    EXPECT_NE(run.err.find("damaged\tand 99800 more\n"), std::string::npos)
+        << run.err.substr(run.err.size() - 200);
 }
 
 }  // namespace

@@ -140,6 +140,101 @@ TEST(AiText, ASaveThatFailsKeepsTheOldFile) {
     EXPECT_FALSE(fs::exists(folder.root() / "missing"));
 }
 
+TEST(AiText, ValuesPerDifficultyAndValuesWithoutALine) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    folder.addUnit("TANK2", "ARM", "TANK");
+    folder.write("UnitInfo.dat",
+                 "[TANK1;]\r\nBuildMe=1\r\nWeight=2.5\r\nLimit=default\r\n"
+                 "[TANK2;]\r\nBuildMe=1\r\nWeight=0.45\r\nLimit=5\r\nLimitHard=9\r\nWeightEasy=\r\n");
+    EXPECT_EQ(generateAiText(folder.app()).text, kHead + "Weight TANK1 0.25\r\nWeight TANK2 0.045\r\n" +
+                                                     kMiddle +
+                                                     "\r\nplan easy\r\nLimit TANK2 5\r\n"
+                                                     "\r\nplan medium\r\nLimit TANK2 5\r\n"
+                                                     "\r\nplan hard\r\nLimit TANK2 9\r\n");
+}
+
+struct SaveIntoCase {
+    const char* name;
+    const char* bytes;  // of the AI text; TANK1 is included with weight 5 and limit 2
+    const char* saved;
+    friend void PrintTo(const SaveIntoCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveInto : public testing::TestWithParam<SaveIntoCase> {};
+
+TEST_P(SaveInto, ReplacesTheFileAndKeepsTheOldOneOnce) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    folder.write("UnitInfo.dat", "[TANK1;]\r\nBuildMe=1\r\nWeight=5\r\nLimit=2\r\n");
+    const fs::path file = folder.write("ai.txt", GetParam().bytes);
+    const auto merged = mergeStoreIntoAiText(folder.app(), file);
+    ASSERT_TRUE(merged) << merged.error().describe();
+    EXPECT_EQ(merged->newBytes, GetParam().saved);
+    ASSERT_TRUE(saveIntoAiText(folder.app(), *merged));
+    EXPECT_EQ(folder.read("ai.txt"), GetParam().saved);
+    EXPECT_EQ(folder.read("ai.txt.bak"), GetParam().bytes);
+
+    // The next save keeps the first old copy.
+    ASSERT_TRUE(writeThrough(folder.app(), "TANK1;", "Limit", 3));
+    const auto again = mergeStoreIntoAiText(folder.app(), file);
+    ASSERT_TRUE(again && saveIntoAiText(folder.app(), *again));
+    EXPECT_NE(folder.read("ai.txt").find("Limit TANK1 3"), std::string::npos);
+    EXPECT_EQ(folder.read("ai.txt.bak"), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveInto,
+    testing::Values(SaveIntoCase{"MarksStay", "\xEF\xBB\xBFWeight TANK1 1\r\nLimit TANK1 2\r\n\x1A",
+                                 "\xEF\xBB\xBFWeight TANK1 0.5\r\nLimit TANK1 2\r\n\x1A"},
+                    SaveIntoCase{"LinesAdded", "// mine\n", "// mine\nWeight TANK1 0.5\nLimit TANK1 2\n"},
+                    SaveIntoCase{"Empty", "\x1A", "Weight TANK1 0.5\r\nLimit TANK1 2\r\n\x1A"}),
+    test::CaseName());
+
+TEST(SaveInto, SaysWhereACategoryLineComesBeforeAUnitsOwn) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");  // side ARM
+    folder.write("UnitInfo.dat", "[TANK1;]\r\nBuildMe=1\r\nWeight=5\r\nLimit=default\r\n");
+    const fs::path file = folder.write("ai.txt", "Weight ARM 0.2\r\nWeight TANK1 1\r\n");
+    const auto merged = mergeStoreIntoAiText(folder.app(), file);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->newBytes, "Weight ARM 0.2\r\nWeight TANK1 0.5\r\n");
+    EXPECT_EQ(merged->blanketFirst,
+              (std::vector<AiTextNote>{
+                  {kNoteBlanketFirst, 2,
+                   "Weight TANK1: line 1 (Weight ARM 0.2) comes first in easy, medium and hard, "
+                   "so the game takes its value"}}));
+}
+
+TEST(SaveInto, AFileChangedSinceOrOneTheProgramKeepsIsLeftAlone) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    folder.write("UnitInfo.dat", "[TANK1;]\r\nBuildMe=1\r\nWeight=5\r\nLimit=2\r\n");
+    const fs::path file = folder.write("ai.txt", "Weight TANK1 1\r\n");
+    const auto merged = mergeStoreIntoAiText(folder.app(), file);
+    ASSERT_TRUE(merged);
+    folder.write("ai.txt", "Weight TANK1 3\r\n");  // edited meanwhile
+    const auto saved = saveIntoAiText(folder.app(), *merged);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind, ErrorKind::Io);
+    EXPECT_EQ(folder.read("ai.txt"), "Weight TANK1 3\r\n");
+    EXPECT_FALSE(fs::exists(folder.root() / "ai.txt.bak"));
+
+    // Written over a kept file: refused, whatever the merge says.
+    AiTextSaveInto kept = *merged;
+    kept.file = folder.root() / "units" / "TANK1.fbi";
+    const std::string unitFile = folder.read("units/TANK1.fbi");
+    kept.oldBytes = unitFile;
+    const auto refused = saveIntoAiText(folder.app(), kept);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorKind::Usage);
+    EXPECT_EQ(folder.read("units/TANK1.fbi"), unitFile);
+
+    const auto missing = mergeStoreIntoAiText(folder.app(), folder.root() / "none.txt");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
+}
+
 // The real unit files, copied first: include all, then the text lists each in file order.
 TEST(AiTextCheck, ListsSharedUnitKeysAndIncludedUnitsWithoutAPicture) {
     UnitFolder folder;

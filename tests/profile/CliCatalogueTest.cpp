@@ -3,6 +3,7 @@
 #include "profile/UnitProfile.h"
 #include "support/CliRun.h"
 #include "support/NamedCases.h"
+#include "support/TempFolder.h"
 #include "support/UnitFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,145 @@ TEST(CliCatalogue, BrowsesSidesCategoriesAndUnits) {
     EXPECT_EQ(cli(folder, {"units", "ARM", "TANK"}).out, "nameless.fbi\t\nTANK1.fbi\tJ\xE4ger\n");
     EXPECT_EQ(cli(folder, {"units", "ARM"}).out, "nameless.fbi\t\nPLANE2.fbi\tPLANE2 unit\nTANK1.fbi\tJ\xE4ger\n");
     EXPECT_EQ(cli(folder, {"units", "ARM", ""}).out, cli(folder, {"units", "ARM"}).out);
-    run = cli(folder, {"units", "GOK", "TANK"});
-    EXPECT_EQ(run.code, 0);
+}
+
+// What each command prints and exits with, on the units of addUnits. "{app}" in an argument or
+// in standard error stands for the application folder.
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+    std::string err;
+    friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string withApp(std::string text, const fs::path& app) {
+    for (std::size_t at = text.find("{app}"); at != std::string::npos; at = text.find("{app}", at)) {
+        text.replace(at, 5, app.string());
+    }
+    return text;
+}
+
+class CliCommandCase : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(CliCommandCase, PrintsAndExitsAsTold) {
+    const CommandCase& c = GetParam();
+    UnitFolder folder;
+    addUnits(folder);
+    fs::create_directories(folder.root() / "a folder");
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args)
+        arg = withApp(arg, folder.root());
+    const auto run = cli(folder, args);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, withApp(c.err, folder.root()));
+}
+
+const std::string kArmCategories = "TANK, AIR";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliCommandCase,
+    testing::Values(
+        CommandCase{"CategoriesOfASide", {"categories", "ARM"}, 0, "TANK\nAIR\n", ""},
+        CommandCase{"CategoriesOfASideInOtherCase", {"categories", "core"}, 0, "TANK\n", ""},
+        CommandCase{
+            "CategoriesOfAnUnknownSide",
+            {"categories", "NOSIDE"},
+            1,
+            "",
+            "velmora-cli: no unit of the side \"NOSIDE\" is in the unit cache; its sides: CORE, ARM\n"},
+        CommandCase{"UnitsOfAnUnknownSide",
+                    {"units", "GOK", "TANK"},
+                    1,
+                    "",
+                    "velmora-cli: no unit of the side \"GOK\" is in the unit cache; its sides: CORE, ARM\n"},
+        CommandCase{
+            "UnitsOfAnUnknownCategory",
+            {"units", "ARM", "NOCAT"},
+            1,
+            "",
+            "velmora-cli: the side \"ARM\" has no category \"NOCAT\" in the unit cache; its categories: " +
+                kArmCategories + "\n"},
+        CommandCase{
+            "UnitsOfACategoryOfAnotherSide",
+            {"units", "CORE", "AIR"},
+            1,
+            "",
+            "velmora-cli: the side \"CORE\" has no category \"AIR\" in the unit cache; its categories: "
+            "TANK\n"},
+        CommandCase{
+            "ShowOfAnUnknownSide",
+            {"show", "NOSIDE"},
+            1,
+            "",
+            "velmora-cli: no unit of the side \"NOSIDE\" is in the unit cache; its sides: CORE, ARM\n"},
+        CommandCase{
+            "ShowOfAnUnknownCategory",
+            {"show", "ARM", "NOCAT"},
+            1,
+            "",
+            "velmora-cli: the side \"ARM\" has no category \"NOCAT\" in the unit cache; its categories: " +
+                kArmCategories + "\n"},
+        CommandCase{"SetAKeyWithoutItsSemicolon", {"set", "TANK1", "Weight", "25"}, 0, "", ""},
+        CommandCase{"SetAKeyNoUnitHas",
+                    {"set", "ARMCOM", "Weight", "25"},
+                    0,
+                    "",
+                    "velmora-cli: no cached unit has the unit key \"ARMCOM\"; the value is stored for a unit "
+                    "extracted later\n"},
+        CommandCase{
+            "IniGetOfAValue", {"ini", "get", "{app}/units/TANK1.fbi", "UnitInfo", "Side"}, 0, "ARM;\n", ""},
+        CommandCase{
+            "IniGetOfAMissingKey", {"ini", "get", "{app}/units/TANK1.fbi", "UnitInfo", "none"}, 0, "\n", ""},
+        CommandCase{
+            "IniGetOfAMissingSection", {"ini", "get", "{app}/units/TANK1.fbi", "None", "Side"}, 0, "\n", ""},
+        CommandCase{"IniGetOfAMissingFile",
+                    {"ini", "get", "{app}/missing.ini", "UnitInfo", "Side"},
+                    1,
+                    "",
+                    "velmora-cli: {app}/missing.ini: No such file or directory\n"},
+        CommandCase{"IniGetOfAFolder",
+                    {"ini", "get", "{app}/a folder", "UnitInfo", "Side"},
+                    1,
+                    "",
+                    "velmora-cli: {app}/a folder: a folder, not a profile file\n"}),
+    test::CaseName());
+
+// A first command on a new --app-folder: one that stores makes the folder and works at once;
+// one that only lists makes nothing and finds the cache empty.
+TEST(CliCatalogue, AFirstCommandOnANewFolderWorks) {
+    test::TempFolder temp;
+    const fs::path folder = temp.path() / "new" / "app";
+    auto run = test::runCliCapturing("/nonexistent", {"--app-folder", folder.string(), "sides"});
+    EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("the unit cache is empty"), std::string::npos) << run.err;
+    run = test::runCliCapturing("/nonexistent", {"--app-folder", folder.string(), "categories", "ARM"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "velmora-cli: no unit of the side \"ARM\" is in the unit cache; the cache is empty\n");
+    EXPECT_FALSE(fs::exists(temp.path() / "new"));
+
+    for (const char* command : {"include-all", "ai-text"}) {
+        run = test::runCliCapturing("/nonexistent", {"--app-folder", folder.string(), command});
+        EXPECT_EQ(run.code, 0) << command << ": " << run.err;
+        EXPECT_TRUE(fs::is_directory(folder / "units")) << command;
+        EXPECT_NE(test::readBytes(folder / "UnitInfo.dat").find("Version=2.0"), std::string::npos) << command;
+        fs::remove_all(temp.path() / "new");
+    }
+}
+
+TEST(CliCatalogue, AnApplicationFolderThatCannotBeMadeFailsBeforeTheCommand) {
+    test::TempFolder temp;
+    const fs::path blocker = temp.write("blocker", "a file");
+    const auto run =
+        test::runCliCapturing("/nonexistent", {"--app-folder", (blocker / "app").string(), "include-all"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("velmora-cli: " + (blocker / "app").string() +
+                                    ": the application folder cannot be created"))
+        << run.err;
 }
 
 TEST(CliCatalogue, SidesOnAnEmptyCacheSaysHowToFillIt) {
@@ -62,6 +199,7 @@ TEST(CliCatalogue, SidesOnAnEmptyCacheSaysHowToFillIt) {
 struct SetKeyCase {
     const char* name;
     const char* unitKey;
+    const char* section;  // where the value is stored
     bool noted;
     friend void PrintTo(const SetKeyCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -75,24 +213,26 @@ TEST_P(CliSetUnitKey, StoresTheValueAndNotesAKeyNoUnitHas) {
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(profile::isStorableUnitKey(GetParam().unitKey), true);
-    const std::string section = "[" + std::string(GetParam().unitKey) + "]\r\nWeight=25\r\n";
+    const std::string section = "[" + std::string(GetParam().section) + "]\r\nWeight=25\r\n";
+    EXPECT_NE(folder.store().find(section), std::string::npos) << folder.store();
     if (GetParam().noted) {
-        EXPECT_NE(folder.store().find(section), std::string::npos) << folder.store();
         EXPECT_EQ(run.err, "velmora-cli: no cached unit has the unit key \"" + std::string(GetParam().unitKey) +
                                "\"; the value is stored for a unit extracted later\n");
     } else {
-        EXPECT_NE(folder.store().find("Weight=25\r\n"), std::string::npos) << folder.store();
         EXPECT_EQ(run.err, "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliSetUnitKey,
-    testing::Values(SetKeyCase{"ACachedUnit", "TANK1;", false}, SetKeyCase{"ACachedUnitInOtherCase", "tank1;", false},
-                    SetKeyCase{"TheNamelessFile", "NAMELESS;", false},
-                    SetKeyCase{"AUnitNotInTheCache", "ARMCOM;", true},
-                    SetKeyCase{"TheKeyWithoutItsSemicolon", "TANK1", true}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, CliSetUnitKey,
+                         testing::Values(SetKeyCase{"ACachedUnit", "TANK1;", "TANK1;", false},
+                                         SetKeyCase{"ACachedUnitInOtherCase", "tank1;", "tank1;", false},
+                                         SetKeyCase{"TheNamelessFile", "NAMELESS;", "NAMELESS;", false},
+                                         SetKeyCase{"AUnitNotInTheCache", "ARMCOM;", "ARMCOM;", true},
+                                         SetKeyCase{"TheKeyWithoutItsSemicolon", "TANK1", "TANK1;", false},
+                                         SetKeyCase{"TheKeyWithoutItsSemicolonInOtherCase", "Tank1", "Tank1;",
+                                                    false},
+                                         SetKeyCase{"AKeyNoUnitHasEitherWay", "ARMCOM", "ARMCOM", true}),
+                         test::CaseName());
 
 TEST(CliCatalogue, ShowRunsTheProfileStepForEachUnit) {
     UnitFolder folder;
@@ -128,6 +268,81 @@ TEST(CliCatalogue, SetIncludeExcludeAndTheAiText) {
 
     EXPECT_EQ(cli(folder, {"include-all"}).code, 0);
     EXPECT_NE(cli(folder, {"ai-text"}).out.find("Weight CORTANK 0\r\nWeight NAMELESS 0\r\n"), std::string::npos);
+}
+
+TEST(CliCatalogue, ValuesPerDifficultyAreSetAndShown) {
+    UnitFolder folder;
+    addUnits(folder);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set", "TANK1;", "Weight", "37"},
+             {"set", "TANK1;", "Limit", "5"},
+             {"set", "TANK1;", "Limit", "2", "--difficulty", "easy"},
+             {"set", "--difficulty", "Hard", "TANK1;", "Weight", "default"},
+             {"set", "TANK1;", "Limit", "5", "--difficulty", "medium"},  // the unit's own: no key
+             {"set", "TANK1;", "BuildMe", "1"}}) {
+        const auto run = cli(folder, args);
+        EXPECT_EQ(run.code, 0) << run.err;
+    }
+    EXPECT_NE(folder.store().find("[TANK1;]\r\nWeight=37\r\nLimit=5\r\nLimitEasy=2\r\nWeightHard=default\r\n"
+                                  "BuildMe=1\r\n"),
+              std::string::npos)
+        << folder.store();
+    EXPECT_EQ(cli(folder, {"show", "ARM", "TANK"}).out,
+              "nameless.fbi\tNAMELESS;\t0\t0\t0\nTANK1.fbi\tTANK1;\t37\t5\t1\n");
+    EXPECT_EQ(cli(folder, {"show", "ARM", "TANK", "--difficulty", "easy"}).out,
+              "nameless.fbi\tNAMELESS;\t0\t0\t0\nTANK1.fbi\tTANK1;\t37\t2\t1\n");
+    EXPECT_EQ(cli(folder, {"show", "--difficulty", "hard", "ARM", "TANK"}).out,
+              "nameless.fbi\tNAMELESS;\t0\t0\t0\nTANK1.fbi\tTANK1;\tdefault\t5\t1\n");
+    const std::string head = "//Created By Velmora 2.0 \r\n\r\n//--->Weights for all units \r\n\r\n";
+    const std::string middle = "\r\n\r\n//--->Limits for all units \r\n\r\n";
+    EXPECT_EQ(cli(folder, {"ai-text"}).out, head + middle +
+                                                "\r\nplan easy\r\nWeight TANK1 3.7\r\nLimit TANK1 2\r\n"
+                                                "\r\nplan medium\r\nWeight TANK1 3.7\r\nLimit TANK1 5\r\n"
+                                                "\r\nplan hard\r\nLimit TANK1 5\r\n");
+
+    // A weight in tenths with decimals, for every difficulty.
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Weight", "2.50"}).code, 0);
+    EXPECT_EQ(cli(folder, {"show", "ARM", "TANK", "--difficulty", "hard"}).out,
+              "nameless.fbi\tNAMELESS;\t0\t0\t0\nTANK1.fbi\tTANK1;\t2.5\t5\t1\n");
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Limit", "5"}).code, 0);
+    EXPECT_EQ(cli(folder, {"ai-text"}).out, head + "Weight TANK1 0.25\r\n" + middle + "Limit TANK1 5\r\n");
+}
+
+TEST(CliCatalogue, AiTextIntoAFileKeepsItsOtherLines) {
+    UnitFolder folder;
+    addUnits(folder);
+    const std::string text = "// my pack\nWeight TANK1 0.5\nWeight TANK 0.1\nLimit CORTANK 3\n";
+    const fs::path file = folder.write("ai.txt", text);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Weight", "25"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "BuildMe", "1"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "PLANE2;", "BuildMe", "1"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "PLANE2;", "Limit", "4"}).code, 0);
+    auto run = cli(folder, {"ai-text", "--into", file.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "velmora-cli: " + file.string() + ": 2 lines new or changed\n");
+    // TANK1's weight where it stands, PLANE2's limit added after the last limit; no line for a value
+    // not stored (TANK1's limit, PLANE2's weight); CORTANK is not included.
+    EXPECT_EQ(folder.read("ai.txt"),
+              "// my pack\nWeight TANK1 2.5\nWeight TANK 0.1\nLimit CORTANK 3\nLimit PLANE2 4\n");
+    EXPECT_EQ(folder.read("ai.txt.bak"), text);
+
+    const std::string saved = folder.read("ai.txt");
+    run = cli(folder, {"ai-text", "--check", "--into", file.string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.err.find(": nothing to change\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("PLANE2 (PLANE2.fbi) is included but has no picture"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(folder.read("ai.txt"), saved);
+    EXPECT_EQ(folder.read("ai.txt.bak"), text);
+
+    run = cli(folder, {"ai-text", "--into", (folder.root() / "none.txt").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("none.txt"), std::string::npos);
+    const std::string store = folder.store();
+    run = cli(folder, {"ai-text", "--into", (folder.root() / "UnitInfo.dat").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(folder.store(), store);
 }
 
 TEST(CliCatalogue, ExportImportAndTheWrongVersionMessage) {
@@ -322,19 +537,32 @@ TEST_P(CliCatalogueUsage, ExitsTwoAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliCatalogueUsage,
-    testing::Values(UsageCase{"SidesWithArgument", {"sides", "ARM"}}, UsageCase{"CategoriesWithoutSide", {"categories"}},
-                    UsageCase{"UnitsWithoutSide", {"units"}}, UsageCase{"UnitsWithThreeArguments", {"units", "A", "B", "C"}},
-                    UsageCase{"ShowWithoutSide", {"show"}}, UsageCase{"SetWithoutValue", {"set", "TANK1;", "Weight"}},
-                    UsageCase{"SetValueNotWhole", {"set", "TANK1;", "Weight", "3.5"}},
-                    UsageCase{"SetOtherKey", {"set", "TANK1;", "Name", "3"}},
-                    UsageCase{"SetNegative", {"set", "TANK1;", "Limit", "-1"}},
-                    UsageCase{"SetBuildMeTwo", {"set", "TANK1;", "BuildMe", "2"}},
-                    UsageCase{"IncludeAllWithArgument", {"include-all", "x"}},
-                    UsageCase{"AiTextWithoutOutputFile", {"ai-text", "--output"}},
-                    UsageCase{"AiTextOtherOption", {"ai-text", "--print", "x"}}, UsageCase{"ExportWithoutFile", {"export"}},
-                    UsageCase{"AiTextCheckAfterOutput", {"ai-text", "--output", "x", "--check"}},
-                    UsageCase{"ImportEmptyName", {"import", ""}},
-                    UsageCase{"RecategoriseWithoutCategory", {"recategorise", "TANK1;"}}),
+    testing::Values(
+        UsageCase{"SidesWithArgument", {"sides", "ARM"}}, UsageCase{"CategoriesWithoutSide", {"categories"}},
+        UsageCase{"UnitsWithoutSide", {"units"}},
+        UsageCase{"UnitsWithThreeArguments", {"units", "A", "B", "C"}},
+        UsageCase{"ShowWithoutSide", {"show"}}, UsageCase{"SetWithoutValue", {"set", "TANK1;", "Weight"}},
+        UsageCase{"SetLimitNotWhole", {"set", "TANK1;", "Limit", "3.5"}},
+        UsageCase{"SetWeightWithComma", {"set", "TANK1;", "Weight", "3,5"}},
+        UsageCase{"SetBuildMeDefault", {"set", "TANK1;", "BuildMe", "default"}},
+        UsageCase{"SetBuildMeOfADifficulty", {"set", "TANK1;", "BuildMe", "1", "--difficulty", "easy"}},
+        UsageCase{"SetOtherDifficulty", {"set", "TANK1;", "Limit", "1", "--difficulty", "brutal"}},
+        UsageCase{"SetDifficultyTwice",
+                  {"set", "--difficulty", "easy", "TANK1;", "Limit", "1", "--difficulty", "hard"}},
+        UsageCase{"ShowOtherDifficulty", {"show", "ARM", "--difficulty", "any"}},
+        UsageCase{"ShowDifficultyWithoutName", {"show", "ARM", "--difficulty"}},
+        UsageCase{"AiTextIntoAndOutput", {"ai-text", "--into", "x", "--output", "y"}},
+        UsageCase{"AiTextIntoWithoutFile", {"ai-text", "--into"}},
+        UsageCase{"SetOtherKey", {"set", "TANK1;", "Name", "3"}},
+        UsageCase{"SetNegative", {"set", "TANK1;", "Limit", "-1"}},
+        UsageCase{"SetBuildMeTwo", {"set", "TANK1;", "BuildMe", "2"}},
+        UsageCase{"IncludeAllWithArgument", {"include-all", "x"}},
+        UsageCase{"AiTextWithoutOutputFile", {"ai-text", "--output"}},
+        UsageCase{"AiTextOtherOption", {"ai-text", "--print", "x"}},
+        UsageCase{"ExportWithoutFile", {"export"}},
+        UsageCase{"AiTextCheckAfterOutput", {"ai-text", "--output", "x", "--check"}},
+        UsageCase{"ImportEmptyName", {"import", ""}},
+        UsageCase{"RecategoriseWithoutCategory", {"recategorise", "TANK1;"}}),
     test::CaseName());
 
 }  // namespace

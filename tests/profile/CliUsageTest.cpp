@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Cli.h"
 #include "app/Usage.h"
+#include "platform/Paths.h"
 #include "support/NamedCases.h"
 #include "support/TempFolder.h"
 
@@ -25,7 +26,7 @@ UsageRun runWith(const std::vector<std::string>& args, const fs::path& folder) {
     std::ostringstream out;
     std::ostringstream err;
     int asked = 0;
-    const DefaultAppFolder defaultFolder = [&]() -> Result<fs::path> {
+    const DefaultAppFolder defaultFolder = [&](core::FolderUse) -> Result<fs::path> {
         ++asked;
         return folder;
     };
@@ -199,37 +200,38 @@ TEST(CliUsage, ManualPageEscapesWhatRoffWouldRead) {
                                      "an option.\n");
 }
 
-struct TextCase {
-    const char* name;
-    const char* text;
-    const char* synopsis;
-    const char* description;
-    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class UsageFromText : public testing::TestWithParam<TextCase> {};
-
-TEST_P(UsageFromText, TakesTheSynopsisFromTheUsageLine) {
-    const Usage usage = usageFromText("velmora-make-demo", "write a demo folder", GetParam().text);
-    EXPECT_EQ(usage.program, "velmora-make-demo");
-    EXPECT_EQ(usage.summary, "write a demo folder");
-    EXPECT_EQ(usage.synopsis, GetParam().synopsis);
-    EXPECT_EQ(usage.description, GetParam().description);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UsageFromText,
-    testing::Values(TextCase{"UsageAndDescription", "usage: velmora-make-demo DIR\nWrites a folder.\n", "DIR",
-                             "Writes a folder.\n"},
-                    TextCase{"UsageOnly", "usage: velmora-make-demo DIR", "DIR", ""},
-                    TextCase{"NoUsageLine", "Writes a folder.\n", "", "Writes a folder.\n"}),
-    test::CaseName());
-
 TEST(WindowProgramUsage, NamesItsOptionsAndTheCompanions) {
     const std::string help = helpText(windowProgramUsage());
     EXPECT_TRUE(help.starts_with("usage: velmora [--help | --version]")) << help;
     EXPECT_NE(help.find("--version"), std::string::npos);
-    EXPECT_NE(help.find("velmora-cli(1)"), std::string::npos);
+    EXPECT_NE(help.find(seeAlso("velmora-cli")), std::string::npos);
+}
+
+TEST(DemoProgramUsage, DescribesTheFolderAndGivesAnExample) {
+    const Usage usage = demoProgramUsage();
+    const std::string help = helpText(usage);
+    EXPECT_TRUE(help.starts_with("usage: velmora-make-demo DIR | --help | --version\n")) << help;
+    EXPECT_NE(help.find("totala1.hpi"), std::string::npos) << help;
+    EXPECT_NE(help.find("example:\n  velmora-make-demo ta-demo"), std::string::npos) << help;
+    EXPECT_NE(manualPage(usage).find(".SH EXAMPLE\n"), std::string::npos);
+}
+
+// Each system's usage names its own folders and its own way to read about a program: Linux has
+// the XDG folders and manual pages, Windows %APPDATA% and --help.
+TEST(SystemUsage, NamesTheFoldersOfThisSystem) {
+    const std::string mine =
+        platform::kWindows ? "%APPDATA%\\TA Velmora 2.0" : "~/.local/share/TA Velmora 2.0";
+    const std::vector<std::string> others =
+        platform::kWindows ? std::vector<std::string>{"~/", "$XDG_DATA_HOME", "(1)", ".config"}
+                           : std::vector<std::string>{"%APPDATA%", " --help, velmora"};
+    for (const Usage& usage : {cliUsage(), windowProgramUsage(), demoProgramUsage()}) {
+        const std::string help = helpText(usage);
+        if (usage.program != "velmora-make-demo") {
+            EXPECT_NE(help.find(mine), std::string::npos) << help;
+        }
+        for (const std::string& other : others)
+            EXPECT_EQ(help.find(other), std::string::npos) << other << " in\n" << help;
+    }
 }
 
 }  // namespace

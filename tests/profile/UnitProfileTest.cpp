@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ProfileFile.h"
+#include "core/UnitDefinition.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
 #include "support/NamedCases.h"
@@ -180,6 +181,45 @@ TEST(setAllUnitsIncluded, IncludesEveryFileOfTheUnitsFolderWithWeightAndLimitZer
               "[PLANE2;]\r\nBuildMe=0\r\nWeight=0\r\nLimit=0\r\n");
 }
 
+TEST(setAllUnitsIncluded, ResetsTheValuesOfEveryDifficultyToo) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    folder.write("UnitInfo.dat",
+                 "[TANK1;]\r\nWeight=2.5\r\nLimit=default\r\nBuildMe=1\r\nLimitEasy=2\r\n"
+                 "WeightHard=default\r\n");
+    ASSERT_TRUE(setAllUnitsIncluded(folder.app(), true).has_value());
+    // The keys stay (undo puts back bytes as they were), emptied: every difficulty takes 0.
+    EXPECT_EQ(folder.store(),
+              "[TANK1;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=1\r\nLimitEasy=\r\nWeightHard=\r\n");
+}
+
+TEST(UnitProfile, AValueOfOneDifficultyIsStoredOnlyWhereItDiffers) {
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    folder.write("UnitInfo.dat", "[TANK1;]\r\nWeight=20\r\nLimit=5\r\n");
+    ASSERT_TRUE(writeThrough(folder.app(), "TANK1;", "Limit", 5, Difficulty::Easy));  // its own: nothing
+    EXPECT_EQ(folder.store(), "[TANK1;]\r\nWeight=20\r\nLimit=5\r\n");
+    ASSERT_TRUE(writeThrough(folder.app(), "TANK1;", "limit", 2, Difficulty::Easy));
+    ASSERT_TRUE(writeThrough(folder.app(), "TANK1;", "Weight", "default", Difficulty::Hard));
+    ASSERT_TRUE(writeThrough(folder.app(), "TANK1;", "Weight", "0.450"));  // own: every difficulty
+    EXPECT_EQ(folder.store(), "[TANK1;]\r\nWeight=0.45\r\nLimit=5\r\nLimitEasy=2\r\nWeightHard=\r\n");
+    const core::ProfileFile store(folder.app().path(core::kProfileStore));
+    const auto limit = readStoredValue(store, "TANK1;", "Limit");
+    EXPECT_EQ(limit.at(Difficulty::Easy), "2");
+    EXPECT_EQ(limit.at(Difficulty::Hard), "5");
+    EXPECT_TRUE(limit.differs());
+    EXPECT_FALSE(readStoredValue(store, "TANK1;", "Weight").differs());
+
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"Weight", "0,5"}, {"Weight", "-1"}, {"Limit", "2.5"}, {"BuildMe", "default"}, {"Name", "1"}}) {
+        const auto refused = writeThrough(folder.app(), "TANK1;", key, std::string_view(value));
+        ASSERT_FALSE(refused) << key << ' ' << value;
+        EXPECT_EQ(refused.error().kind, ErrorKind::Usage);
+    }
+    EXPECT_EQ(writeThrough(folder.app(), "TANK1;", "BuildMe", 1, Difficulty::Medium).error().kind,
+              ErrorKind::Usage);
+}
+
 TEST(setAllUnitsIncluded, AStoreThatCannotBeWrittenFailsAndKeepsItsContent) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");
@@ -219,6 +259,13 @@ TEST(InfoText, ShowsTenthsTheLimitAndTheUnitName) {
     EXPECT_EQ(formatInfoText(100, 50, "X;"), "\r\nWeight: 10\r\nLimit: 50\r\nX");
     EXPECT_EQ(formatInfoText(37, 5, "TANK1;", ','), "\r\nWeight: 3,7\r\nLimit: 5\r\nTANK1");
     EXPECT_EQ(formatInfoText(3, 1, ""), "\r\nWeight: 0.3\r\nLimit: 1\r\n");
+}
+
+TEST(InfoText, ShowsAStoredWeightExactlyAndNoLineAsTheGamesDefault) {
+    EXPECT_EQ(formatInfoText("2.5", 2, "default", 0, "ABC;"), "\r\nWeight: 0.25\r\nLimit: default\r\nABC");
+    EXPECT_EQ(formatInfoText("0.45", 0, "7", 7, "ABC;", ','), "\r\nWeight: 0,045\r\nLimit: 7\r\nABC");
+    EXPECT_EQ(formatInfoText("default", 0, "much", 0, "ABC;"), "\r\nWeight: default\r\nLimit: 0\r\nABC");
+    EXPECT_EQ(formatInfoText("37", 37, "", 0, "ABC;"), "\r\nWeight: 3.7\r\nLimit: 0\r\nABC");
 }
 
 }  // namespace

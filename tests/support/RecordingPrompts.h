@@ -43,6 +43,13 @@ public:
         answers.pop_front();
         return answer;
     }
+    /// Recorded among the questions, and counted in `cancellable`.
+    Answer questionOrCancel(std::string_view text, std::string_view title) override {
+        ++cancellable;
+        return question(text, title);
+    }
+    /// How many questions offered Cancel beside Yes and No.
+    int cancellable = 0;
     std::string input(std::string_view, std::string_view, std::string_view) override { return {}; }
 };
 

@@ -34,6 +34,13 @@ public:
         questions.push_back({std::string(text), std::string(title)});
         return take(answers, Answer::No);
     }
+    /// Recorded among the questions, and counted in `cancellable`.
+    Answer questionOrCancel(std::string_view text, std::string_view title) override {
+        ++cancellable;
+        return question(text, title);
+    }
+    /// How many questions offered Cancel beside Yes and No.
+    int cancellable = 0;
     std::string input(std::string_view prompt, std::string_view title, std::string_view) override {
         questions.push_back({std::string(prompt), std::string(title)});
         return take(inputs, std::string());

@@ -6,6 +6,8 @@
 // seam says so and the test skips that part with a message.
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 namespace velmora::test {
 
@@ -30,5 +32,22 @@ private:
 
 /// Makes a named pipe (FIFO) at `path`; false where the system has none in its file system.
 bool makeNamedPipe(const std::filesystem::path& path);
+
+/// What a run with a second mount gave: `ran` false when the system could not make one here
+/// (`why` says why); otherwise what the body returned ("" when all was as it should be).
+struct SecondMountRun {
+    bool ran = false;
+    std::string why;
+    std::string result;
+};
+
+/// Runs `body` in a child process in a mount namespace of its own, in which the existing folder
+/// `folder` is also reachable at the existing empty folder `mountPoint` (a bind mount): one
+/// folder under two paths that no link joins, as a second mount of a disk gives. Nothing
+/// outside the child sees the mount. Linux only; where namespaces or mounts are not allowed
+/// (and on Windows) the body does not run. The body's gtest checks do not reach the test: it
+/// returns what went wrong as text.
+SecondMountRun withSecondMount(const std::filesystem::path& folder, const std::filesystem::path& mountPoint,
+                               const std::function<std::string()>& body);
 
 }  // namespace velmora::test

@@ -4,31 +4,43 @@
 #include "core/UnitDefinition.h"
 #include "profile/AiTextReading.h"
 #include "ui/AiOpenDialog.h"
+#include "ui/AiPreviewDialog.h"
 #include "ui/ProgramSettings.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace velmora::test {
 namespace {
 namespace fs = std::filesystem;
 
-// ARMCOM with a stored profile, CORAK without; the text also names a category, an unknown
-// name, a damaged line and a plan section.
+// ARMCOM with a stored profile, CORAK without; the text also gives CORAK limits per difficulty
+// and names a category, an unknown name and a damaged line.
 class AiOpen : public WindowTest {
 protected:
     AiOpen() {
-        folder.addUnit("ARMCOM", "ARM", "COMMANDER");
-        folder.addUnit("CORAK", "CORE", "KBOT");
+        folder.addUnit("ARMCOM.fbi",
+                       withCategories(unitFields("ARMCOM", "ARM", "COMMANDER"), "ARM COMMANDER"));
+        folder.addUnit("CORAK.fbi", withCategories(unitFields("CORAK", "CORE", "KBOT"), "CORE LEVEL1"));
         folder.write("UnitInfo.dat", "[Info]\r\nVersion=2.0\r\n[ARMCOM;]\r\nWeight=10\r\nLimit=7\r\nBuildMe=0\r\n");
-        text = folder.write("ai.txt",
-                            "Weight ARMCOM 2.5\r\nLimit CORAK 3\r\nWeight KBOT 0.2\r\nWeight NOBODY 1\r\n"
-                            "Limit CORAK x\r\nplan easy\r\n");
+        text = folder.write(
+            "ai.txt",
+            "Weight ARMCOM 0.25\r\nWeight KBOT 0.2\r\nWeight NOBODY 1\r\n"
+            "Limit CORAK x\r\nplan easy\r\nLimit CORAK 3\r\nplan medium hard\r\nLimit CORAK 5\r\n");
+    }
+
+    static UnitFields withCategories(UnitFields fields, const std::string& words) {
+        fields.emplace_back("Category", words + ";");
+        return fields;
     }
 
     std::string values(std::string_view unitKey) const {
@@ -60,20 +72,40 @@ TEST_F(AiOpen, TheDialogShowsEachChangeAndWhatIsLeftOut) {
         for (int c = 0; c < dialog.changesTable->columnCount(); ++c) cells << dialog.changesTable->item(r, c)->text();
         return cells.join('|');
     };
-    EXPECT_EQ(row(0), QString::fromUtf8("ARMCOM|1 \u2192 2.5|7 \u2192 7|No \u2192 Yes"));
-    EXPECT_EQ(row(1), QString::fromUtf8("CORAK|none \u2192 0|none \u2192 3|none \u2192 Yes"));
+    // The weight as the text has it, not rounded to a tenth; no limit where the text gives none.
+    EXPECT_EQ(row(0),
+              QString::fromUtf8("ARMCOM|1 \u2192 0.25|7 \u2192 game default|No \u2192 Yes|Weight 0.25"));
+    EXPECT_EQ(row(1),
+              QString::fromUtf8("CORAK|none \u2192 game default|none \u2192 5 (easy: 3)|none \u2192 Yes|"
+                                "Limit easy 3, medium 5, hard 5"));
     EXPECT_TRUE(dialog.summaryLabel->text().startsWith("2 of the 2 cached units named change"));
+    EXPECT_TRUE(dialog.summaryLabel->text().endsWith("are kept per difficulty."))
+        << dialog.summaryLabel->text().toStdString();
     EXPECT_EQ(dialog.notesText->toPlainText(),
-              "Names that are no cached unit (left out):\n  line 4: NOBODY\n\n"
-              "Names of sides and categories (blanket weights, left out):\n  line 3: KBOT\n\n"
-              "Lines that could not be read (left out):\n  line 5: the value is not a whole number: Limit CORAK x\n\n"
-              "Plan sections (left out; only the lines before the first plan are taken):\n  line 6: easy\n");
+              "Names that are no cached unit and no category (the game ignores them):\n  line 2: KBOT\n  "
+              "line 3: NOBODY\n\n"
+              "Lines that could not be read (left out):\n  line 4: the value is not a whole number: Limit "
+              "CORAK x\n");
     EXPECT_TRUE(dialog.applyButton->isEnabled());
 
     ASSERT_TRUE(profile::applyAiTextPlan(folder.app(), *plan));
     ui::AiOpenDialog again(*profile::planAiTextFile(folder.app(), text), "ai.txt");
     EXPECT_EQ(again.changesTable->rowCount(), 0);
     EXPECT_FALSE(again.applyButton->isEnabled());
+}
+
+TEST_F(AiOpen, LinesForWholeCategoriesAreListedApart) {
+    folder.write("ai.txt", "Weight LEVEL1 0.5\r\nWeight CORAK 1\r\nWeight TANK 1\r\n");
+    ui::AiOpenDialog dialog(*profile::planAiTextFile(folder.app(), text), "ai.txt");
+    EXPECT_EQ(
+        dialog.notesText->toPlainText(),
+        "Lines for whole categories (kept in the file, not shown in the grid):\n  line 1: Weight LEVEL1 "
+        "0.5\n\n"
+        "Names that are no cached unit and no category (the game ignores them):\n  line 3: TANK\n\n"
+        "Units whose category line comes first (the game takes the category's value; the grid shows the "
+        "unit's own):\n  line 2: Weight CORAK: line 1 (Weight LEVEL1 0.5) comes first in easy, medium and "
+        "hard, so "
+        "the game takes its value\n");
 }
 
 TEST_F(AiOpen, ApplyStoresTheChangesAndCancelWritesNothing) {
@@ -93,11 +125,44 @@ TEST_F(AiOpen, ApplyStoresTheChangesAndCancelWritesNothing) {
     prompts.fileNames = {QString::fromStdString(text.string())};
     press(&ui::AiOpenDialog::applyButton);
     EXPECT_TRUE(ui::openAiText(nullptr, folder.app(), prompts));
-    EXPECT_EQ(values("ARMCOM;"), "25 7 1");
-    EXPECT_EQ(values("CORAK;"), "0 3 1");
+    EXPECT_EQ(values("ARMCOM;"), "2.5 default 1");
+    EXPECT_EQ(values("CORAK;"), "default 5 1");
+    EXPECT_EQ(stored(folder, "CORAK;", "LimitEasy"), "3");
     EXPECT_TRUE(prompts.messages.empty());
 
     EXPECT_FALSE(ui::openAiText(nullptr, folder.app(), prompts));  // the file choice cancelled
+}
+
+TEST_F(AiOpen, SaveIntoTheTextShowsTheChangeMarkedAndKeepsTheOldFile) {
+    ASSERT_TRUE(profile::applyAiTextPlan(folder.app(), *profile::planAiTextFile(folder.app(), text)));
+    const std::string original = folder.read("ai.txt");
+    start();
+    ASSERT_TRUE(profile::writeThrough(folder.app(), "CORAK;", "Weight", 7));
+    prompts.fileNames = {QString::fromStdString(text.string())};
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<ui::AiPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        shown = true;
+        EXPECT_EQ(preview->windowTitle(), "Save Into AI Text - ai.txt");
+        EXPECT_TRUE(preview->textEdit->isReadOnly());
+        EXPECT_EQ(preview->markedLines(), std::vector<int>{4});  // after the last unit weight
+        EXPECT_EQ(preview->textEdit->document()->findBlockByNumber(3).text(), "Weight CORAK 0.7");
+        ASSERT_EQ(preview->notesList->count(), 1);
+        EXPECT_EQ(preview->notesList->item(0)->text(),
+                  "Saving into the file: 1 line new or changed. New and changed lines are marked.");
+        preview->saveButton->click();
+        EXPECT_FALSE(preview->saveButton->isEnabled());
+        EXPECT_TRUE(preview->statusLine->currentMessage().startsWith("Saved into "));
+        preview->closeButton->click();
+    });
+    window->commands().saveIntoAiText->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(folder.read("ai.txt.bak"), original);
+    std::string expected = original;
+    expected.insert(expected.find("Limit CORAK x"), "Weight CORAK 0.7\r\n");
+    EXPECT_EQ(folder.read("ai.txt"), expected);
 }
 
 TEST_F(AiOpen, AFileThatIsNoTextIsOneMessageAndNoDialog) {

@@ -165,6 +165,58 @@ TEST_F(Editing, AnOpenedAiTextIsOneStepAndTheCellsShowIt) {
     EXPECT_FALSE(grid().cellOf(1)->includeButton->isChecked());
 }
 
+TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {
+    addUnit("TANK1", "ARM", "TANK");
+    addUnit("TANK2", "ARM", "TANK");
+    folder.write("UnitInfo.dat",
+                 "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=2.5\r\nLimit=5\r\nBuildMe=1\r\nLimitEasy=2\r\n"
+                 "[TANK2;]\r\nWeight=default\r\nLimit=3\r\nBuildMe=1\r\n");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    const std::string before = folder.store();
+    const auto cell = [this](int unit) { return grid().cellOf(unit); };
+    // All: the units' own values; a weight as stored, its slider at the nearest tenth; nothing stored.
+    EXPECT_EQ(cell(0)->weightSlider->value(), 2);
+    EXPECT_EQ(cell(0)->infoLabel->text(), "\nWeight: 0.25\nLimit: 5\nTANK1");
+    EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: default\nLimit: 3\nTANK2");
+    EXPECT_EQ(folder.store(), before);
+    EXPECT_EQ(cell(0)->infoLabel->toolTip(),
+              "Differs by difficulty:\neasy: weight 0.25, limit 2\nmedium: weight 0.25, limit 5\n"
+              "hard: weight 0.25, limit 5");
+    EXPECT_EQ(cell(1)->infoLabel->toolTip(),
+              "default: no line in the AI text, so the game uses its own default");
+
+    window->setDifficulty(profile::Difficulty::Easy);
+    EXPECT_EQ(window->difficultyList->currentText(), "Easy");
+    EXPECT_EQ(window->difficulty(), profile::Difficulty::Easy);
+    EXPECT_EQ(cell(0)->limitSlider->value(), 2);
+    EXPECT_EQ(cell(0)->infoLabel->text(), "\nWeight: 0.25\nLimit: 2\nTANK1");
+    cell(0)->limitSlider->setValue(4);
+    cell(1)->weightSlider->setValue(7);
+    window->endMerging();
+    EXPECT_EQ(stored(folder, "TANK1;", "LimitEasy"), "4");
+    EXPECT_EQ(stored(folder, "TANK1;", "Limit"), "5");
+    EXPECT_EQ(stored(folder, "TANK2;", "WeightEasy"), "7");
+    EXPECT_EQ(stored(folder, "TANK2;", "Weight"), "default");
+    EXPECT_TRUE(cell(1)->infoLabel->toolTip().startsWith("Differs by difficulty:"));  // TANK2 differs now
+    cell(0)->limitSlider->setValue(5);             // the unit's own: easy follows it again
+    EXPECT_EQ(stored(folder, "TANK1;", "LimitEasy"), "");
+    EXPECT_EQ(cell(0)->infoLabel->toolTip(), "");
+
+    window->setDifficulty(std::nullopt);
+    EXPECT_EQ(cell(1)->weightSlider->value(), 0);
+    cell(1)->weightSlider->setValue(3);  // All: every difficulty
+    EXPECT_EQ(stored(folder, "TANK2;", "Weight"), "3");
+    EXPECT_EQ(stored(folder, "TANK2;", "WeightEasy"), "");
+    EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: 0.3\nLimit: 3\nTANK2");
+
+    for (int step = 0; step < 4; ++step)
+        undo();
+    EXPECT_EQ(folder.store(), before);
+    EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: default\nLimit: 3\nTANK2");
+}
+
 TEST_F(Editing, TheSearchShowsMatchingUnitsOfEveryCategoryAndIncludeActsOnThem) {
     const char* categories[] = {"KBOT", "TANK", "SHIP"};
     for (int i = 0; i < 5000; ++i) {
@@ -216,13 +268,15 @@ TEST_F(Editing, AChangeOfAMarkedCellIsMadeOnEveryMarkedCellAsOneStep) {
 
     grid().cellOf(0)->weightSlider->setValue(25);
     grid().cellOf(1)->includeButton->click();
+    // Every marked cell, the one without a picture (7) too: marking is how a player sets it.
     for (int i = 0; i < 500; ++i) {
-        const bool changed = i != 3 && i != 7;  // unmarked, and without a picture
+        const bool changed = i != 3;  // unmarked
         EXPECT_EQ(stored(folder, fourDigits(i) + ";", "Weight"), changed ? "25" : "0") << i;
         EXPECT_EQ(stored(folder, fourDigits(i) + ";", "BuildMe"), changed ? "1" : "0") << i;
     }
     EXPECT_EQ(grid().cellOf(2)->weightSlider->value(), 25);
-    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Include This Unit of 498 units");
+    EXPECT_EQ(grid().cellOf(7)->weightSlider->value(), 25);
+    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Include This Unit of 499 units");
     undo();
     undo();
     EXPECT_EQ(folder.store(), shown);

@@ -106,7 +106,8 @@ TEST(LoadUnitsDialog, OpensAtTheCurrentFolderWithItsArchivesListedAndNothingChec
     EXPECT_EQ(dialog.windowTitle(), "Select Files to be Scanned");
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
-    EXPECT_EQ(dialog.size(), QSize(dialogPixels(8040), dialogPixels(5385)));
+    // The form's size, and below it the band of the games found.
+    EXPECT_EQ(dialog.size(), QSize(dialogPixels(8040), dialogPixels(5385 + 1245)));
     EXPECT_EQ(dialog.folder(), QDir::currentPath());
     EXPECT_EQ(dialog.gameFiles.path(), fs::path(QDir::currentPath().toStdString()));
     EXPECT_EQ(dialog.driveList->currentIndex() >= 0, true);
@@ -328,15 +329,17 @@ TEST(LoadUnitsDialog, ExtractOutsideTheTaDirectoryOnlyTellsSo) {
     EXPECT_FALSE(fs::exists(d.app.path() / "units"));
 }
 
-TEST(LoadUnitsDialog, EscapeAndTheWindowCloseDoNothingButCloseDoes) {
-    Dialog d;
-    d.dialog.show();
-    QTest::keyClick(&d.dialog, Qt::Key_Escape);
-    EXPECT_TRUE(d.dialog.isVisible());
-    d.dialog.close();
-    EXPECT_TRUE(d.dialog.isVisible());
-    d.dialog.closeButton->click();
-    EXPECT_FALSE(d.dialog.isVisible());
+TEST(LoadUnitsDialog, EscapeTheWindowsCloseAndCloseCloseIt) {
+    for (const auto& close : std::vector<std::function<void(LoadUnitsDialog&)>>{
+             [](LoadUnitsDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+             [](LoadUnitsDialog& dialog) { dialog.close(); },
+             [](LoadUnitsDialog& dialog) { dialog.closeButton->click(); }}) {
+        Dialog d;
+        d.dialog.show();
+        close(d.dialog);
+        EXPECT_FALSE(d.dialog.isVisible());
+        EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
+    }
 }
 
 TEST(LoadUnitsDialog, DuringARunNeitherCloseNorExtractCanBeUsed) {

@@ -80,7 +80,8 @@ TEST_F(MainWindow, ToolbarsCarryTheirCaptionsAndTooltips) {
     }
     QStringList saveItems;
     for (QAction* action : window->saveAiButton->menu()->actions()) saveItems << action->text();
-    EXPECT_EQ(saveItems, (QStringList{"Export AI Profile", "Import AI Profile", "Open AI Text...", "", "Preview AI"}));
+    EXPECT_EQ(saveItems, (QStringList{"Export AI Profile", "Import AI Profile", "Open AI Text...",
+                                      "Save Into AI Text...", "", "Preview AI"}));
     // The shortcuts a desktop user expects.
     const ui::MainCommands& c = window->commands();
     EXPECT_EQ(c.help->shortcut(), QKeySequence(Qt::Key_F1));
@@ -200,7 +201,8 @@ TEST_F(MainWindow, AllUnitsRebuildsOnTheFirstCategory) {
     const std::string before = folder.store();
     window->commands().includeAll->trigger();
     ASSERT_EQ(prompts.questions.size(), 1U);
-    EXPECT_EQ(prompts.questions[0].text, "This resets the weight and limit of every unit. Continue?");
+    EXPECT_EQ(prompts.questions[0].text, "Include all 3 units? Their weights and limits are set to 0.");
+    EXPECT_EQ(prompts.questions[0].title, "Include All Units");
     EXPECT_EQ(folder.store(), before);
     EXPECT_EQ(unitCount(), "Units: 1");
     EXPECT_EQ(grid().cellOf(0)->frame->title(), "B1 title");
@@ -434,6 +436,10 @@ TEST_F(MainWindow, AnEmptyUnitCacheSaysWhatToDo) {
     EXPECT_NE(grid().hint->text().indexOf(QStringLiteral("Load Units")), -1);
     addUnit("A1", "ARM", "KBOT");
     window->reload();
+    EXPECT_EQ(grid().hint->text(), "Choose a side on the left");
+    pickSide("ARM");
+    EXPECT_EQ(grid().hint->text(), "Choose a category on the left");
+    pickCategory("KBOT");
     EXPECT_FALSE(grid().hint->isVisibleTo(&grid()));
 }
 
@@ -483,11 +489,11 @@ TEST_F(MainWindow, CellsNameTheArchiveOfTheirUnitFileAndThePreviewListsWhatToLoo
     EXPECT_LT(window->sourcesPanel->minimumSizeHint().width(), window->sourcesPanel->sizeHint().width());
     pickSide("CORE");
     pickCategory("TANK");
-    // CORAK, CORCV, CORCV2 in file order; CORAK has no record.
-    EXPECT_EQ(grid().cellOf(0)->frame->toolTip(), "CORAK description");
+    // CORAK, CORCV, CORCV2 in file order; CORAK has no record. CORAK and CORCV2 have no picture.
+    EXPECT_TRUE(grid().cellOf(0)->frame->toolTip().startsWith("CORAK description\nNo picture: "));
     EXPECT_EQ(grid().cellOf(1)->frame->toolTip(),
               "CORCV description\nFrom totala1.hpi, replaced by rev31.gp3");
-    EXPECT_EQ(grid().cellOf(2)->frame->toolTip(), "CORCV description\nFrom x.ufo");
+    EXPECT_TRUE(grid().cellOf(2)->frame->toolTip().startsWith("CORCV description\nFrom x.ufo\nNo picture: "));
 
     QStringList notes;
     QString text;

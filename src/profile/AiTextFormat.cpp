@@ -1,0 +1,750 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "profile/AiTextFormat.h"
+
+#include "core/Text.h"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+namespace velmora::profile {
+namespace {
+
+constexpr std::string_view kNewLine = "\r\n";
+constexpr std::string_view kCreatedBy = "//Created By Velmora 2.0 ";
+constexpr std::string_view kWeightsHeader = "//--->Weights for all units ";
+constexpr std::string_view kLimitsHeader = "//--->Limits for all units ";
+constexpr std::string_view kEveryUnit = "ALL";
+constexpr std::string_view kAnyDifficulty = "any";
+constexpr std::int64_t kLargestValue = std::numeric_limits<std::int32_t>::max();
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Hands each word of `text` to `visit`, words being separated by blanks and tabs (and by ";"
+// with `semicolons`).
+template <class Visit>
+void forEachWord(std::string_view text, bool semicolons, Visit&& visit) {
+    const auto separator = [semicolons](char c) { return isBlank(c) || (semicolons && c == ';'); };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && separator(text[at]))
+            ++at;
+        const std::size_t start = at;
+        while (at < text.size() && !separator(text[at]))
+            ++at;
+        if (at > start) visit(text.substr(start, at - start));
+    }
+}
+
+// The first words of `text`, and how many there are.
+struct Words {
+    std::array<std::string_view, 4> first;
+    std::size_t count = 0;
+};
+
+Words wordsOf(std::string_view text) {
+    Words words;
+    forEachWord(text, false, [&](std::string_view word) {
+        if (words.count < words.first.size()) words.first[words.count] = word;
+        ++words.count;
+    });
+    return words;
+}
+
+// The part of a line that holds words: up to a "#" or a "//".
+std::string_view wordPart(std::string_view line) {
+    const std::size_t hash = line.find('#');
+    const std::size_t slashes = line.find("//");
+    return line.substr(0, std::min(hash, slashes));
+}
+
+// A value that is no number of the kind wanted: why, or empty when its form is right.
+std::string_view valueFormProblem(std::string_view value, bool decimal) {
+    if (value.front() == '-') return "the value is negative";
+    if (value.front() == '+') return "the value has a sign";
+    if (value.find(',') != std::string_view::npos) {
+        return "the value has a decimal comma; the game reads a decimal point (0.25)";
+    }
+    const std::size_t point = value.find('.');
+    if (!decimal && point != std::string_view::npos) return "a limit is a whole number";
+    if (!isPlainDecimal(value)) {
+        return decimal ? "the value is not a decimal number" : "the value is not a whole number";
+    }
+    return {};
+}
+
+// True when the whole part of `value`, shifted `places` to the left (× 10 per place), fits in 32 bits.
+bool fitsIn32Bits(std::string_view value, std::size_t places) {
+    const std::string normal = *normalDecimal(value);
+    const std::size_t point = normal.find('.');
+    std::string whole = normal.substr(0, point);
+    const std::string_view fraction =
+        point == kNone ? std::string_view() : std::string_view(normal).substr(point + 1);
+    for (std::size_t i = 0; i < places; ++i)
+        whole += i < fraction.size() ? fraction[i] : '0';
+    std::int64_t number = 0;
+    for (const char c : whole) {
+        number = number * 10 + (c - '0');
+        if (number > kLargestValue) return false;
+    }
+    return true;
+}
+
+void classify(AiTextLine& line, DifficultySet& section) {
+    const std::string_view part = wordPart(line.text);
+    const Words words = wordsOf(part);
+    if (words.count == 0) return;
+    const std::string_view keyword = words.first[0];
+    line.counts = section;
+    if (core::equalsNoCase(keyword, "plan")) {
+        line.kind = AiLineKind::Plan;
+        DifficultySet named = 0;
+        bool other = words.count == 1;
+        // Every word after "plan", not only the first few.
+        forEachWord(part.substr(static_cast<std::size_t>(keyword.data() - part.data()) + keyword.size()),
+                    false, [&](std::string_view word) {
+                        if (core::equalsNoCase(word, kAnyDifficulty)) {
+                            named = kEveryDifficulty;
+                        } else if (const auto difficulty = difficultyNamed(word)) {
+                            named |= bitOf(*difficulty);
+                        } else {
+                            other = true;
+                        }
+                    });
+        if (other) line.problem = "a plan line names easy, medium, hard or any";
+        section = named;
+        line.counts = named;
+        return;
+    }
+    const bool weight = core::equalsNoCase(keyword, "weight");
+    line.kind = AiLineKind::Damaged;
+    if (!weight && !core::equalsNoCase(keyword, "limit")) {
+        line.problem = "the line is no Weight, Limit or plan line and no comment";
+        return;
+    }
+    if (words.count < 3) {
+        line.problem = words.count == 1 ? "the name and the value are missing" : "the value is missing";
+        return;
+    }
+    if (words.count > 3) {
+        line.problem = "more words follow the value";
+        return;
+    }
+    const std::string_view value = words.first[2];
+    if (const std::string_view problem = valueFormProblem(value, weight); !problem.empty()) {
+        line.problem = problem;
+        return;
+    }
+    if (!fitsIn32Bits(value, weight ? 1 : 0)) {
+        line.problem = "the value is too large";
+        return;
+    }
+    line.kind = weight ? AiLineKind::Weight : AiLineKind::Limit;
+    line.name = words.first[1];
+    line.value = value;
+}
+
+// The words of a Weight or Limit line as the notes name it: "Weight ARM 0.2".
+std::string lineWords(AiKeyword keyword, std::string_view name, std::string_view value) {
+    std::string text(keywordOf(keyword));
+    text += ' ';
+    text += name;
+    text += ' ';
+    text += value;
+    return text;
+}
+
+std::size_t index(AiKeyword keyword) { return static_cast<std::size_t>(keyword); }
+std::size_t index(Difficulty difficulty) { return static_cast<std::size_t>(difficulty); }
+
+// Two values of the same unit and keyword: the same number, or the same text.
+bool sameValue(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    if (!a || !b) return !a && !b;
+    return *a == *b || sameDecimal(*a, *b);
+}
+
+}  // namespace
+
+std::string_view keywordOf(AiKeyword keyword) { return keyword == AiKeyword::Weight ? "Weight" : "Limit"; }
+
+std::string_view difficultyName(Difficulty difficulty) {
+    switch (difficulty) {
+        case Difficulty::Easy:
+            return "easy";
+        case Difficulty::Medium:
+            return "medium";
+        case Difficulty::Hard:
+            return "hard";
+    }
+    return {};
+}
+
+std::optional<Difficulty> difficultyNamed(std::string_view word) {
+    for (const Difficulty difficulty : kDifficulties) {
+        if (core::equalsNoCase(word, difficultyName(difficulty))) return difficulty;
+    }
+    return std::nullopt;
+}
+
+std::string difficultiesText(DifficultySet difficulties) {
+    std::vector<std::string_view> names;
+    for (const Difficulty difficulty : kDifficulties) {
+        if ((difficulties & bitOf(difficulty)) != 0) names.push_back(difficultyName(difficulty));
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+bool isPlainDecimal(std::string_view text) {
+    bool digit = false;
+    bool point = false;
+    for (const char c : text) {
+        if (isDigit(c)) {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+std::optional<std::string> normalDecimal(std::string_view text) {
+    if (!isPlainDecimal(text)) return std::nullopt;
+    const std::size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == kNone ? std::string_view() : text.substr(point + 1);
+    while (!whole.empty() && whole.front() == '0')
+        whole.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    std::string normal = whole.empty() ? std::string("0") : std::string(whole);
+    if (!fraction.empty()) {
+        normal += '.';
+        normal += fraction;
+    }
+    return normal;
+}
+
+bool sameDecimal(std::string_view a, std::string_view b) {
+    const auto x = normalDecimal(a);
+    return x && x == normalDecimal(b);
+}
+
+namespace {
+
+// A plain decimal with its point moved `places` to the right (negative: to the left), without
+// needless zeros.
+std::string shiftDecimal(std::string_view text, int places) {
+    const std::size_t point = text.find('.');
+    std::string digits(text.substr(0, point));
+    const std::size_t wholeDigits = digits.size();
+    if (point != kNone) digits += text.substr(point + 1);
+    auto newPoint = static_cast<std::ptrdiff_t>(wholeDigits) + places;
+    if (newPoint < 0) {
+        digits.insert(0, static_cast<std::size_t>(-newPoint), '0');
+        newPoint = 0;
+    }
+    while (static_cast<std::ptrdiff_t>(digits.size()) < newPoint)
+        digits += '0';
+    digits.insert(static_cast<std::size_t>(newPoint), 1, '.');
+    return *normalDecimal(digits);
+}
+
+}  // namespace
+
+std::optional<std::string> tenthsOfWeight(std::string_view weight) {
+    if (!isPlainDecimal(weight)) return std::nullopt;
+    return shiftDecimal(weight, 1);
+}
+
+std::string weightOfTenths(std::string_view tenths, char decimalSeparator) {
+    if (isPlainDecimal(tenths)) {
+        std::string weight = shiftDecimal(tenths, -1);
+        std::ranges::replace(weight, '.', decimalSeparator);
+        return weight;
+    }
+    return core::formatGeneral(core::parseNumber(tenths).value_or(0.0) * 0.1, decimalSeparator);
+}
+
+// ----- Reading ----------------------------------------------------------------------------------
+
+void scanAiText(std::string_view text, const std::function<void(const AiTextLine&)>& visit) {
+    DifficultySet section = kEveryDifficulty;
+    std::size_t number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        std::size_t next = end;
+        if (end == kNone) {
+            end = text.size();
+            next = end;
+        } else {
+            next = end + 1;
+            if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+        }
+        AiTextLine line;
+        line.number = ++number;
+        line.begin = start;
+        line.end = next;
+        line.text = text.substr(start, end - start);
+        classify(line, section);
+        visit(line);
+        start = next;
+    }
+}
+
+std::string_view lineEndOf(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    if (end == kNone || text[end] == '\n') return end == kNone ? kNewLine : std::string_view("\n");
+    return end + 1 < text.size() && text[end + 1] == '\n' ? kNewLine : std::string_view("\r");
+}
+
+std::vector<std::string> categoryWords(std::string_view category) {
+    std::vector<std::string> words;
+    forEachWord(category, true, [&](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+std::size_t AiTextNames::blanketIndex(std::string_view word) {
+    const auto [at, fresh] = blankets_.try_emplace(core::fold(word), blanketWordCount_);
+    if (fresh) ++blanketWordCount_;
+    return at->second;
+}
+
+std::size_t AiTextNames::addUnit(std::string_view name, std::span<const std::string_view> blanketWords) {
+    const auto [at, fresh] = units_.try_emplace(core::fold(name), unitNames_.size());
+    if (!fresh) return at->second;
+    unitNames_.emplace_back(name);
+    std::vector<std::size_t> covering{blanketIndex(kEveryUnit)};
+    for (const std::string_view word : blanketWords) {
+        if (word.empty()) continue;
+        const std::size_t blanket = blanketIndex(word);
+        if (std::ranges::find(covering, blanket) == covering.end()) covering.push_back(blanket);
+    }
+    blanketsOf_.push_back(std::move(covering));
+    return at->second;
+}
+
+AiTextNames::Found AiTextNames::find(std::string_view name) const {
+    const std::string folded = core::fold(name);
+    if (const auto unit = units_.find(folded); unit != units_.end()) return {Kind::Unit, unit->second};
+    if (const auto blanket = blankets_.find(folded); blanket != blankets_.end())
+        return {Kind::Blanket, blanket->second};
+    return {};
+}
+
+bool AiUnitLines::named() const {
+    for (const auto& keyword : values) {
+        for (const AiLineValue& value : keyword) {
+            if (value.line != 0) return true;
+        }
+    }
+    return false;
+}
+
+void AiNoteList::add(std::string_view kind, std::size_t line, std::string text) {
+    if (notes.size() < kNotesPerKind) {
+        notes.push_back({kind, line, std::move(text)});
+    } else {
+        ++more;
+    }
+}
+
+std::vector<AiTextNote> AiTextMeaning::allNotes() const {
+    std::vector<AiTextNote> all;
+    for (std::size_t kind = 0; kind < notes.size(); ++kind) {
+        all.insert(all.end(), notes[kind].notes.begin(), notes[kind].notes.end());
+        if (notes[kind].more > 0)
+            all.push_back({kNoteKinds[kind], 0, "and " + std::to_string(notes[kind].more) + " more"});
+    }
+    return all;
+}
+
+namespace {
+
+std::size_t noteIndex(std::string_view kind) {
+    return static_cast<std::size_t>(std::ranges::find(kNoteKinds, kind) - kNoteKinds.begin());
+}
+
+// Where a unit's values for one keyword come from so far: the difficulties a line gave, and by
+// which line.
+struct Resolution {
+    DifficultySet done = 0;
+    std::array<std::size_t, kDifficultyCount> byLine{};
+};
+
+// The first blanket line of a word, keyword and difficulty.
+struct BlanketLine {
+    std::size_t line = 0;
+    std::string_view name;
+    std::string_view value;
+};
+
+}  // namespace
+
+AiTextMeaning readAiTextMeaning(std::string_view text, const AiTextNames& names) {
+    AiTextMeaning meaning;
+    meaning.units.resize(names.unitCount());
+    const auto note = [&](std::string_view kind, std::size_t line, auto&& makeText) {
+        AiNoteList& list = meaning.notes[noteIndex(kind)];
+        if (list.notes.size() < kNotesPerKind) {
+            list.add(kind, line, makeText());
+        } else {
+            ++list.more;  // the text of a note left out is never made
+        }
+    };
+    std::vector<std::array<Resolution, kKeywordCount>> resolved(names.unitCount());
+    std::vector<std::array<std::array<BlanketLine, kDifficultyCount>, kKeywordCount>> firstBlanket(
+        names.blanketCount());
+
+    scanAiText(text, [&](const AiTextLine& line) {
+        switch (line.kind) {
+            case AiLineKind::Nothing:
+                return;
+            case AiLineKind::Plan:
+                ++meaning.planLines;
+                if (!line.problem.empty()) {
+                    note(kNoteDamaged, line.number,
+                         [&] { return std::string(line.problem) + ": " + std::string(line.text); });
+                }
+                return;
+            case AiLineKind::Damaged:
+                note(kNoteDamaged, line.number,
+                     [&] { return std::string(line.problem) + ": " + std::string(line.text); });
+                return;
+            case AiLineKind::Weight:
+            case AiLineKind::Limit:
+                break;
+        }
+        const AiKeyword keyword = line.keyword();
+        const std::size_t k = index(keyword);
+        const AiTextNames::Found found = names.find(line.name);
+        if (found.kind == AiTextNames::Kind::Nothing) {
+            note(kNoteUnknown, line.number, [&] { return std::string(line.name); });
+            return;
+        }
+        if (found.kind == AiTextNames::Kind::Blanket) {
+            for (const Difficulty d : kDifficulties) {
+                BlanketLine& first = firstBlanket[found.index][k][index(d)];
+                if ((line.counts & bitOf(d)) != 0 && first.line == 0)
+                    first = {line.number, line.name, line.value};
+            }
+            note(kNoteBlanket, line.number, [&] {
+                std::string words = lineWords(keyword, line.name, line.value);
+                if (line.counts != kEveryDifficulty) {
+                    words += line.counts == 0 ? " (in no difficulty)"
+                                              : " (in " + difficultiesText(line.counts) + ")";
+                }
+                return words;
+            });
+            return;
+        }
+        const std::size_t unit = found.index;
+        Resolution& resolution = resolved[unit][k];
+        const auto newly = static_cast<DifficultySet>(line.counts & ~resolution.done);
+        if (newly == 0) {
+            if (line.counts == 0) return;  // a section of no difficulty: the plan line is noted
+            const auto earlier = std::ranges::find_if(
+                kDifficulties, [&](Difficulty d) { return (line.counts & bitOf(d)) != 0; });
+            note(kNoteOverruled, line.number, [&] {
+                return std::string(keywordOf(keyword)) + ' ' + std::string(line.name) + ", after line " +
+                       std::to_string(resolution.byLine[index(*earlier)]);
+            });
+            return;
+        }
+        DifficultySet shadowed = 0;
+        const BlanketLine* earliest = nullptr;
+        for (const Difficulty d : kDifficulties) {
+            if ((newly & bitOf(d)) == 0) continue;
+            meaning.units[unit].values[k][index(d)] = {std::string(line.value), line.number};
+            resolution.byLine[index(d)] = line.number;
+            for (const std::size_t blanket : names.blanketsOf(unit)) {
+                const BlanketLine& first = firstBlanket[blanket][k][index(d)];
+                if (first.line == 0) continue;
+                shadowed |= bitOf(d);
+                if (earliest == nullptr || first.line < earliest->line) earliest = &first;
+            }
+        }
+        resolution.done |= newly;
+        if (earliest != nullptr) {
+            note(kNoteBlanketFirst, line.number, [&] {
+                return std::string(keywordOf(keyword)) + ' ' + std::string(line.name) + ": line " +
+                       std::to_string(earliest->line) + " (" +
+                       lineWords(keyword, earliest->name, earliest->value) + ") comes first in " +
+                       difficultiesText(shadowed) + ", so the game takes its value";
+            });
+        }
+    });
+    return meaning;
+}
+
+// ----- Writing ----------------------------------------------------------------------------------
+
+bool AiUnitValues::differs(AiKeyword keyword) const {
+    const auto& of = values[index(keyword)];
+    return !sameValue(of[0], of[1]) || !sameValue(of[0], of[2]);
+}
+
+namespace {
+
+void appendLine(std::string& text, AiKeyword keyword, std::string_view name, std::string_view value,
+                std::string_view lineEnd) {
+    text += keywordOf(keyword);
+    text += ' ';
+    text += name;
+    text += ' ';
+    text += value;
+    text += lineEnd;
+}
+
+}  // namespace
+
+std::string writeAiText(std::span<const AiTextUnit> units) {
+    std::array<std::string, kKeywordCount> lines;
+    bool perDifficulty = false;
+    for (const AiTextUnit& unit : units) {
+        for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+            if (unit.values.differs(keyword)) {
+                perDifficulty = true;
+            } else if (const auto& value = unit.values.at(keyword, Difficulty::Easy)) {
+                appendLine(lines[index(keyword)], keyword, unit.name, *value, kNewLine);
+            }
+        }
+    }
+    std::string text;
+    text.reserve(lines[0].size() + lines[1].size() + 128);
+    text.append(kCreatedBy).append(kNewLine).append(kNewLine);
+    text.append(kWeightsHeader).append(kNewLine).append(kNewLine);
+    text += lines[index(AiKeyword::Weight)];
+    text.append(kNewLine).append(kNewLine);
+    text.append(kLimitsHeader).append(kNewLine).append(kNewLine);
+    text += lines[index(AiKeyword::Limit)];
+    if (!perDifficulty) return text;
+    for (const Difficulty difficulty : kDifficulties) {
+        text.append(kNewLine).append("plan ").append(difficultyName(difficulty)).append(kNewLine);
+        for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+            for (const AiTextUnit& unit : units) {
+                if (!unit.values.differs(keyword)) continue;
+                if (const auto& value = unit.values.at(keyword, difficulty)) {
+                    appendLine(text, keyword, unit.name, *value, kNewLine);
+                }
+            }
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// A section of a text as the merge sees it; the first one is the part before the first plan line.
+struct MergeSection {
+    DifficultySet counts = kEveryDifficulty;
+    std::size_t afterPlanLine = 0;
+    std::size_t afterLastWords = kNone;  // after its last line that is not blank
+    std::size_t afterLastLine = kNone;   // after its last Weight or Limit line
+    std::array<std::size_t, kKeywordCount> firstBlanket = {kNone, kNone};
+    std::array<std::size_t, kKeywordCount> afterLastOfKeyword = {kNone, kNone};
+
+    // Where a new line of `keyword` goes: before the first blanket line of that keyword, else after
+    // the last line of that keyword, else after the last Weight or Limit line, else after the plan
+    // line (before the first plan: after the last line that is not blank).
+    [[nodiscard]] std::size_t insertionPoint(AiKeyword keyword) const {
+        const std::size_t k = index(keyword);
+        if (firstBlanket[k] != kNone) return firstBlanket[k];
+        if (afterLastOfKeyword[k] != kNone) return afterLastOfKeyword[k];
+        if (afterLastLine != kNone) return afterLastLine;
+        if (afterPlanLine == 0 && afterLastWords != kNone) return afterLastWords;
+        return afterPlanLine;
+    }
+};
+
+// A line of an included unit.
+struct MergeLine {
+    std::size_t number = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t valueBegin = 0;
+    std::string_view value;
+    std::string_view text;
+    DifficultySet counts = 0;
+};
+
+// One change of the text: the bytes [begin, end) become `insert`.
+struct MergeEdit {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int rank = 0;  // at one offset: lines added (0) before a line changed or taken out (1)
+    AiKeyword keyword = AiKeyword::Weight;
+    std::size_t unit = 0;
+    std::string insert;
+    std::size_t changedLines = 0;  // lines of `insert` that count as changed
+};
+
+// The value of a unit for a keyword and difficulty as the merge may write it: a plain decimal,
+// whole for a limit.
+std::optional<std::string> writable(const AiUnitValues& values, AiKeyword keyword, Difficulty difficulty) {
+    const auto& value = values.at(keyword, difficulty);
+    if (!value || !isPlainDecimal(*value)) return std::nullopt;
+    if (keyword == AiKeyword::Limit && value->find('.') != std::string::npos) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
+                            std::span<const std::optional<AiUnitValues>> units) {
+    const std::string_view lineEnd = lineEndOf(text);
+    std::vector<MergeSection> sections(1);
+    std::vector<std::array<std::vector<MergeLine>, kKeywordCount>> unitLines(names.unitCount());
+    scanAiText(text, [&](const AiTextLine& line) {
+        if (line.kind == AiLineKind::Plan) {
+            sections.push_back({line.counts, line.end, kNone, kNone, {kNone, kNone}, {kNone, kNone}});
+            return;
+        }
+        MergeSection& section = sections.back();
+        if (!core::trimBlanks(line.text).empty()) section.afterLastWords = line.end;
+        if (line.kind != AiLineKind::Weight && line.kind != AiLineKind::Limit) return;
+        const std::size_t k = index(line.keyword());
+        section.afterLastLine = line.end;
+        const AiTextNames::Found found = names.find(line.name);
+        if (found.kind == AiTextNames::Kind::Blanket) {
+            if (section.firstBlanket[k] == kNone) section.firstBlanket[k] = line.begin;
+            return;
+        }
+        section.afterLastOfKeyword[k] = line.end;
+        if (found.kind != AiTextNames::Kind::Unit || found.index >= units.size() || !units[found.index])
+            return;
+        const auto valueBegin = static_cast<std::size_t>(line.value.data() - text.data());
+        unitLines[found.index][k].push_back(
+            {line.number, line.begin, line.end, valueBegin, line.value, line.text, line.counts});
+    });
+
+    AiTextMerge merge;
+    std::vector<MergeEdit> edits;
+    std::array<std::string, kDifficultyCount> newSections;  // lines for sections added at the end
+    const std::size_t unitCount = std::min(units.size(), names.unitCount());
+    for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+        const std::size_t k = index(keyword);
+        for (std::size_t unit = 0; unit < unitCount; ++unit) {
+            if (!units[unit]) continue;
+            std::array<std::optional<std::string>, kDifficultyCount> wanted;
+            for (const Difficulty d : kDifficulties)
+                wanted[index(d)] = writable(*units[unit], keyword, d);
+            // The one value `difficulties` all want; nullopt when they differ or one wants none.
+            const auto common = [&](DifficultySet difficulties) -> std::optional<std::string> {
+                std::optional<std::string> value;
+                for (const Difficulty d : kDifficulties) {
+                    if ((difficulties & bitOf(d)) == 0) continue;
+                    const auto& want = wanted[index(d)];
+                    if (!want || (value && !sameDecimal(*value, *want))) return std::nullopt;
+                    if (!value) value = want;
+                }
+                return value;
+            };
+            DifficultySet open = kEveryDifficulty;
+            for (const MergeLine& line : unitLines[unit][k]) {
+                const auto counted = static_cast<DifficultySet>(line.counts & open);
+                if (counted == 0) continue;  // overruled, or counts nowhere: the line stays
+                bool noValue = true;
+                for (const Difficulty d : kDifficulties) {
+                    if ((counted & bitOf(d)) != 0 && wanted[index(d)]) noValue = false;
+                }
+                if (noValue) {
+                    open &= static_cast<DifficultySet>(~counted);  // nothing of the program's: the line stays
+                    continue;
+                }
+                if (const auto value = common(counted)) {
+                    open &= static_cast<DifficultySet>(~counted);
+                    if (!sameDecimal(line.value, *value)) {
+                        edits.push_back({line.valueBegin, line.valueBegin + line.value.size(), 1, keyword,
+                                         unit, *value, 1});
+                    }
+                    continue;
+                }
+                // One line cannot carry values that differ by difficulty.
+                edits.push_back({line.begin, line.end, 1, keyword, unit, {}, 0});
+                merge.removedLines.push_back({"removed", line.number, std::string(line.text)});
+            }
+            DifficultySet missing = 0;
+            for (const Difficulty d : kDifficulties) {
+                if ((open & bitOf(d)) != 0 && wanted[index(d)]) missing |= bitOf(d);
+            }
+            for (const MergeSection& section : sections) {
+                if (missing == 0) break;
+                if (section.counts == 0 || (section.counts & ~missing) != 0) continue;
+                const auto value = common(section.counts);
+                if (!value) continue;
+                std::string line;
+                appendLine(line, keyword, names.unitName(unit), *value, lineEnd);
+                const std::size_t at = section.insertionPoint(keyword);
+                edits.push_back({at, at, 0, keyword, unit, std::move(line), 1});
+                missing &= static_cast<DifficultySet>(~section.counts);
+            }
+            for (const Difficulty d : kDifficulties) {
+                if ((missing & bitOf(d)) != 0) {
+                    appendLine(newSections[index(d)], keyword, names.unitName(unit), *wanted[index(d)],
+                               lineEnd);
+                }
+            }
+        }
+    }
+    for (const Difficulty d : kDifficulties) {
+        std::string& lines = newSections[index(d)];
+        if (lines.empty()) continue;
+        const auto count = static_cast<std::size_t>(std::ranges::count(lines, lineEnd.back()));
+        std::string section;
+        section.append(lineEnd).append("plan ").append(difficultyName(d)).append(lineEnd).append(lines);
+        // Its empty line and plan line are new too.
+        edits.push_back(
+            {text.size(), text.size(), 2, AiKeyword::Limit, unitCount, std::move(section), count + 2});
+    }
+    std::ranges::stable_sort(edits, {}, [](const MergeEdit& edit) {
+        return std::tuple(edit.begin, edit.rank, edit.keyword, edit.unit);
+    });
+
+    // The new text, and where each changed line starts in it.
+    std::string& out = merge.text;
+    out.reserve(text.size() + edits.size() * 32);
+    std::vector<std::pair<std::size_t, std::size_t>> changedAt;  // offset in out, lines
+    std::size_t at = 0;
+    for (const MergeEdit& edit : edits) {
+        out.append(text.substr(at, edit.begin - at));
+        // A line added after a last line without a line end starts a line of its own.
+        if (edit.rank != 1 && edit.begin == text.size() && !out.empty() && out.back() != '\n' &&
+            out.back() != '\r') {
+            out += lineEnd;
+        }
+        if (edit.changedLines > 0) changedAt.emplace_back(out.size(), edit.changedLines);
+        out += edit.insert;
+        at = edit.end;
+    }
+    out.append(text.substr(at));
+
+    std::size_t lineNumber = 1;
+    std::size_t scanned = 0;
+    for (const auto& [offset, count] : changedAt) {
+        for (; scanned < offset; ++scanned) {
+            if (out[scanned] == '\n' ||
+                (out[scanned] == '\r' && (scanned + 1 >= out.size() || out[scanned + 1] != '\n'))) {
+                ++lineNumber;
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            merge.changedLines.push_back(lineNumber + i);
+    }
+    std::ranges::sort(merge.changedLines);
+    merge.changedLines.erase(std::unique(merge.changedLines.begin(), merge.changedLines.end()),
+                             merge.changedLines.end());
+    std::ranges::sort(merge.removedLines, {}, &AiTextNote::line);
+    return merge;
+}
+
+}  // namespace velmora::profile
