@@ -27,7 +27,9 @@ qt_mingw_prefix() {
 # What the build is made of: qtbase's Core, Gui, Widgets and Test, the windows and offscreen
 # platform plugins and the Windows styles; no OpenGL, network, SQL, D-Bus, printing, concurrent,
 # XML, examples or tests. zlib, libpng, FreeType, HarfBuzz and PCRE2 are qtbase's own copies.
-# Debian's source leaves out src/3rdparty/wintab, so tablet input is off.
+# Debian's source leaves out src/3rdparty/wintab, so tablet input is off. Without OpenGL the
+# choice of an OpenGL library at run time (dynamicgl) must be off too, or the windows plugin
+# does not compile.
 qt_mingw_options=(
   -DCMAKE_BUILD_TYPE=Release
   -DQT_HOST_PATH=/usr
@@ -36,6 +38,7 @@ qt_mingw_options=(
   -DQT_BUILD_EXAMPLES=OFF
   -DQT_BUILD_TESTS=OFF
   -DFEATURE_opengl=OFF
+  -DFEATURE_dynamicgl=OFF
   -DFEATURE_network=OFF
   -DFEATURE_sql=OFF
   -DFEATURE_dbus=OFF
