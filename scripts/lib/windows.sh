@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by scripts/test and scripts/package-windows (sourced, not run): the Windows cross build
-# with MinGW-w64 and Wine to run what it makes.
+# with MinGW-w64 and Wine to run what it makes; Qt for Windows in scripts/lib/qt-mingw.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/qt-mingw.sh"
 
 # Installs what is missing (scripts/deps windows) and prepares a Wine prefix of our own in
 # build/wine-prefix: 64-bit, quiet (WINEDEBUG=-all), no display needed, and no prompt to install
@@ -35,7 +36,8 @@ windows_build() {
 #                  .exe; libgcc and libstdc++ come under the GCC Runtime Library Exception,
 #                  which asks for no notice
 #   zlib           zlib, linked into velmora-cli and velmora-make-demo
-# A zip that ships more (Qt's DLLs beside velmora.exe) adds its component to the case below.
+#   qt             Qt's DLLs and plugins beside velmora.exe (LGPL-3): where their source is, and
+#                  the notices and licence texts qt_mingw_add_notices kept in the Qt cache ($qt)
 windows_notices() {
   local out=$1
   shift
@@ -52,6 +54,8 @@ windows_notices() {
           windows_notice "MinGW-w64 runtime and winpthreads" /usr/share/doc/mingw-w64-common/copyright ;;
         zlib)
           windows_notice "zlib" /usr/share/doc/libz-mingw-w64/copyright ;;
+        qt)
+          windows_qt_notice ;;
         *)
           echo "windows_notices: no notice is known for $component" >&2
           return 1 ;;
@@ -62,7 +66,32 @@ windows_notices() {
 
 # windows_notice TITLE FILE: one part of windows_notices.
 windows_notice() {
-  [ -f "$2" ] || { echo "windows_notices: $2 is missing (its package is not installed)" >&2; return 1; }
-  printf '\n\n==== %s ====\n(the copyright file of its Debian package, %s)\n\n' "$1" "$2"
+  [ -f "$2" ] || { echo "windows_notices: $2 is missing" >&2; return 1; }
+  printf '\n\n==== %s ====\n(%s)\n\n' "$1" "$2"
   cat "$2"
+}
+
+# The Qt part of windows_notices, from the Qt cache $qt.
+windows_qt_notice() {
+  local debian qt_version
+  debian=$(sed -n 's/^qt6-base //p' "$qt/licenses/source.txt")
+  qt_version=${debian%%+*}
+  cat <<TEXT
+
+
+==== Qt ====
+
+The Qt libraries and plugins beside velmora.exe (Qt6*.dll and the DLLs in platforms\\ and
+styles\\) are Qt $qt_version, Copyright (C) The Qt Company Ltd. and other contributors, used
+under the GNU Lesser General Public License version 3 (below; it adds to the GNU General
+Public License version 3, LICENSE.txt). They are built from Debian's source package qt6-base,
+version $debian, as it is, with MinGW-w64; the options of that build are in Velmora's source
+(scripts/lib/qt-mingw.sh). Debian's archive keeps that source: on Debian,
+"apt-get source qt6-base=$debian" fetches it. velmora.exe loads Qt from its own folder: a Qt
+$qt_version built by you in place of these DLLs works as well. The libraries Qt holds inside
+(zlib, libpng, FreeType, HarfBuzz, PCRE2, double-conversion, md4c and others) and their
+licences follow the LGPL, in the copyright file of Debian's qt6-base.
+TEXT
+  windows_notice "GNU Lesser General Public License version 3 (Qt)" "$qt/licenses/LGPL-3.0-only.txt"
+  windows_notice "Qt and the libraries it holds" "$qt/licenses/qt6-base-copyright.txt"
 }

@@ -2,10 +2,12 @@
 #include "app/ProgramOutput.h"
 #include "app/Usage.h"
 #include "core/AppFolderChoice.h"
+#include "platform/Process.h"
 #include "ui/UiPrompts.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QList>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -45,11 +47,13 @@ void startupMessage(QtMsgType type, const QMessageLogContext&, const QString& te
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --help and --version answer on standard output before any window (or display) is needed.
+    // --help and --version answer on standard output before any window (or display) is needed;
+    // on Windows in the command prompt that started the program.
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
         const bool help = argument == "--help" || argument == "-h";
         if (help || argument == "--version") {
+            velmora::platform::useParentConsole();
             velmora::app::ProgramStream out(velmora::app::descriptorSink(1));
             velmora::app::ProgramStream err(velmora::app::descriptorSink(2));
             if (help) {
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
             }
             return velmora::app::finishProgram("velmora", out, err, 0);
         }
+        return 0;
     }
 
     const QtMessageHandler usual = qInstallMessageHandler(startupMessage);
@@ -85,10 +90,14 @@ int main(int argc, char** argv) {
 
     // The executable's folder, or the per-user data folder for an installed copy or one that
     // cannot write beside itself; a file named "portable" beside the executable keeps its folder.
+    // Both in the system's own spelling ("C:\Games\Velmora"), as messages show the paths made
+    // from them.
+    const auto systemPath = [](const QString& path) {
+        return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
+    };
     const auto appFolder = velmora::core::chooseApplicationFolder(
-        std::filesystem::path(QApplication::applicationDirPath().toStdU16String()),
-        std::filesystem::path(
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdU16String()));
+        systemPath(QApplication::applicationDirPath()),
+        systemPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     if (!appFolder) {
         QMessageBox::critical(nullptr, QStringLiteral("Velmora"),
                               QStringLiteral("Velmora cannot find a folder for its files.\n\n") +

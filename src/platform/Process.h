@@ -44,4 +44,11 @@ std::optional<std::string> environment(const std::string& name);
 /// Sets (or, with nullopt, removes) an environment variable of this process.
 void setEnvironment(const std::string& name, const std::optional<std::string>& value);
 
+/// Lets a window program answer on the command prompt it was started from. On Windows such a
+/// program has no console, and its standard output leads nowhere unless it was redirected: then
+/// this joins the console of the program that started it and writes standard output and error
+/// there (descriptors 1 and 2 and the standard handles). Redirected output, and every POSIX
+/// system, stay as they are.
+void useParentConsole();
+
 }  // namespace velmora::platform

@@ -83,4 +83,6 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
     }
 }
 
+void useParentConsole() {}
+
 }  // namespace velmora::platform

@@ -4,8 +4,12 @@
 #include "platform/Paths.h"
 #include "platform/WindowsErrors.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace velmora::platform {
 
@@ -93,6 +97,24 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
     // An empty value removes the variable, as the C runtime has it. Set wide, as environment()
     // reads it.
     ::_wputenv_s(textPath(name).c_str(), value ? textPath(*value).c_str() : L"");
+}
+
+void useParentConsole() {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output != nullptr && output != INVALID_HANDLE_VALUE) return;
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    for (const auto& [fd, which] : {std::pair{1, STD_OUTPUT_HANDLE}, std::pair{2, STD_ERROR_HANDLE}}) {
+        const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console == INVALID_HANDLE_VALUE) return;
+        ::SetStdHandle(which, console);
+        const int opened = ::_open_osfhandle(reinterpret_cast<intptr_t>(console), _O_WRONLY | _O_BINARY);
+        if (opened < 0) return;
+        if (opened != fd) {
+            ::_dup2(opened, fd);
+            ::_close(opened);
+        }
+    }
 }
 
 }  // namespace velmora::platform

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LoadUnitsDialog.h"
 
+#include "platform/Paths.h"
+#include "ui/ElidedLabel.h"
 #include "ui/GameFolders.h"
 #include "ui/Icons.h"
 #include "ui/ProgramSettings.h"
-#include "ui/ElidedLabel.h"
 #include "ui/Text8.h"
 #include "ui/Twips.h"
 
@@ -71,8 +72,19 @@ QIcon toolPicture(const QString& key) {
     return toolIcon(ToolIcon::Refresh);
 }
 
-QString fromFileName(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
-std::string toFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+// Names as the program's 8-bit path text: the system's bytes on POSIX systems, UTF-8 on Windows
+// (where a windows-1252 name of an archive is taken as such), not the user's code page.
+QString fromFileName(const std::string& name) {
+    if constexpr (platform::kWindows) return QString::fromStdString(platform::systemText(name));
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+std::string toFileName(const QString& name) {
+    if constexpr (platform::kWindows) return name.toStdString();
+    return QFile::encodeName(name).toStdString();
+}
+
+// A folder as the player reads it: with the system's own separators ("C:\Games").
+std::string shownFolder(const QString& folder) { return to8bit(QDir::toNativeSeparators(folder)); }
 
 // The folder and its parents, the root first.
 QStringList foldersDownTo(const QString& folder) {
@@ -295,7 +307,7 @@ void LoadUnitsDialog::fillDriveList() {
     roots.removeDuplicates();
     std::sort(roots.begin(), roots.end());
     for (const QString& root : roots)
-        driveList->addItem(root, root);
+        driveList->addItem(QDir::toNativeSeparators(root), root);
 }
 
 void LoadUnitsDialog::selectDriveOf(const QString& folder) {
@@ -303,7 +315,7 @@ void LoadUnitsDialog::selectDriveOf(const QString& folder) {
     const QString root = QStorageInfo(folder).rootPath();
     int index = driveList->findData(root);
     if (index < 0 && !root.isEmpty()) {
-        driveList->addItem(root, root);
+        driveList->addItem(QDir::toNativeSeparators(root), root);
         index = driveList->count() - 1;
     }
     driveList->setCurrentIndex(index);
@@ -317,7 +329,8 @@ void LoadUnitsDialog::fillFolderList() {
     const QStringList chain = foldersDownTo(folder_);
     int depth = 0;
     for (const QString& folder : chain) {
-        const QString name = QDir(folder).isRoot() ? folder : QFileInfo(folder).fileName();
+        const QString name =
+            QDir(folder).isRoot() ? QDir::toNativeSeparators(folder) : QFileInfo(folder).fileName();
         auto* item = new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + name, folderList);
         item->setData(Qt::UserRole, folder);
         ++depth;
@@ -345,14 +358,14 @@ void LoadUnitsDialog::onFolderActivated(QListWidgetItem* item) {
     const QString folder = item->data(Qt::UserRole).toString();
     if (folder == folder_) return;
     if (!openFolder(folder)) {
-        prompts_.message(to8bit(folder) + " cannot be read.", "Select TA Directory");
+        prompts_.message(shownFolder(folder) + " cannot be read.", "Select TA Directory");
     }
 }
 
 void LoadUnitsDialog::onDriveChosen() {
     const QString root = driveList->currentData().toString();
     if (openFolder(root)) return;
-    prompts_.message("The drive " + to8bit(root) + " cannot be read.", "Select TA Directory");
+    prompts_.message("The drive " + shownFolder(root) + " cannot be read.", "Select TA Directory");
     selectDriveOf(folder_);
 }
 
@@ -440,8 +453,8 @@ void LoadUnitsDialog::runExtraction() {
     // "Save AI" opens in this game's "ai" folder from now on.
     ProgramSettings::save(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, folder_);
     if (!outcome.processed && !outcome.writeFailure) {
-        prompts_.message("No archive was extracted: with the options chosen, none was found in " + to8bit(folder_) +
-                             ".",
+        prompts_.message("No archive was extracted: with the options chosen, none was found in " +
+                             shownFolder(folder_) + ".",
                          extract::kRestartTitle);
         return;
     }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/AppFolderChoice.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,9 @@ namespace velmora::ui {
 namespace {
 
 // velmora keeps its files in Qt's AppDataLocation when its own folder cannot be written, and
-// velmora-cli finds that folder without Qt: both must name the same folder.
+// velmora-cli finds that folder without Qt: both must name the same folder. On POSIX systems both
+// follow XDG_DATA_HOME, pointed here at a folder of the test's own; on Windows both name the
+// user's roaming application data folder, %APPDATA%.
 TEST(AppDataFolder, QtAndTheCommandLineCompanionNameTheSameFolder) {
     test::TempFolder temp;
     const QString oldName = QCoreApplication::applicationName();
@@ -26,7 +30,7 @@ TEST(AppDataFolder, QtAndTheCommandLineCompanionNameTheSameFolder) {
     QCoreApplication::setApplicationName(QString::fromUtf8(
         core::kApplicationName.data(), static_cast<qsizetype>(core::kApplicationName.size())));
     QStandardPaths::setTestModeEnabled(false);
-    ::setenv("XDG_DATA_HOME", temp.path().c_str(), 1);
+    if constexpr (!platform::kWindows) platform::setEnvironment("XDG_DATA_HOME", temp.path().string());
 
     const std::filesystem::path qt =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
@@ -34,14 +38,10 @@ TEST(AppDataFolder, QtAndTheCommandLineCompanionNameTheSameFolder) {
 
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName(oldName);
-    if (oldDataHome) {
-        ::setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
-    } else {
-        ::unsetenv("XDG_DATA_HOME");
-    }
+    if constexpr (!platform::kWindows) platform::setEnvironment("XDG_DATA_HOME", oldDataHome);
 
     EXPECT_EQ(qt, companion);
-    EXPECT_EQ(companion, temp.path() / "TA Velmora 2.0");
+    EXPECT_EQ(companion, (platform::kWindows ? platform::userDataBase() : temp.path()) / "TA Velmora 2.0");
 }
 
 }  // namespace

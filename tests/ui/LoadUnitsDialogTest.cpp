@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LoadUnitsDialog.h"
 
+#include "platform/Paths.h"
 #include "support/HpiWriter.h"
 #include "support/NamedCases.h"
 #include "support/ScriptedPrompts.h"
@@ -247,8 +248,10 @@ TEST(LoadUnitsDialog, ADriveThatCannotBeReadLeavesTheFolder) {
     d.dialog.driveList->addItem("/velmora-no-such-drive", "/velmora-no-such-drive");
     d.dialog.driveList->setCurrentIndex(d.dialog.driveList->count() - 1);
     d.dialog.onDriveChosen();
-    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{
-                                    "Select TA Directory|The drive /velmora-no-such-drive cannot be read."});
+    EXPECT_EQ(shown(d.prompts),
+              std::vector<std::string>{"Select TA Directory|The drive " +
+                                       fs::path("/velmora-no-such-drive").make_preferred().string() +
+                                       " cannot be read."});
     EXPECT_EQ(d.dialog.folder(), qt(d.ta.path()));
     EXPECT_EQ(d.dialog.driveList->currentIndex(), before);
     EXPECT_EQ(d.listed(), std::vector<QString>{"a.hpi"});
@@ -256,6 +259,48 @@ TEST(LoadUnitsDialog, ADriveThatCannotBeReadLeavesTheFolder) {
     // A readable drive: folderList moves to its root.
     d.dialog.onDriveChosen();
     EXPECT_EQ(d.dialog.folder(), d.dialog.driveList->currentData().toString());
+}
+
+TEST(LoadUnitsDialog, FoldersAndDrivesShowWithTheSystemsSeparators) {
+    Dialog d;
+    d.ta.write("games/a.hpi", "");
+    d.ta.write("games/gone/b.hpi", "");
+    ASSERT_TRUE(d.dialog.openFolder(qt(d.ta.path() / "games")));
+    // "C:\Games" on Windows, "/home/games" elsewhere: never the other system's separator.
+    const QChar foreign = platform::kWindows ? QLatin1Char('/') : QLatin1Char('\\');
+    for (int row = 0; row < d.dialog.folderList->count(); ++row)
+        EXPECT_FALSE(d.dialog.folderList->item(row)->text().contains(foreign)) << row;
+    for (int row = 0; row < d.dialog.driveList->count(); ++row)
+        EXPECT_FALSE(d.dialog.driveList->itemText(row).contains(foreign)) << row;
+
+    // A folder that went away since the list was made: the message names it as the system does.
+    const auto gone = d.dialog.folderList->findItems("gone", Qt::MatchEndsWith);
+    ASSERT_EQ(gone.size(), 1);
+    fs::remove_all(d.ta.path() / "games" / "gone");
+    emit d.dialog.folderList->itemActivated(gone.front());
+    EXPECT_EQ(shown(d.prompts),
+              std::vector<std::string>{"Select TA Directory|" + (d.ta.path() / "games" / "gone").string() +
+                                       " cannot be read."});
+}
+
+TEST(LoadUnitsDialog, AGameFolderNamedInAnyLettersListsItsArchivesAndExtracts) {
+    // "é" is a windows-1252 letter, "Ł" and "ź" are not: the names reach the file system whole,
+    // not through the user's code page.
+    const QString name = QStringLiteral("Jeux \u00e9 \u0141\u00f3d\u017a");
+    const fs::path relative(name.toStdU16String());
+    Dialog d;
+    d.ta.write(relative / "TOTALA.EXE", "game");
+    d.ta.write(relative / "totala1.hpi", HpiWriter().addFile("units\\A.FBI", "a").build());
+    ASSERT_TRUE(d.dialog.openFolder(qt(d.ta.path()) + QLatin1Char('/') + name));
+    EXPECT_EQ(d.dialog.gameFiles.path(), d.ta.path() / relative);
+    EXPECT_EQ(d.listed(), (std::vector<QString>{"totala1.hpi"}));
+    EXPECT_TRUE(d.dialog.folderList->currentItem()->text().endsWith(name));
+
+    d.dialog.originalBox->setChecked(true);
+    d.dialog.show();
+    d.dialog.extractButton->click();
+    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(readBytes(d.app.path() / "units" / "A.FBI"), "a");
 }
 
 TEST(LoadUnitsDialog, AdvancedUncoversTheArchiveList) {
