@@ -144,6 +144,16 @@ qt_mingw_build() {
   debian=$(qt_mingw_debian_version)
   [ -n "$debian" ] || { echo "deps: qt6-base-dev-tools is not installed" >&2; return 1; }
   qt_mingw_ready && return 0
+  # One build at a time: a second run (package-windows while deps builds) waits for the first
+  # and then finds Qt ready, instead of clearing the folders under it.
+  local lock
+  mkdir -p "$(dirname "$prefix")" 2>/dev/null && exec {lock}>>"$prefix.lock" ||
+    { echo "deps: cannot write $prefix: run as root or set VELMORA_QT_MINGW to a folder of yours" >&2; return 1; }
+  if ! flock -n "$lock"; then
+    echo "deps: another run is building Qt for Windows into $prefix; waiting for it to end"
+    flock "$lock"
+  fi
+  qt_mingw_ready && return 0
   started=$SECONDS
   work=$prefix.work
   echo "Building Qt $(qt_mingw_version) for Windows into $prefix (an hour or more on two cores)"
