@@ -195,7 +195,7 @@ std::optional<profile::AiTextPlan> chooseAiTextPlan(QWidget* parent, const core:
     const QString file = prompts.openFileName(
         {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
     if (file.isEmpty()) return std::nullopt;
-    auto plan = profile::planAiTextFile(appFolder, file.toStdString());
+    auto plan = profile::planAiTextFile(appFolder, pathFromQt(file));
     if (!plan) {
         prompts.message("The AI text could not be opened.\r\n" + plan.error().describe(), kTitle);
         return std::nullopt;

@@ -151,7 +151,7 @@ void AiPreviewDialog::onSave() {
     const QString file = prompts_.saveFileName(
         {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), start.folder, start.name});
     if (file.isEmpty()) return;
-    if (auto saved = profile::saveAiText(appFolder_, file.toStdString(), to8bit(text())); !saved) {
+    if (auto saved = profile::saveAiText(appFolder_, pathFromQt(file), to8bit(text())); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");
         return;
     }

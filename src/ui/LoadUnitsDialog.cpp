@@ -78,10 +78,6 @@ QString fromFileName(const std::string& name) {
     if constexpr (platform::kWindows) return QString::fromStdString(platform::systemText(name));
     return QFile::decodeName(QByteArray::fromStdString(name));
 }
-std::string toFileName(const QString& name) {
-    if constexpr (platform::kWindows) return name.toStdString();
-    return QFile::encodeName(name).toStdString();
-}
 
 // A folder as the player reads it: with the system's own separators ("C:\Games").
 std::string shownFolder(const QString& folder) { return to8bit(QDir::toNativeSeparators(folder)); }
@@ -176,7 +172,7 @@ LoadUnitsDialog::LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& promp
     if (start.isEmpty() || !isReadableFolder(start)) start = QDir::currentPath();
     if (isReadableFolder(start)) {
         folder_ = QDir::cleanPath(QDir(start).absolutePath());
-        gameFiles.setPath(toFileName(folder_));
+        gameFiles.setPath(pathFromQt(folder_));
     }
     selectDriveOf(folder_);
     fillFolderList();
@@ -370,7 +366,7 @@ void LoadUnitsDialog::onDriveChosen() {
 }
 
 void LoadUnitsDialog::onFolderChanged() {
-    gameFiles.setPath(toFileName(folder_));
+    gameFiles.setPath(pathFromQt(folder_));
     fillArchiveList();
     showChosenGame();
 }

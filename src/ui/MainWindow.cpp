@@ -653,7 +653,7 @@ void MainWindow::exportProfile() {
                                 QStringLiteral("vel"), QString::fromStdString(appFolder_.root().string())};
     const QString file = prompts_.saveFileName(setup);
     if (file.isEmpty()) return;
-    if (auto copied = profile::exportProfile(appFolder_, file.toStdString()); !copied) {
+    if (auto copied = profile::exportProfile(appFolder_, pathFromQt(file)); !copied) {
         reportError("The profile could not be exported.\r\n" + copied.error().describe());
         return;
     }
@@ -672,7 +672,7 @@ void MainWindow::importProfile() {
     if (file.isEmpty()) return;
     Result<profile::ImportOutcome> imported = profile::ImportOutcome::WrongVersion;
     history_.recordReplacement("Import AI Profile", {appFolder_.path(core::kProfileStore)},
-                               [&] { imported = profile::importProfile(appFolder_, file.toStdString()); });
+                               [&] { imported = profile::importProfile(appFolder_, pathFromQt(file)); });
     updateUndoCommands();
     if (!imported) {
         reportError("The profile could not be imported.\r\n" + imported.error().describe());
@@ -744,7 +744,7 @@ void MainWindow::saveIntoAiText() {
     Result<profile::AiTextSaveInto> merged = fail(ErrorKind::Usage, "");
     {
         Hourglass hourglass;
-        merged = profile::mergeStoreIntoAiText(appFolder_, file.toStdString());
+        merged = profile::mergeStoreIntoAiText(appFolder_, pathFromQt(file));
     }
     if (!merged) {
         prompts_.message("The AI text could not be opened.\r\n" + merged.error().describe(),

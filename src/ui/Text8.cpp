@@ -27,12 +27,16 @@ std::string to8bit(const QString& text) {
     return bytes.toStdString();
 }
 
-// The file system's own text of a path (bytes on Linux, UTF-8 on Windows), as Qt names files.
+// The file system's own text of a path: the bytes on Linux, which Qt names files with; UTF-8 on
+// Windows, where Qt's 8-bit file names are in the user's code page and would lose every letter
+// outside it.
 QString pathToQt(const std::filesystem::path& path) {
+    if constexpr (platform::kWindows) return QString::fromStdString(platform::pathText(path));
     return QFile::decodeName(QByteArray::fromStdString(platform::pathText(path)));
 }
 
 std::filesystem::path pathFromQt(const QString& path) {
+    if constexpr (platform::kWindows) return platform::textPath(path.toStdString());
     return platform::textPath(QFile::encodeName(path).toStdString());
 }
 

@@ -204,6 +204,32 @@ TEST_F(Dialogs, ExportAndImportGoThroughTheStore) {
     EXPECT_EQ(prompts.fileDialogs.size(), dialogs);
 }
 
+TEST_F(Dialogs, FilesChosenInTheDialogsAreNamedInAnyLetters) {
+    // "é" is a windows-1252 letter, "Ł" and "ź" are not: the chosen names reach the file system
+    // whole, not through the user's code page.
+    const QString name = QStringLiteral("IA \u00e9 \u0141\u00f3d\u017a");
+    const QString root = QString::fromStdU16String(folder.root().u16string()) + QLatin1Char('/');
+    const auto onDisk = [&](const QString& file) {
+        return std::filesystem::exists(folder.root() / std::filesystem::path((name + file).toStdU16String()));
+    };
+
+    ui::AiPreviewDialog preview(folder.app(), prompts);
+    preview.setText("//Created By Velmora 2.0 \r\n");
+    prompts.fileNames = {root + name + QStringLiteral(".txt")};
+    preview.onSave();
+    EXPECT_TRUE(onDisk(QStringLiteral(".txt")));
+
+    addUnit("A1", "ARM", "KBOT");
+    start();
+    prompts.fileNames = {root + name + QStringLiteral(".vel")};
+    window->commands().exportProfile->trigger();
+    EXPECT_TRUE(onDisk(QStringLiteral(".vel")));
+    prompts.answers = {core::Prompts::Answer::Yes};
+    prompts.fileNames = {root + name + QStringLiteral(".vel")};
+    window->commands().importProfile->trigger();
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(Dialogs, AboutBoxAndHelp) {
     ui::AboutDialog about;
     EXPECT_EQ(about.windowTitle(), "About Velmora 2.0");
