@@ -96,11 +96,28 @@ window_check() (
   keys "$main" ctrl+s
   local preview
   preview=$(window "Preview AI")
-  keys "$preview" alt+s
-  local save
-  save=$(window "Save As")
-  xdotool windowactivate --sync "$save" type --delay 50 "velmora-check.txt"
-  keys "$save" Return
+  # Save: the preview's buttons stand under the right edge of its text (Save at 367,405 of the
+  # 468 x 443 window); its caption has no mnemonic to press.
+  click "$preview" 367 405
+  # The demo has no "ai" folder: Save AI offers to make it, and the file dialog opens in it.
+  local question
+  question=$(window "Save AI")
+  keys "$question" alt+y
+  # Wine's file dialog comes up untitled (Windows' own says "Save As"), with the focus in its
+  # name field: the name is typed into the window that holds the focus once it is shown.
+  local save=
+  for _ in $(seq 45); do
+    sleep 2
+    save=$(xdotool getactivewindow 2>/dev/null) || save=
+    [ -n "$save" ] && [ "$save" != "$preview" ] && [ "$save" != "$question" ] && [ "$save" != "$main" ] && break
+    save=
+  done
+  [ -n "$save" ] || fail "no file dialog came up for Save AI"
+  sleep 2
+  xdotool type --delay 50 "velmora-check.txt"
+  sleep 1
+  xdotool key Return
+  sleep 2
   keys "$preview" Escape
   keys "$main" ctrl+q
   gone "$main" || fail "Exit left the main window"

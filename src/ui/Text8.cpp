@@ -3,6 +3,7 @@
 
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
@@ -29,14 +30,15 @@ std::string to8bit(const QString& text) {
 
 // The file system's own text of a path: the bytes on Linux, which Qt names files with; UTF-8 on
 // Windows, where Qt's 8-bit file names are in the user's code page and would lose every letter
-// outside it.
+// outside it. A path from Qt takes the system's separators there, so that messages naming it
+// read "C:\Games\TA\rev31.gp3", not "C:/Games/TA\rev31.gp3".
 QString pathToQt(const std::filesystem::path& path) {
     if constexpr (platform::kWindows) return QString::fromStdString(platform::pathText(path));
     return QFile::decodeName(QByteArray::fromStdString(platform::pathText(path)));
 }
 
 std::filesystem::path pathFromQt(const QString& path) {
-    if constexpr (platform::kWindows) return platform::textPath(path.toStdString());
+    if constexpr (platform::kWindows) return platform::textPath(QDir::toNativeSeparators(path).toStdString());
     return platform::textPath(QFile::encodeName(path).toStdString());
 }
 

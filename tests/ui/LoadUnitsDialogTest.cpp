@@ -40,7 +40,8 @@ using test::readBytes;
 using test::ScriptedPrompts;
 using test::TempFolder;
 
-QString qt(const fs::path& path) { return QString::fromStdString(path.string()); }
+// A path as the dialog holds it: Qt's separators on every system.
+QString qt(const fs::path& path) { return QDir::fromNativeSeparators(QString::fromStdU16String(path.u16string())); }
 
 // The messages shown, each as "title|text".
 std::vector<std::string> shown(const ScriptedPrompts& prompts) {
