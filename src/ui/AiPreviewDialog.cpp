@@ -83,7 +83,7 @@ void AiPreviewDialog::setNotes(const std::vector<std::string>& lines) {
 void AiPreviewDialog::setSaveInto(profile::AiTextSaveInto saveInto) {
     const profile::AiTextMerge& merge = saveInto.merge;
     setWindowTitle(QStringLiteral("Save Into AI Text - ") +
-                   QFileInfo(QString::fromStdString(saveInto.file.string())).fileName());
+                   QFileInfo(pathToQt(saveInto.file)).fileName());
     QString shown = toQt(merge.text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -136,7 +136,7 @@ QString AiPreviewDialog::text() const {
 
 void AiPreviewDialog::onSave() {
     if (saveInto_) {
-        const QString file = QDir::toNativeSeparators(QString::fromStdString(saveInto_->file.string()));
+        const QString file = QDir::toNativeSeparators(pathToQt(saveInto_->file));
         if (auto saved = profile::saveIntoAiText(appFolder_, *saveInto_); !saved) {
             prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(),
                              "Save Into AI Text");

@@ -650,7 +650,7 @@ void MainWindow::previewAiText() {
 
 void MainWindow::exportProfile() {
     const FileDialogSetup setup{QStringLiteral("Export an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
-                                QStringLiteral("vel"), QString::fromStdString(appFolder_.root().string())};
+                                QStringLiteral("vel"), pathToQt(appFolder_.root())};
     const QString file = prompts_.saveFileName(setup);
     if (file.isEmpty()) return;
     if (auto copied = profile::exportProfile(appFolder_, pathFromQt(file)); !copied) {
@@ -667,7 +667,7 @@ void MainWindow::importProfile() {
         return;
     }
     const FileDialogSetup setup{QStringLiteral("Import an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
-                                QStringLiteral("vel"), QString::fromStdString(appFolder_.root().string())};
+                                QStringLiteral("vel"), pathToQt(appFolder_.root())};
     const QString file = prompts_.openFileName(setup);
     if (file.isEmpty()) return;
     Result<profile::ImportOutcome> imported = profile::ImportOutcome::WrongVersion;

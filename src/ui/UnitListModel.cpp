@@ -24,7 +24,7 @@ QVariant UnitListModel::data(const QModelIndex& index, int role) const {
         case TitleRole: return toQt(shown.unit.title);
         case DescriptionRole: return toQt(shown.unit.description);
         case UnitKeyRole: return toQt(shown.unit.unitKey);
-        case PicturePathRole: return QString::fromStdString(shown.unit.picturePath.string());
+        case PicturePathRole: return pathToQt(shown.unit.picturePath);
         case WeightRole:
             return optionalInt(shown.sliderAt(profile::kWeightKey, difficulty_));
         case LimitRole:
