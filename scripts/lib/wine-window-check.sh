@@ -44,6 +44,12 @@ window_check() (
   # Load Units' places: twips to pixels as the dialog draws them.
   px() { echo $((($1 * 4 + 22) / 45)); }
 
+  # A first start: no settings from an earlier check in this Wine prefix (they would offer the
+  # last AI text's name in the file dialog, among others).
+  local appdata
+  appdata="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/TA Velmora 2.0"
+  rm -rf "$appdata"
+
   # The zip unpacked in a folder named with an accent too, as a player may do.
   local package
   mkdir -p "$work/Logiciels à part"
@@ -104,20 +110,20 @@ window_check() (
   question=$(window "Save AI")
   keys "$question" alt+y
   # Wine's file dialog comes up untitled (Windows' own says "Save As"), with the focus in its
-  # name field: the name is typed into the window that holds the focus once it is shown.
-  local save=
+  # name field: it is the program's one shown window besides the main window and the preview.
+  local save= id
+  gone "$question" || fail "the ai-folder question stayed"
   for _ in $(seq 45); do
     sleep 2
-    save=$(xdotool getactivewindow 2>/dev/null) || save=
-    [ -n "$save" ] && [ "$save" != "$preview" ] && [ "$save" != "$question" ] && [ "$save" != "$main" ] && break
-    save=
+    for id in $(xdotool search --onlyvisible --class 'velmora\.exe' 2>/dev/null); do
+      [ "$id" != "$preview" ] && [ "$id" != "$main" ] && save=$id
+    done
+    [ -n "$save" ] && break
   done
   [ -n "$save" ] || fail "no file dialog came up for Save AI"
   sleep 2
-  xdotool type --delay 50 "velmora-check.txt"
-  sleep 1
-  xdotool key Return
-  sleep 2
+  xdotool windowactivate --sync "$save" type --delay 50 "velmora-check.txt"
+  keys "$save" Return
   keys "$preview" Escape
   keys "$main" ctrl+q
   gone "$main" || fail "Exit left the main window"
@@ -138,8 +144,7 @@ window_check() (
   # A program folder that cannot be written (made immutable here, as root may write anywhere):
   # the files go to %APPDATA%\TA Velmora 2.0, where the settings are too; an empty "portable"
   # file keeps them beside the program, writable or not.
-  local appdata locked
-  appdata="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/TA Velmora 2.0"
+  local locked
   [ -f "$appdata/TA Velmora 2.0.ini" ] || fail "no settings in %APPDATA%\TA Velmora 2.0"
   rm -rf "$appdata"/units "$appdata"/unitpics "$appdata"/*.dat "$appdata"/UnitSources.txt
   locked="$work/Programmes/Velmora"
