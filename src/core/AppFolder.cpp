@@ -4,25 +4,62 @@
 #include "core/Text.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace velmora::core {
 namespace fs = std::filesystem;
 
 namespace {
 
+struct FoldedName {
+    std::string folded;
+    std::string name;
+};
+
 // One folder's names by their small-letter form; the first in name order wins. `spellings`
 // holds every name whose small-letter form another name shares, so that an exact spelling
-// among several is found too.
+// among several is found too. `sorted` is byFolded in order of the small-letter forms, made for
+// the first look at many names since the listing changed: walked in step with names that come in that order, it is read
+// from one end to the other, where looking each name up in the hash table would jump about
+// in memory far larger than the processor's caches.
 struct FolderIndex {
     fs::file_time_type stamp;
     std::unordered_map<std::string, std::string> byFolded;
     std::unordered_set<std::string> spellings;
+    std::vector<FoldedName> sorted;
 };
+
+const std::vector<FoldedName>& sortedNames(FolderIndex& index) {
+    if (index.sorted.size() == index.byFolded.size()) return index.sorted;
+    index.sorted.clear();
+    index.sorted.reserve(index.byFolded.size());
+    for (const auto& [folded, name] : index.byFolded)
+        index.sorted.push_back({folded, name});
+    std::sort(index.sorted.begin(), index.sorted.end(),
+              [](const FoldedName& a, const FoldedName& b) { return a.folded < b.folded; });
+    return index.sorted;
+}
+
+// The first name of [from, end) whose small-letter form is not before `key`: found by steps
+// that double from `from`, so that keys asked for in order cost a few steps each.
+std::vector<FoldedName>::const_iterator stepTo(std::vector<FoldedName>::const_iterator from,
+                                               std::vector<FoldedName>::const_iterator end,
+                                               const std::string& key) {
+    const auto before = [](const FoldedName& entry, const std::string& wanted) { return entry.folded < wanted; };
+    if (from == end || !before(*from, key)) return from;
+    std::ptrdiff_t step = 1;
+    while (end - from > step && before(from[step], key)) {
+        from += step;
+        step *= 2;
+    }
+    return std::lower_bound(from + 1, end - from > step ? from + step + 1 : end, key, before);
+}
 
 std::unordered_map<std::string, FolderIndex>& folderCache() {
     static std::unordered_map<std::string, FolderIndex> cache;
@@ -31,20 +68,24 @@ std::unordered_map<std::string, FolderIndex>& folderCache() {
 
 void addName(FolderIndex& index, const std::string& name) {
     auto [it, inserted] = index.byFolded.try_emplace(fold(name), name);
+    if (inserted) index.sorted.clear();
     if (inserted || it->second == name) return;
     index.spellings.insert(it->second);
     index.spellings.insert(name);
-    if (name < it->second) it->second = name;
+    if (name < it->second) {
+        it->second = name;
+        index.sorted.clear();
+    }
 }
 
-const FolderIndex* indexOf(const fs::path& folder) {
+FolderIndex* indexOf(const fs::path& folder) {
     std::error_code ec;
     const auto stamp = fs::last_write_time(folder, ec);
     if (ec) return nullptr;
     auto& cache = folderCache();
     auto it = cache.find(platform::pathText(folder));
     if (it != cache.end() && it->second.stamp == stamp) return &it->second;
-    FolderIndex index{stamp, {}, {}};
+    FolderIndex index{stamp, {}, {}, {}};
     for (fs::directory_iterator dir(folder, ec), end; !ec && dir != end; dir.increment(ec)) {
         addName(index, platform::pathText(dir->path().filename()));
     }
@@ -102,27 +143,22 @@ fs::path resolveNoCase(const fs::path& base, std::string_view relative) {
     return result;
 }
 
-std::vector<fs::path> resolveNamesNoCase(const fs::path& folder, std::span<const std::string> names) {
-    std::vector<fs::path> paths;
-    paths.reserve(names.size());
+void spellNamesNoCase(const fs::path& folder, std::span<std::string> names) {
     // The listing is cached under the folder's name without a trailing separator.
-    const fs::path base = folder.has_filename() ? folder : folder.parent_path();
-    const FolderIndex* index = indexOf(base);
-    for (const std::string& name : names) {
-        const std::string* found = nullptr;
-        if (index != nullptr) {
-            const auto match = index->byFolded.find(fold(name));
-            // The exact spelling first where the system tells spellings apart, as resolveNoCase
-            // finds it by looking.
-            if (match != index->byFolded.end()) {
-                const bool exact =
-                    !platform::kNamesIgnoreCase && (match->second == name || index->spellings.contains(name));
-                found = exact ? &name : &match->second;
-            }
-        }
-        paths.push_back(base / platform::textPath(found != nullptr ? *found : name));
+    FolderIndex* index = indexOf(folder.has_filename() ? folder : folder.parent_path());
+    if (index == nullptr) return;
+    const std::vector<FoldedName>& sorted = sortedNames(*index);
+    auto at = sorted.cbegin();
+    std::string key;
+    for (std::string& name : names) {
+        std::string previous = std::exchange(key, fold(name));
+        if (key < previous) at = sorted.cbegin();  // out of order: look from the start again
+        at = stepTo(at, sorted.cend(), key);
+        if (at == sorted.cend() || at->folded != key || at->name == name) continue;
+        // The exact spelling first where the system tells spellings apart, as resolveNoCase
+        // finds it by looking.
+        if (platform::kNamesIgnoreCase || !index->spellings.contains(name)) name = at->name;
     }
-    return paths;
 }
 
 void noteCreated(const fs::path& file) {

@@ -17,10 +17,10 @@ namespace velmora::core {
 /// changes, so resolving many names in one big folder stays linear.
 std::filesystem::path resolveNoCase(const std::filesystem::path& base, std::string_view relative);
 
-/// resolveNoCase(folder, name) for each of `names` (plain names, no separator), from one look at
-/// the folder's cached listing instead of a look at each file: for many names in one big folder.
-std::vector<std::filesystem::path> resolveNamesNoCase(const std::filesystem::path& folder,
-                                                      std::span<const std::string> names);
+/// Each of `names` (plain names, no separator) replaced by the name resolveNoCase(folder, name)
+/// ends in, from one look at the folder's cached listing instead of a look at each file: for many
+/// names in one big folder. A name the folder lacks is kept as given.
+void spellNamesNoCase(const std::filesystem::path& folder, std::span<std::string> names);
 
 /// Tells the listing cache that the program itself created `file`, so that the next
 /// resolveNoCase in its folder finds it without re-reading the folder.

@@ -3,6 +3,7 @@
 
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "platform/Paths.h"
 
 #include <array>
 #include <unordered_set>
@@ -82,15 +83,14 @@ std::vector<SelectedUnit> selectUnits(const AppFolder& app, const UnitIndex& uni
         SelectedUnit selected;
         selected.fileName = unit.fileName;
         selected.title = bareValue(unit.name).value_or(std::string());
-        selected.fbiPath = units.filePath(i);
         selected.unitKey = unit.unitKey;
         selected.description = unit.description;
         pictures.push_back(unitPictureName(unit.fileName));
         selection.push_back(std::move(selected));
     }
-    std::vector<std::filesystem::path> found = resolveNamesNoCase(app.path(kUnitPicturesFolder), pictures);
+    spellNamesNoCase(app.path(kUnitPicturesFolder), pictures);
     for (std::size_t i = 0; i < selection.size(); ++i)
-        selection[i].picturePath = std::move(found[i]);
+        selection[i].pictureName = std::move(pictures[i]);
     return selection;
 }
 
@@ -99,13 +99,15 @@ std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& unit
     return selectUnits(app, UnitIndex::ofListing(units), side, category);
 }
 
+std::filesystem::path picturePath(const AppFolder& app, const SelectedUnit& unit) {
+    return app.path(kUnitPicturesFolder) / platform::textPath(unit.pictureName);
+}
+
 std::vector<SelectedUnit> unitsMatching(std::vector<SelectedUnit> units, std::string_view text) {
     if (text.empty()) return units;
-    const std::string wanted = fold(text);
     std::erase_if(units, [&](const SelectedUnit& unit) {
-        return fold(unit.title).find(wanted) == std::string::npos &&
-               fold(unit.unitKey).find(wanted) == std::string::npos &&
-               fold(unit.description).find(wanted) == std::string::npos;
+        return !containsNoCase(unit.title, text) && !containsNoCase(unit.unitKey, text) &&
+               !containsNoCase(unit.description, text);
     });
     return units;
 }

@@ -36,8 +36,7 @@ std::vector<std::string> categoriesOf(const FileList& units, std::string_view si
 struct SelectedUnit {
     std::string fileName;                 ///< the listed file's name
     std::string title;                    ///< bare "name"; "" when missing
-    std::filesystem::path fbiPath;        ///< listed folder + file name
-    std::filesystem::path picturePath;    ///< application folder + "\unitpics\" + name less "fbi" + "pcx"
+    std::string pictureName;              ///< file name less "fbi" + "pcx", spelled as in the pictures folder
     std::string unitKey;                  ///< "unitname" as read, ";" included; "" when missing
     std::string description;              ///< "description" as read, ";" included
 };
@@ -54,6 +53,9 @@ std::vector<SelectedUnit> selectUnits(const AppFolder& app, const UnitIndex& uni
                                       std::string_view category);
 std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& units, std::string_view side,
                                       std::string_view category);
+
+/// Where the unit's picture is: the application folder + "\unitpics\" + its picture name.
+std::filesystem::path picturePath(const AppFolder& app, const SelectedUnit& unit);
 
 /// The units of `units` whose title, unit key or description holds `text`, without regard to
 /// case, in their order; every unit for an empty text.

@@ -4,12 +4,15 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "core/UnitIndex.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 
 namespace velmora::profile {
 namespace {
@@ -72,18 +75,26 @@ Result<void> applyCategoryOverrides(const core::AppFolder& app) {
     const double bound = ec ? kCountBoundWithoutSize : static_cast<double>(fileSize);
     const auto count = static_cast<std::size_t>(std::min(recordCount(items), bound));
 
+    const core::UnitIndex& index = core::UnitIndex::of(app);
+    std::unordered_set<std::string> changed;
     core::ProfileBatch batch;
     for (std::size_t k = 0; k < count; ++k) {
         const std::string record = std::string(kOverrideRecordPrefix) + std::to_string(k);
         const std::string unitName = iniclude.value(record, kOverrideUnitKey);
         const std::string category = iniclude.value(record, kOverrideCategoryKey);
         if (!isSafeUnitName(unitName)) continue;
-        core::ProfileFile unitFile(app.path(std::string(core::kUnitsFolder) + unitName + ".fbi"));
+        const std::filesystem::path file = app.path(std::string(core::kUnitsFolder) + unitName + ".fbi");
+        const std::string fileName = platform::pathText(file.filename());
         const std::string wanted = category + ";";
         // At most starts every file holds its category already: nothing to hold back or write.
+        // The index tells that without opening the file, unless an earlier record changed it.
+        const auto at = index.find(fileName);
+        if (at && index.unit(*at).category == wanted && !changed.contains(fileName)) continue;
+        core::ProfileFile unitFile(file);
         if (unitFile.value(core::kUnitInfoSection, core::kCategoryKey) == wanted) continue;
         // Held by the batch: its commit reports failures.
         (void)unitFile.set(core::kUnitInfoSection, core::kCategoryKey, wanted);
+        changed.insert(fileName);
     }
     return batch.commit();
 }

@@ -42,7 +42,8 @@ Result<void> appendOverride(const core::AppFolder& app, std::string_view unitKey
 /// line. Nothing happens without fubar.dat or its count; a count that is not a number counts
 /// as no records; records whose unit name is empty or refused by isSafeUnitName are skipped.
 /// Each changed file is written once, at the end; a file already holding its category is not
-/// written. The first write failure is returned; the other files are still written.
+/// written (the unit index tells, as of its last refresh, without opening the file). The first
+/// write failure is returned; the other files are still written.
 Result<void> applyCategoryOverrides(const core::AppFolder& app);
 
 /// The category position to select after a re-categorising rebuilt the category list: the

@@ -10,6 +10,7 @@
 #include "profile/UnitProfile.h"
 
 #include <system_error>
+#include <thread>
 
 namespace velmora::profile {
 namespace fs = std::filesystem;
@@ -17,9 +18,15 @@ namespace fs = std::filesystem;
 StartupState startUp(const core::AppFolder& app, core::FileList& units) {
     StartupState state;
     // A process killed while writing leaves its temporary file; nobody else will remove it.
+    // Looking through the two big folders for them takes a while of its own, so it runs beside
+    // the rest of the start, which waits for it at its end: their temporaries are hidden names,
+    // which no listing of the unit index holds, and the thread is given paths, not the
+    // application folder's listing cache.
     core::removeStaleTemporaries(app.root());
-    core::removeStaleTemporaries(app.path(core::kUnitsFolder));
-    core::removeStaleTemporaries(app.path(core::kUnitPicturesFolder));
+    std::jthread sweep([units = app.path(core::kUnitsFolder), pictures = app.path(core::kUnitPicturesFolder)] {
+        core::removeStaleTemporaries(units);
+        core::removeStaleTemporaries(pictures);
+    });
 
     core::ProfileFile store(app.path(core::kProfileStore));
     // A store that holds the stamp already would be written as it is: a big store is not made

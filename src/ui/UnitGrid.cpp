@@ -262,7 +262,8 @@ void UnitGrid::setUnits(profile::ShownUnits units) {
 }
 
 UnitGrid::NoPicture UnitGrid::noPicture(int unit) const {
-    const std::filesystem::path& picture = model_->units()[static_cast<std::size_t>(unit)].unit.picturePath;
+    const std::filesystem::path picture =
+        core::picturePath(appFolder_, model_->units()[static_cast<std::size_t>(unit)].unit);
     std::error_code ec;
     const bool there = std::filesystem::exists(picture, ec);
     // The folder as spelled on disk, when it is there.
@@ -273,7 +274,8 @@ UnitGrid::NoPicture UnitGrid::noPicture(int unit) const {
 }
 
 QPixmap UnitGrid::pictureOf(int unit) {
-    QPixmap picture = pictures_->cached(model_->units()[static_cast<std::size_t>(unit)].unit.picturePath);
+    QPixmap picture =
+        pictures_->cached(core::picturePath(appFolder_, model_->units()[static_cast<std::size_t>(unit)].unit));
     pictureUsable_[static_cast<std::size_t>(unit)] = !picture.isNull();
     return picture;
 }

@@ -130,17 +130,17 @@ TEST(SelectUnits, SelectsInFileNameOrderWithTitlesAndPictures) {
     ASSERT_EQ(selection.size(), 3u);
     EXPECT_EQ(selection[0].fileName, "abc.FBI");
     EXPECT_EQ(selection[0].title, "Abc Tank");
-    EXPECT_EQ(selection[0].fbiPath, folder.unitsPath() / "abc.FBI");
-    EXPECT_EQ(selection[0].picturePath, folder.root() / "unitpics" / "ABC.PCX");  // found whatever its case
+    EXPECT_EQ(selection[0].pictureName, "ABC.PCX");  // found whatever its case
+    EXPECT_EQ(picturePath(folder.app(), selection[0]), folder.root() / "unitpics" / "ABC.PCX");
     EXPECT_EQ(selection[0].unitKey, "ABC;");
     EXPECT_EQ(selection[0].description, "ABC description;");
     EXPECT_EQ(selection[1].fileName, "dog.fbi");
     EXPECT_EQ(selection[1].title, "");  // no name: no caption
     EXPECT_EQ(selection[1].description, "");
-    EXPECT_EQ(selection[1].picturePath, folder.root() / "unitpics" / "dog.pcx");
+    EXPECT_EQ(picturePath(folder.app(), selection[1]), folder.root() / "unitpics" / "dog.pcx");
     EXPECT_EQ(selection[2].fileName, "ZED.fbi");
     EXPECT_EQ(selection[2].unitKey, "ALPHA;");  // the picture follows the file, the key the unit
-    EXPECT_EQ(selection[2].picturePath, folder.root() / "unitpics" / "ZED.pcx");
+    EXPECT_EQ(picturePath(folder.app(), selection[2]), folder.root() / "unitpics" / "ZED.pcx");
 
     const auto everyArmUnit = selectUnits(folder.app(), listing, "ARM", "");
     ASSERT_EQ(everyArmUnit.size(), 4u);

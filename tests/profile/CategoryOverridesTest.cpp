@@ -116,13 +116,15 @@ TEST_P(OverrideRecords, AreAppliedOnlyWhenTheyNameAUnitFileSafely) {
     folder.write("fubar.dat", GetParam().fubar);
     ASSERT_TRUE(applyCategoryOverrides(folder.app()).has_value());
     EXPECT_EQ(categoryOf(tank), GetParam().tankCategory);
-    // Nothing was written outside the units folder, nor any file made beside the unit's own.
+    // Nothing was written outside the units folder, nor any file made beside the unit's own; the
+    // unit index the records are checked against is the program's own file.
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder.root())) {
         if (platform::isHidden(entry)) continue;  // a folder lock's file, on Windows
         names.push_back(fs::relative(entry.path(), folder.root()).generic_string());
     }
     std::sort(names.begin(), names.end());
+    std::erase(names, "UnitIndex.dat");
     EXPECT_EQ(names, (std::vector<std::string>{"fubar.dat", "units", "units/TANK1.fbi"}));
 }
 
@@ -135,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OverrideRecords,
     testing::Values(
         RecordCase{"Applied", "[FubarUnits]\r\nitems=1\r\n" + record(0, "tank1", "AIR"), "AIR;"},
+        // The file holds the last record's category already, but an earlier record changes it.
+        RecordCase{"LastRecordWinsBackTheFilesOwnCategory", "[FubarUnits]\r\nitems=2\r\n" +
+                                                                record(0, "TANK1", "AIR") + record(1, "tank1", "TANK"),
+                   "TANK;"},
         RecordCase{"RecordsBeyondTheCountIgnored", "[FubarUnits]\r\nitems=1\r\n" + record(0, "TANK1", "AIR") +
                                                        record(1, "TANK1", "SHIP"),
                    "AIR;"},
