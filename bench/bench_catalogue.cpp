@@ -33,6 +33,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRepeats = 5;
+// Commands of a few milliseconds take the best of more runs: one pause of the machine would
+// otherwise be a good part of their figure, and of their growth.
+constexpr int kQuickRepeats = 25;
 constexpr int kSizes[] = {10000, 20000, 40000};
 const char* const kCommands[] = {"start",  "start_indexed", "categories",       "selection",
                                  "search", "include_all",   "undo_include_all", "ai_text"};
@@ -46,11 +49,11 @@ double rawRead(const std::vector<fs::path>& files) {
     });
 }
 
-// The best of the repeats; `prepare` runs before each, untimed.
+// The best of `repeats` runs; `prepare` runs before each, untimed.
 template <class Prepare, class Work>
-double timed(Prepare&& prepare, Work&& work) {
+double timed(Prepare&& prepare, Work&& work, int repeats = kRepeats) {
     double best = 1e300;
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < repeats; ++i) {
         prepare();
         best = std::min(best, bench::bestMs(1, work));
     }
@@ -92,19 +95,21 @@ std::map<std::string, double> run(int count) {
     const core::UnitIndex& units = core::UnitIndex::of(app);
     const auto nothing = [] {};
     std::size_t found = 0;
-    ms["categories"] = timed(nothing, [&] { found += core::categoriesOf(units, "ARM").size(); });
-    ms["selection"] = timed(nothing, [&] { found += core::selectUnits(app, units, "CORE", "").size(); });
+    ms["categories"] = timed(nothing, [&] { found += core::categoriesOf(units, "ARM").size(); }, kQuickRepeats);
+    ms["selection"] =
+        timed(nothing, [&] { found += core::selectUnits(app, units, "CORE", "").size(); }, kQuickRepeats);
     // What the window does for a typed search: the side's units that hold the text.
-    ms["search"] = timed(nothing, [&] {
-        found += core::unitsMatching(core::selectUnits(app, units, "CORE", ""), "number 17").size();
-    });
+    ms["search"] = timed(
+        nothing,
+        [&] { found += core::unitsMatching(core::selectUnits(app, units, "CORE", ""), "number 17").size(); },
+        kQuickRepeats);
     if (found == 0) std::printf("(nothing found)\n");
 
     ms["include_all"] = timed([&] { core::ProfileFile::forget(collection.store); },
                               [&] { (void)profile::setAllUnitsIncluded(app, true); });
     // The same as the window runs it, one step of the undo history; the undo is timed.
     double undo = 1e300;
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < kQuickRepeats; ++i) {
         (void)profile::setAllUnitsIncluded(app, false);
         core::ProfileFile::forget(collection.store);
         profile::EditHistory history;

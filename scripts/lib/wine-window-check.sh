@@ -91,12 +91,18 @@ window_check() (
   sleep 2
 
   # A side and a category: cells with pictures. Then a weight slider moved by a click above its
-  # handle.
+  # handle, which the store beside the program takes at once.
   click "$main" 100 92
   keys "$main" Down Return
   click "$main" 100 150
   shot windows-main-window "$main"
+  local store
+  store=$(find "$package" -maxdepth 1 -iname unitinfo.dat | head -1)
+  [ -n "$store" ] || fail "the extraction left no UnitInfo.dat beside velmora.exe"
+  cp "$store" "$work/store-before-slider"
   click "$main" 236 214
+  for _ in $(seq 25); do cmp -s "$store" "$work/store-before-slider" || break; sleep 0.2; done
+  ! cmp -s "$store" "$work/store-before-slider" || fail "the click on a weight slider stored nothing"
 
   # Save AI, then Save in its preview: the file dialog opens in the game's ai folder.
   keys "$main" ctrl+s
@@ -134,7 +140,6 @@ window_check() (
   [ -n "$saved" ] || fail "Save AI wrote no file in the game folder"
   (cd "$package" && wine velmora-cli.exe ai-text --output "$work/ai-cli.txt" >/dev/null)
   cmp -s "$saved" "$work/ai-cli.txt" || fail "Save AI wrote other bytes than velmora-cli ai-text"
-  grep -aq '^Weight' "$saved" || true
 
   # Every DLL of the package was loaded: the zip holds nothing velmora.exe does not use.
   local dll

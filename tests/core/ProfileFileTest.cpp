@@ -230,6 +230,26 @@ TEST(ProfileBatch, WritesEachFileOnceAtTheEnd) {
     EXPECT_EQ(readBytes(file), "[A]\r\nk=1\r\n[B]\r\nk=2\r\n[C]\r\nk=3\r\n");
 }
 
+// Edits held together each land in the first section of their name, also after one emptied it.
+TEST(ProfileBatch, EditsFromSectionToSectionLandInTheFirstSectionOfTheirName) {
+    TempFolder temp;
+    const auto repeated = temp.write("repeated.ini", "[A]\nk=1\n[B]\nk=1\n[a]\nk=1\n");
+    const auto removed = temp.write("removed.ini", "[A]\nk=1\n[B]\nk=1\n[C]\nk=1\n");
+    {
+        ProfileBatch batch;
+        write(repeated, "a", "k", "2");
+        write(repeated, "B", "k", "2");
+        write(repeated, "A", "k", "3");  // after B, beside the second [a]
+        write(removed, "B", "k", "2");
+        ASSERT_TRUE(ProfileFile(removed).remove("B", "k", true).has_value());
+        write(removed, "b", "k", "3");  // the emptied [B] is gone: a new one at the end
+        write(removed, "C", "k", "2");
+        ASSERT_TRUE(batch.commit().has_value());
+    }
+    EXPECT_EQ(readBytes(repeated), "[A]\nk=3\n[B]\nk=2\n[a]\nk=1\n");
+    EXPECT_EQ(readBytes(removed), "[A]\nk=1\n[C]\nk=2\n[b]\r\nk=3\r\n");
+}
+
 TEST(ProfileBatch, ReportsAFileThatCannotBeWritten) {
     TempFolder temp;
     fs::create_directories(temp.path() / "taken.ini");
