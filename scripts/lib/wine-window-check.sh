@@ -90,19 +90,20 @@ window_check() (
   main=$(window "$title")
   sleep 2
 
-  # A side and a category: cells with pictures. Then a weight slider moved by a click above its
-  # handle, which the store beside the program takes at once.
+  # A side and a category: cells with pictures. Then the weight slider of the first cell (Anvil,
+  # CORANVIL) moved by a click above its handle, which the store beside the program takes at once.
   click "$main" 100 92
   keys "$main" Down Return
   click "$main" 100 150
   shot windows-main-window "$main"
-  local store
+  local store before
   store=$(find "$package" -maxdepth 1 -iname unitinfo.dat | head -1)
   [ -n "$store" ] || fail "the extraction left no UnitInfo.dat beside velmora.exe"
-  cp "$store" "$work/store-before-slider"
+  anvil_weight() { tr -d '\r' <"$store" | sed -n '/^\[CORANVIL;\]/,/^\[/s/^Weight=//p'; }
+  before=$(anvil_weight)
   click "$main" 236 214
-  for _ in $(seq 25); do cmp -s "$store" "$work/store-before-slider" || break; sleep 0.2; done
-  ! cmp -s "$store" "$work/store-before-slider" || fail "the click on a weight slider stored nothing"
+  for _ in $(seq 25); do [ "$(anvil_weight)" = "$before" ] || break; sleep 0.2; done
+  [ "$(anvil_weight)" != "$before" ] || fail "the click on Anvil's weight slider stored no new weight (still '$before')"
 
   # Save AI, then Save in its preview: the file dialog opens in the game's ai folder.
   keys "$main" ctrl+s
