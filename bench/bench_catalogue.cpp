@@ -95,9 +95,10 @@ std::map<std::string, double> run(int count) {
     const core::UnitIndex& units = core::UnitIndex::of(app);
     const auto nothing = [] {};
     std::size_t found = 0;
-    ms["categories"] = timed(nothing, [&] { found += core::categoriesOf(units, "ARM").size(); }, kQuickRepeats);
-    ms["selection"] =
-        timed(nothing, [&] { found += core::selectUnits(app, units, "CORE", "").size(); }, kQuickRepeats);
+    ms["categories"] = timed(
+        nothing, [&] { found += core::categoriesOf(units, "ARM").size(); }, kQuickRepeats);
+    ms["selection"] = timed(
+        nothing, [&] { found += core::selectUnits(app, units, "CORE", "").size(); }, kQuickRepeats);
     // What the window does for a typed search: the side's units that hold the text.
     ms["search"] = timed(
         nothing,

@@ -24,10 +24,10 @@ struct FoldedName {
 
 // One folder's names by their small-letter form; the first in name order wins. `spellings`
 // holds every name whose small-letter form another name shares, so that an exact spelling
-// among several is found too. `sorted` is byFolded in order of the small-letter forms, made for
-// the first look at many names since the listing changed: walked in step with names that come in that order, it is read
-// from one end to the other, where looking each name up in the hash table would jump about
-// in memory far larger than the processor's caches.
+// among several is found too. `sorted` is byFolded in order of the small-letter forms, made at
+// the first look at many names since the listing changed: walked in step with names asked for
+// in that order, it is read from one end to the other, where looking each name up in the hash
+// table would jump about in memory far larger than the processor's caches.
 struct FolderIndex {
     fs::file_time_type stamp;
     std::unordered_map<std::string, std::string> byFolded;
@@ -51,7 +51,9 @@ const std::vector<FoldedName>& sortedNames(FolderIndex& index) {
 std::vector<FoldedName>::const_iterator stepTo(std::vector<FoldedName>::const_iterator from,
                                                std::vector<FoldedName>::const_iterator end,
                                                const std::string& key) {
-    const auto before = [](const FoldedName& entry, const std::string& wanted) { return entry.folded < wanted; };
+    const auto before = [](const FoldedName& entry, const std::string& wanted) {
+        return entry.folded < wanted;
+    };
     if (from == end || !before(*from, key)) return from;
     std::ptrdiff_t step = 1;
     while (end - from > step && before(from[step], key)) {

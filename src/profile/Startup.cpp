@@ -23,10 +23,11 @@ StartupState startUp(const core::AppFolder& app, core::FileList& units) {
     // which no listing of the unit index holds, and the thread is given paths, not the
     // application folder's listing cache.
     core::removeStaleTemporaries(app.root());
-    std::jthread sweep([units = app.path(core::kUnitsFolder), pictures = app.path(core::kUnitPicturesFolder)] {
-        core::removeStaleTemporaries(units);
-        core::removeStaleTemporaries(pictures);
-    });
+    std::jthread sweep(
+        [units = app.path(core::kUnitsFolder), pictures = app.path(core::kUnitPicturesFolder)] {
+            core::removeStaleTemporaries(units);
+            core::removeStaleTemporaries(pictures);
+        });
 
     core::ProfileFile store(app.path(core::kProfileStore));
     // A store that holds the stamp already would be written as it is: a big store is not made

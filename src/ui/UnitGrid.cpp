@@ -274,8 +274,8 @@ UnitGrid::NoPicture UnitGrid::noPicture(int unit) const {
 }
 
 QPixmap UnitGrid::pictureOf(int unit) {
-    QPixmap picture =
-        pictures_->cached(core::picturePath(appFolder_, model_->units()[static_cast<std::size_t>(unit)].unit));
+    QPixmap picture = pictures_->cached(
+        core::picturePath(appFolder_, model_->units()[static_cast<std::size_t>(unit)].unit));
     pictureUsable_[static_cast<std::size_t>(unit)] = !picture.isNull();
     return picture;
 }

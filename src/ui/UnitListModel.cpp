@@ -24,7 +24,8 @@ QVariant UnitListModel::data(const QModelIndex& index, int role) const {
         case TitleRole: return toQt(shown.unit.title);
         case DescriptionRole: return toQt(shown.unit.description);
         case UnitKeyRole: return toQt(shown.unit.unitKey);
-        case PicturePathRole: return pathToQt(core::picturePath(appFolder_, shown.unit));
+        case PicturePathRole:
+            return pathToQt(core::picturePath(appFolder_, shown.unit));
         case WeightRole:
             return optionalInt(shown.sliderAt(profile::kWeightKey, difficulty_));
         case LimitRole:

@@ -296,7 +296,8 @@ TEST(UnitIndex, PicturesAreFoundAsEachOneWouldBe) {
     const auto selection = selectUnits(folder.app(), startedIndex(folder), "ARM", "TANK");
     ASSERT_EQ(selection.size(), units.size());
     for (const SelectedUnit& unit : selection) {
-        EXPECT_EQ(picturePath(folder.app(), unit), folder.app().path(unitPicturePath(unit.fileName))) << unit.fileName;
+        EXPECT_EQ(picturePath(folder.app(), unit), folder.app().path(unitPicturePath(unit.fileName)))
+            << unit.fileName;
     }
 }
 

@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RecordCase{"Applied", "[FubarUnits]\r\nitems=1\r\n" + record(0, "tank1", "AIR"), "AIR;"},
         // The file holds the last record's category already, but an earlier record changes it.
-        RecordCase{"LastRecordWinsBackTheFilesOwnCategory", "[FubarUnits]\r\nitems=2\r\n" +
-                                                                record(0, "TANK1", "AIR") + record(1, "tank1", "TANK"),
+        RecordCase{"LastRecordWinsBackTheFilesOwnCategory",
+                   "[FubarUnits]\r\nitems=2\r\n" + record(0, "TANK1", "AIR") + record(1, "tank1", "TANK"),
                    "TANK;"},
         RecordCase{"RecordsBeyondTheCountIgnored", "[FubarUnits]\r\nitems=1\r\n" + record(0, "TANK1", "AIR") +
                                                        record(1, "TANK1", "SHIP"),
