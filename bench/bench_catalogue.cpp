@@ -37,8 +37,8 @@ constexpr int kRepeats = 5;
 // otherwise be a good part of their figure, and of their growth.
 constexpr int kQuickRepeats = 25;
 constexpr int kSizes[] = {10000, 20000, 40000};
-const char* const kCommands[] = {"start",  "start_indexed", "categories",       "selection",
-                                 "search", "include_all",   "undo_include_all", "ai_text"};
+const char* const kCommands[] = {"start",       "start_indexed",    "categories", "selection", "search",
+                                 "include_all", "undo_include_all", "ai_text",    "effective"};
 
 double rawRead(const std::vector<fs::path>& files) {
     return bench::bestMs(kRepeats, [&] {
@@ -123,6 +123,12 @@ std::map<std::string, double> run(int count) {
     ms["ai_text"] = timed([&] { core::ProfileFile::forget(collection.store); },
                           [&] { textBytes += profile::generateAiText(app).text.size(); });
     if (textBytes == 0) std::printf("(no AI text)\n");
+    // What "velmora-cli effective" and the cells ask: what the game takes from that text, per unit
+    // and difficulty (goal: at most the time of the AI text).
+    std::size_t decided = 0;
+    ms["effective"] = timed([&] { core::ProfileFile::forget(collection.store); },
+                            [&] { decided += profile::takenFromSave(app, {})->decisions.size(); });
+    if (decided == 0) std::printf("(nothing decided)\n");
 
     for (const char* command : kCommands)
         line(count, command, ms[command], raw);

@@ -4,7 +4,9 @@
 //   are words of it and its value is a plain decimal;
 // - writing the values the text gives its units back into it changes no byte;
 // - after writing any values into it, the text gives every unit exactly those values, per
-//   keyword and difficulty, and the lines it kept are the old lines.
+//   keyword and difficulty, and the lines it kept are the old lines;
+// - what the game takes (decideAiText) agrees with the units' own lines, and is the same from the
+//   text saved into without a change.
 //
 // Input: the text's bytes.
 #include "profile/AiTextFormat.h"
@@ -71,6 +73,34 @@ void checkWritten(std::string_view text, const profile::AiTextNames& cache,
         check(line >= 1 && line <= newLines);
 }
 
+// What the game takes agrees with the units' own lines: an own line decides unless a blanket line
+// comes before it, which then names it as overruled; the default only where no line names the unit.
+void checkTaken(std::string_view text, const profile::AiTextNames& cache,
+                const profile::AiTextMeaning& meaning) {
+    const auto decisions = profile::decideAiText(text, cache);
+    check(decisions.size() == cache.unitCount());
+    for (std::size_t unit = 0; unit < cache.unitCount(); ++unit) {
+        for (const profile::AiKeyword keyword : {profile::AiKeyword::Weight, profile::AiKeyword::Limit}) {
+            for (const profile::Difficulty d : profile::kDifficulties) {
+                const profile::AiLineValue& own = meaning.units[unit].at(keyword, d);
+                const profile::AiDecision& taken = decisions[unit].at(keyword, d);
+                switch (taken.source) {
+                    case profile::AiSource::Default:
+                        check(own.line == 0 && taken.line == 0);
+                        break;
+                    case profile::AiSource::Own:
+                        check(taken.line == own.line && taken.value == own.value && taken.overruledLine == 0);
+                        break;
+                    case profile::AiSource::Category:
+                        check(taken.overruledLine == own.line && (own.line == 0 || taken.line < own.line));
+                        check(profile::isPlainDecimal(taken.value) && !taken.word.empty());
+                        break;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,6 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(notes.notes.size() <= profile::kNotesPerKind);
     const profile::AiTextMerge same = profile::mergeIntoAiText(text, cache, given);
     check(same.text == text && !same.changed());
+    checkTaken(text, cache, meaning);
+    // What the game takes from the text saved into without a change is what it took before.
+    check(profile::decideAiText(same.text, cache) == profile::decideAiText(text, cache));
 
     checkWritten(text, cache, everyUnit(cache.unitCount(), {"1", "1", "1"}, {"2", "2", "2"}));
     checkWritten(text, cache, everyUnit(cache.unitCount(), {"0.1", "0.25", "3"}, {"4", "4", "5"}));

@@ -50,6 +50,19 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
      "unit that changes, and on standard error, one line each, the lines for whole categories, the names of "
      "nothing cached, units whose category line comes first, lines an earlier one overrules and the damaged "
      "lines, at most 200 of each; --dry-run writes nothing"},
+    {"effective",
+     "list what the game takes from the AI text that ai-text writes (with --text, from FILE as ai-text "
+     "--into "
+     "FILE would leave it) for every cached unit: DIFFICULTY, NAME, WEIGHT, LIMIT, WEIGHT_LINE and "
+     "LIMIT_LINE, "
+     "one line per unit and difficulty (only that difficulty with --difficulty); a value is written as its "
+     "deciding line writes it, or default where no line decides (the game's own default), a line is the "
+     "deciding line's number, or - for none; a line for a whole category (Weight ENERGY 0.25) decides for "
+     "every unit it names that no earlier line does"},
+    {"ai-diff",
+     "list where the game takes another weight or limit from the AI text B than from the AI text A, per "
+     "cached unit and difficulty: DIFFICULTY, NAME, KEYWORD, A_VALUE and B_VALUE (default where no line "
+     "decides); exits 0 when they agree, 1 when they differ and 2 when a text cannot be read"},
     {"export", "export every unit profile into the profile file FILE (.vel)"},
     {"import", "replace the unit profiles by those of the profile file FILE"},
     {"recategorise", "give the unit UNITKEY the category CATEGORY"},
@@ -58,7 +71,8 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
      "that the file was extracted from, and the archives whose copies it replaced (\";\" between them); with "
      "UNITKEY just that unit's files and pictures"},
     {"games",
-     "list PATH and where it was found for each Total Annihilation folder in the usual places (the registry and "
+     "list PATH and where it was found for each Total Annihilation folder in the usual places (the registry "
+     "and "
      "C:\\CAVEDOG\\TOTALA on Windows; Steam libraries, Proton, Wine, Lutris and Bottles prefixes on Linux), "
      "separated by TABs; only folders that hold totala1.hpi are listed"},
 };

@@ -362,6 +362,74 @@ int aiOpen(CliContext& context, std::span<const std::string> args) {
     return finish(started);
 }
 
+// A value the game takes, as the effective and ai-diff lines write it.
+std::string_view takenValue(const profile::AiDecision& decision) {
+    return decision.line == 0 ? std::string_view("default") : std::string_view(decision.value);
+}
+
+std::string takenLine(const profile::AiDecision& decision) {
+    return decision.line == 0 ? std::string("-") : std::to_string(decision.line);
+}
+
+int effective(CliContext& context, std::span<const std::string> given) {
+    std::vector<std::string> args(given.begin(), given.end());
+    std::optional<profile::Difficulty> difficulty;
+    if (!takeDifficulty(args, difficulty)) return kExitUsage;
+    std::filesystem::path text;
+    if (args.size() == 2 && args[0] == "--text" && !args[1].empty()) {
+        text = args[1];
+    } else if (!args.empty()) {
+        return kExitUsage;
+    }
+    const Started started = start(context);
+    const auto taken = profile::takenFromSave(context.appFolder, text);
+    if (!taken) return failed(context, taken.error());
+    std::string out;
+    for (std::size_t unit = 0; unit < taken->decisions.size(); ++unit) {
+        for (const profile::Difficulty d : profile::kDifficulties) {
+            if (difficulty && d != *difficulty) continue;
+            const profile::AiDecision& weight = taken->decisions[unit].at(profile::AiKeyword::Weight, d);
+            const profile::AiDecision& limit = taken->decisions[unit].at(profile::AiKeyword::Limit, d);
+            out.append(profile::difficultyName(d)).append("\t").append(taken->units.names.unitName(unit));
+            out.append("\t").append(takenValue(weight)).append("\t").append(takenValue(limit));
+            out.append("\t").append(takenLine(weight)).append("\t").append(takenLine(limit)).append("\n");
+        }
+    }
+    context.out << out;
+    return finish(started);
+}
+
+// Exit codes of ai-diff, as diff has them.
+constexpr int kTextsAgree = 0;
+constexpr int kTextsDiffer = 1;
+constexpr int kTextsUnread = 2;
+
+int aiDiff(CliContext& context, std::span<const std::string> args) {
+    if (args.size() != 2 || args[0].empty() || args[1].empty()) return kExitUsage;
+    start(context);
+    const auto a = profile::takenFromAiTextFile(context.appFolder, args[0]);
+    if (!a) {
+        failed(context, a.error());
+        return kTextsUnread;
+    }
+    const auto b = profile::takenFromAiTextFile(context.appFolder, args[1]);
+    if (!b) {
+        failed(context, b.error());
+        return kTextsUnread;
+    }
+    std::string out;
+    for (const profile::AiTakenDifference& at : profile::takenDifferences(*a, *b)) {
+        out.append(profile::difficultyName(at.difficulty))
+            .append("\t")
+            .append(a->units.names.unitName(at.unit));
+        out.append("\t").append(profile::keywordOf(at.keyword));
+        out.append("\t").append(takenValue(a->decisions[at.unit].at(at.keyword, at.difficulty)));
+        out.append("\t").append(takenValue(b->decisions[at.unit].at(at.keyword, at.difficulty))).append("\n");
+    }
+    context.out << out;
+    return out.empty() ? kTextsAgree : kTextsDiffer;
+}
+
 int exportCommand(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1 || args[0].empty()) return kExitUsage;
     const Started started = start(context);
@@ -409,6 +477,8 @@ std::vector<CliCommand> catalogueCommands() {
         {{"exclude-all"}, "", excludeAll},
         {{"ai-text"}, "[--check] [--output FILE] [--into FILE]", aiText},
         {{"ai-open"}, "FILE [--dry-run]", aiOpen},
+        {{"effective"}, "[--difficulty easy|medium|hard] [--text FILE]", effective},
+        {{"ai-diff"}, "A B", aiDiff},
         {{"export"}, "FILE", exportCommand},
         {{"import"}, "FILE", importCommand},
         {{"recategorise"}, "UNITKEY CATEGORY", recategorise},

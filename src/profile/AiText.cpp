@@ -75,32 +75,72 @@ AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view uni
     return values;
 }
 
-AiText generateAiText(const core::AppFolder& app, char decimalSeparator) {
-    AiText result;
-    core::ProfileBatch batch;
-    core::ProfileFile store(app.path(core::kProfileStore));
+namespace {
+
+// The new AI text of the included units of `files`, in their order.
+std::string newAiText(const core::ProfileFile& store, const std::vector<AiTextUnitFile>& files,
+                      char decimalSeparator) {
     std::vector<AiTextUnit> units;
-    for (const AiTextUnitFile& file : listAiTextUnitFiles(app)) {
-        if (store.value(file.unitKey, kBuildMeKey).empty()) {
-            if (auto written = store.set(file.unitKey, kBuildMeKey, "0"); !written && !result.storeError) {
-                result.storeError = written.error();
-            }
-        }
+    for (const AiTextUnitFile& file : files) {
         if (!included(store, file.unitKey)) continue;
         units.push_back(
             {*core::bareValue(file.unitKey), storedAiValues(store, file.unitKey, decimalSeparator, true)});
     }
+    return writeAiText(units);
+}
+
+}  // namespace
+
+AiText generateAiText(const core::AppFolder& app, char decimalSeparator) {
+    AiText result;
+    core::ProfileBatch batch;
+    core::ProfileFile store(app.path(core::kProfileStore));
+    const std::vector<AiTextUnitFile> files = listAiTextUnitFiles(app);
+    for (const AiTextUnitFile& file : files) {
+        if (!store.value(file.unitKey, kBuildMeKey).empty()) continue;
+        if (auto written = store.set(file.unitKey, kBuildMeKey, "0"); !written && !result.storeError) {
+            result.storeError = written.error();
+        }
+    }
     if (auto committed = batch.commit(); !committed && !result.storeError)
         result.storeError = committed.error();
-    result.text = writeAiText(units);
+    result.text = newAiText(store, files, decimalSeparator);
     return result;
 }
+
+namespace {
+
+std::filesystem::path backupOf(const std::filesystem::path& file) {
+    std::filesystem::path backup = file;
+    backup += ".bak";
+    return backup;
+}
+
+// Keeps `oldBytes` as FILE.bak unless a FILE.bak exists.
+Result<void> keepFirstBackup(const std::filesystem::path& file, std::string_view oldBytes) {
+    std::error_code ec;
+    const std::filesystem::path backup = backupOf(file);
+    if (std::filesystem::exists(std::filesystem::symlink_status(backup, ec))) return {};
+    return core::writeFileAtomically(backup, oldBytes);
+}
+
+}  // namespace
 
 Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path& file,
                         std::string_view text) {
     if (auto refused = core::refuseKeptFile(app, file, "the AI text"); !refused) return refused;
     std::string bytes(text);
     bytes += kNewLine;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        if (auto refused = core::refuseKeptFile(app, backupOf(file), "the AI text's old copy"); !refused)
+            return refused;
+        // The old file is kept as FILE.bak the first time, so it must be read first.
+        auto old = core::readWholeFile(file, kLargestAiText);
+        if (!old) return fail(std::move(old.error()));
+        if (*old == bytes) return {};
+        if (auto kept = keepFirstBackup(file, *old); !kept) return kept;
+    }
     return core::writeFileAtomically(file, bytes);
 }
 
@@ -140,10 +180,12 @@ Result<AiTextFile> readAiTextFile(const std::filesystem::path& file) {
     return read;
 }
 
-Result<AiTextSaveInto> mergeStoreIntoAiText(const core::AppFolder& app, const std::filesystem::path& file) {
+namespace {
+
+Result<AiTextSaveInto> mergeStoreInto(const core::AppFolder& app, const AiTextUnits& units,
+                                      const std::filesystem::path& file) {
     auto read = readAiTextFile(file);
     if (!read) return fail(std::move(read.error()));
-    const AiTextUnits units = aiTextUnits(listAiTextUnitFiles(app));
     const core::ProfileFile store(app.path(core::kProfileStore));
     std::vector<std::optional<AiUnitValues>> values(units.unitKeys.size());
     for (std::size_t unit = 0; unit < values.size(); ++unit) {
@@ -165,6 +207,57 @@ Result<AiTextSaveInto> mergeStoreIntoAiText(const core::AppFolder& app, const st
     return saveInto;
 }
 
+}  // namespace
+
+Result<AiTextSaveInto> mergeStoreIntoAiText(const core::AppFolder& app, const std::filesystem::path& file) {
+    return mergeStoreInto(app, aiTextUnits(listAiTextUnitFiles(app)), file);
+}
+
+Result<AiTextTaken> takenFromSave(const core::AppFolder& app, const std::filesystem::path& workingText) {
+    const std::vector<AiTextUnitFile> files = listAiTextUnitFiles(app);
+    AiTextTaken taken{aiTextUnits(files), {}, {}};
+    if (workingText.empty()) {
+        taken.text = newAiText(core::ProfileFile(app.path(core::kProfileStore)), files, '.');
+    } else {
+        auto merged = mergeStoreInto(app, taken.units, workingText);
+        if (!merged) return fail(std::move(merged.error()));
+        taken.text = std::move(merged->merge.text);
+    }
+    taken.decisions = decideAiText(taken.text, taken.units.names);
+    return taken;
+}
+
+Result<AiTextTaken> takenFromAiTextFile(const core::AppFolder& app, const std::filesystem::path& file) {
+    auto read = readAiTextFile(file);
+    if (!read) return fail(std::move(read.error()));
+    AiTextTaken taken{aiTextUnits(listAiTextUnitFiles(app)), std::string(read->text()), {}};
+    taken.decisions = decideAiText(taken.text, taken.units.names);
+    return taken;
+}
+
+Result<AiForeignLines> foreignLinesOfFile(const core::AppFolder& app, const std::filesystem::path& file) {
+    auto read = readAiTextFile(file);
+    if (!read) {
+        if (read.error().kind == ErrorKind::NotFound) return AiForeignLines{};
+        return fail(std::move(read.error()));
+    }
+    return foreignLinesOf(read->text(), aiTextUnits(listAiTextUnitFiles(app)).names);
+}
+
+std::vector<AiTakenDifference> takenDifferences(const AiTextTaken& a, const AiTextTaken& b) {
+    std::vector<AiTakenDifference> differences;
+    const std::size_t units = std::min(a.decisions.size(), b.decisions.size());
+    for (std::size_t unit = 0; unit < units; ++unit) {
+        for (const Difficulty d : kDifficulties) {
+            for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+                if (!sameTaken(a.decisions[unit].at(keyword, d), b.decisions[unit].at(keyword, d)))
+                    differences.push_back({unit, d, keyword});
+            }
+        }
+    }
+    return differences;
+}
+
 std::string mergeSummary(const AiTextMerge& merge) {
     if (!merge.changed()) return "nothing to change";
     const auto lines = [](std::size_t count) {
@@ -180,10 +273,9 @@ std::string mergeSummary(const AiTextMerge& merge) {
 
 Result<void> saveIntoAiText(const core::AppFolder& app, const AiTextSaveInto& saveInto) {
     const std::filesystem::path& file = saveInto.file;
-    std::filesystem::path backup = file;
-    backup += ".bak";
     if (auto refused = core::refuseKeptFile(app, file, "the AI text"); !refused) return refused;
-    if (auto refused = core::refuseKeptFile(app, backup, "the AI text's old copy"); !refused) return refused;
+    if (auto refused = core::refuseKeptFile(app, backupOf(file), "the AI text's old copy"); !refused)
+        return refused;
     if (saveInto.newBytes == saveInto.oldBytes) return {};
     const auto now = core::readWholeFile(file, kLargestAiText);
     if (!now || *now != saveInto.oldBytes) {
@@ -191,10 +283,7 @@ Result<void> saveIntoAiText(const core::AppFolder& app, const AiTextSaveInto& sa
                     "the file changed since it was read, so it is left as it is; save into it again",
                     file.string());
     }
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(backup, ec))) {
-        if (auto kept = core::writeFileAtomically(backup, saveInto.oldBytes); !kept) return kept;
-    }
+    if (auto kept = keepFirstBackup(file, saveInto.oldBytes); !kept) return kept;
     return core::writeFileAtomically(file, saveInto.newBytes);
 }
 

@@ -72,9 +72,11 @@ struct AiText {
 AiText generateAiText(const core::AppFolder& app, char decimalSeparator = '.');
 
 /// Saves an AI text as "Save" does: the text, then CR LF, byte for byte, replacing an existing
-/// file through a temporary file. Usage error, nothing written, when `file` is one of the files
-/// the program keeps in `app`'s folder (core::keptFileAt); Io error (the old file kept) when it
-/// cannot be written.
+/// file through a temporary file; the first time a file is replaced, its old bytes are kept beside
+/// it as FILE.bak (a FILE.bak that exists is left alone), and nothing is written when no byte
+/// changes. Usage error, nothing written, when `file` or FILE.bak is one of the files the program
+/// keeps in `app`'s folder (core::keptFileAt); the errors of readAiTextFile's reading when the old
+/// file cannot be read to be kept; Io error (the old file kept) when it cannot be written.
 Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path& file, std::string_view text);
 
 /// The bytes of an AI text file, and where its text lies in them.
@@ -108,6 +110,37 @@ struct AiTextSaveInto {
 };
 /// Errors as readAiTextFile; nothing is written.
 Result<AiTextSaveInto> mergeStoreIntoAiText(const core::AppFolder& app, const std::filesystem::path& file);
+
+/// What the game takes from an AI text for every cached unit.
+struct AiTextTaken {
+    AiTextUnits units;
+    std::string text;                        ///< the text, without a byte-order mark or end mark
+    std::vector<AiUnitDecisions> decisions;  ///< by unit index of units.names (decideAiText)
+};
+
+/// What the game takes from the text that saving writes: with `workingText` (not empty), the store's
+/// values written into that file as mergeStoreIntoAiText leaves it; otherwise the store's own new
+/// text, as generateAiText writes it (but nothing is stored). Errors of the working text as
+/// readAiTextFile gives them.
+Result<AiTextTaken> takenFromSave(const core::AppFolder& app, const std::filesystem::path& workingText);
+
+/// What the game takes from the AI text `file` as it stands; errors as readAiTextFile.
+Result<AiTextTaken> takenFromAiTextFile(const core::AppFolder& app, const std::filesystem::path& file);
+
+/// The lines of the AI text `file` that the program does not own (foreignLinesOf), against the unit
+/// cache of `app`: what a new text saved over it would drop. None for a file that does not exist;
+/// errors as readAiTextFile.
+Result<AiForeignLines> foreignLinesOfFile(const core::AppFolder& app, const std::filesystem::path& file);
+
+/// Where the game takes another value from one text than from another.
+struct AiTakenDifference {
+    std::size_t unit = 0;  ///< unit index of the texts' names
+    Difficulty difficulty = Difficulty::Easy;
+    AiKeyword keyword = AiKeyword::Weight;
+};
+/// Every unit, difficulty and keyword (in that order) where `b` gives the game another value than
+/// `a` (sameTaken); both of the same unit cache.
+std::vector<AiTakenDifference> takenDifferences(const AiTextTaken& a, const AiTextTaken& b);
 
 /// What a save into a text changes, in words: "3 lines new or changed, 1 taken out", "1 line new or
 /// changed", or "nothing to change".

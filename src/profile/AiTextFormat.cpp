@@ -301,6 +301,12 @@ void scanAiText(std::string_view text, const std::function<void(const AiTextLine
     }
 }
 
+std::vector<std::string_view> aiTextLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    scanAiText(text, [&](const AiTextLine& line) { lines.push_back(line.text); });
+    return lines;
+}
+
 std::string_view lineEndOf(std::string_view text) {
     const std::size_t end = text.find_first_of("\r\n");
     if (end == kNone || text[end] == '\n') return end == kNone ? kNewLine : std::string_view("\n");
@@ -484,6 +490,99 @@ AiTextMeaning readAiTextMeaning(std::string_view text, const AiTextNames& names)
         }
     });
     return meaning;
+}
+
+std::vector<AiUnitDecisions> decideAiText(std::string_view text, const AiTextNames& names) {
+    std::vector<AiUnitDecisions> decisions(names.unitCount());
+    // The first line naming each unit (its own) and each blanket word, per keyword and difficulty.
+    std::vector<std::array<std::array<BlanketLine, kDifficultyCount>, kKeywordCount>> firstBlanket(
+        names.blanketCount());
+    scanAiText(text, [&](const AiTextLine& line) {
+        if (line.kind != AiLineKind::Weight && line.kind != AiLineKind::Limit) return;
+        const AiTextNames::Found found = names.find(line.name);
+        if (found.kind == AiTextNames::Kind::Nothing) return;
+        const AiKeyword keyword = line.keyword();
+        for (const Difficulty d : kDifficulties) {
+            if ((line.counts & bitOf(d)) == 0) continue;
+            if (found.kind == AiTextNames::Kind::Blanket) {
+                BlanketLine& first = firstBlanket[found.index][index(keyword)][index(d)];
+                if (first.line == 0) first = {line.number, line.name, line.value};
+                continue;
+            }
+            AiDecision& own = decisions[found.index].at(keyword, d);
+            if (own.line == 0) own = {AiSource::Own, std::string(line.value), line.number, {}, 0};
+        }
+    });
+    for (std::size_t unit = 0; unit < decisions.size(); ++unit) {
+        for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+            for (const Difficulty d : kDifficulties) {
+                const BlanketLine* earliest = nullptr;
+                for (const std::size_t blanket : names.blanketsOf(unit)) {
+                    const BlanketLine& first = firstBlanket[blanket][index(keyword)][index(d)];
+                    if (first.line != 0 && (earliest == nullptr || first.line < earliest->line))
+                        earliest = &first;
+                }
+                AiDecision& decision = decisions[unit].at(keyword, d);
+                if (earliest == nullptr || (decision.line != 0 && decision.line < earliest->line)) continue;
+                decision = {AiSource::Category, std::string(earliest->value), earliest->line,
+                            std::string(earliest->name), decision.line};
+            }
+        }
+    }
+    return decisions;
+}
+
+bool sameTaken(const AiDecision& a, const AiDecision& b) {
+    if (a.line == 0 || b.line == 0) return a.line == 0 && b.line == 0;
+    return a.value == b.value || sameDecimal(a.value, b.value);
+}
+
+AiForeignLines foreignLinesOf(std::string_view text, const AiTextNames& names) {
+    AiForeignLines foreign;
+    scanAiText(text, [&](const AiTextLine& line) {
+        switch (line.kind) {
+            case AiLineKind::Nothing: {
+                const std::string_view words = core::trimBlanks(line.text);
+                if (!words.empty() && words != core::trimBlanks(kCreatedBy) &&
+                    words != core::trimBlanks(kWeightsHeader) && words != core::trimBlanks(kLimitsHeader)) {
+                    ++foreign.comments;
+                }
+                return;
+            }
+            case AiLineKind::Plan:
+                ++foreign.plans;
+                return;
+            case AiLineKind::Damaged:
+                ++foreign.damaged;
+                return;
+            case AiLineKind::Weight:
+            case AiLineKind::Limit:
+                break;
+        }
+        const AiTextNames::Found found = names.find(line.name);
+        if (found.kind == AiTextNames::Kind::Blanket) ++foreign.blanket;
+        if (found.kind == AiTextNames::Kind::Nothing) ++foreign.unknown;
+    });
+    return foreign;
+}
+
+std::string foreignLinesText(const AiForeignLines& lines) {
+    std::vector<std::string> parts;
+    const auto add = [&](std::size_t count, std::string_view one, std::string_view many) {
+        if (count > 0) parts.push_back(std::to_string(count) + ' ' + std::string(count == 1 ? one : many));
+    };
+    add(lines.blanket, "line for a whole category", "lines for whole categories");
+    add(lines.comments, "comment", "comments");
+    add(lines.unknown, "line of a name with no unit file in the cache",
+        "lines of names with no unit file in the cache");
+    add(lines.plans, "plan section", "plan sections");
+    add(lines.damaged, "damaged line", "damaged lines");
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+        text += parts[i];
+    }
+    return text;
 }
 
 // ----- Writing ----------------------------------------------------------------------------------

@@ -36,6 +36,12 @@
 //   values per difficulty must therefore have no line for that keyword before the first plan.
 // - A unit without a line for a keyword gets the game's own default for it.
 //
+// What the game takes (see decideAiText): per unit, keyword and difficulty, the deciding line is
+// the first line that counts in that difficulty and names the unit or one of its blanket words
+// (its Category words, its side, ALL); the value is that line's value word as written. A unit's
+// own line that comes after such a blanket line is overruled by it; the game's default decides
+// where no line does. Two values are the same when they are the same number ("0.250" is "0.25").
+//
 // Lines this program cannot read are damaged, noted with the reason, and otherwise left alone:
 // any other keyword; a Weight or Limit line without a name or a value, or with more words after
 // the value; a value that is negative, has a sign, a decimal comma ("0,25") or an exponent, is
@@ -142,6 +148,9 @@ struct AiTextLine {
 /// Reads `text` line by line, first to last, and hands each line to `visit`. The views point into
 /// `text`.
 void scanAiText(std::string_view text, const std::function<void(const AiTextLine&)>& visit);
+
+/// The lines of `text` without their line ends, as scanAiText counts them: line N at index N - 1.
+std::vector<std::string_view> aiTextLines(std::string_view text);
 
 /// The line end the text uses first: "\r\n", "\n" or "\r"; "\r\n" for a text without one.
 std::string_view lineEndOf(std::string_view text);
@@ -251,6 +260,58 @@ struct AiTextMeaning {
 /// What `text` tells the game of the units of `names`. Keeps only what it reports, so a large
 /// damaged text costs little more than its bytes.
 AiTextMeaning readAiTextMeaning(std::string_view text, const AiTextNames& names);
+
+/// Where the value the game takes comes from.
+enum class AiSource : std::uint8_t {
+    Default,   ///< no line: the game's own default
+    Own,       ///< a line naming the unit
+    Category,  ///< a blanket line: a Category word, a side or ALL
+};
+
+/// What the game takes for one unit, keyword and difficulty.
+struct AiDecision {
+    AiSource source = AiSource::Default;
+    std::string value;     ///< as the deciding line writes it; empty for the default
+    std::size_t line = 0;  ///< the deciding line, from 1; 0 for the default
+    std::string word;      ///< Category: the name the line gives, as written
+    /// Category: the unit's own line for this keyword and difficulty that the blanket line comes
+    /// before, so that the game never reads it; 0 for none.
+    std::size_t overruledLine = 0;
+    bool operator==(const AiDecision&) const = default;
+};
+
+/// What the game takes for one unit, per keyword and difficulty.
+struct AiUnitDecisions {
+    std::array<std::array<AiDecision, kDifficultyCount>, kKeywordCount> values;
+
+    [[nodiscard]] const AiDecision& at(AiKeyword keyword, Difficulty difficulty) const {
+        return values[static_cast<std::size_t>(keyword)][static_cast<std::size_t>(difficulty)];
+    }
+    AiDecision& at(AiKeyword keyword, Difficulty difficulty) {
+        return values[static_cast<std::size_t>(keyword)][static_cast<std::size_t>(difficulty)];
+    }
+};
+
+/// What the game takes from `text` for each unit of `names`, by unit index, by the rules above.
+/// Damaged lines and names of nothing decide nothing.
+std::vector<AiUnitDecisions> decideAiText(std::string_view text, const AiTextNames& names);
+
+/// True when the game takes the same from both: the same source's absence or the same number.
+bool sameTaken(const AiDecision& a, const AiDecision& b);
+
+/// The lines of a text that this program does not own, by kind: a new text written over it would
+/// drop them. The comments of a text this program writes (its header lines) are its own.
+struct AiForeignLines {
+    std::size_t blanket = 0;   ///< Weight and Limit lines for whole categories
+    std::size_t comments = 0;  ///< lines of a comment alone, other than this program's headers
+    std::size_t unknown = 0;   ///< Weight and Limit lines of names of no cached unit
+    std::size_t plans = 0;     ///< plan lines
+    std::size_t damaged = 0;
+    [[nodiscard]] std::size_t total() const { return blanket + comments + unknown + plans + damaged; }
+};
+AiForeignLines foreignLinesOf(std::string_view text, const AiTextNames& names);
+/// "6 lines for whole categories, 7 comments and 2 plan sections"; "" for none.
+std::string foreignLinesText(const AiForeignLines& lines);
 
 // ----- Writing ----------------------------------------------------------------------------------
 

@@ -73,7 +73,16 @@ std::size_t AiTextPlan::changeCount() const {
     return static_cast<std::size_t>(std::ranges::count_if(units, &AiUnitChange::changes));
 }
 
-AiTextPlan planAiText(const core::AppFolder& app, std::string_view text) {
+namespace {
+
+// What a new store holds in place of `stored`: 0, or nothing where nothing is stored.
+StoredValue freshValue(const StoredValue& stored) {
+    return {stored.own.empty() ? std::string() : std::string("0"), {}};
+}
+
+}  // namespace
+
+AiTextPlan planAiText(const core::AppFolder& app, std::string_view text, AiOpenMode mode) {
     const AiTextUnits units = aiTextUnits(listAiTextUnitFiles(app));
     AiTextMeaning meaning = readAiTextMeaning(text, units.names);
     AiTextPlan plan;
@@ -103,13 +112,29 @@ AiTextPlan planAiText(const core::AppFolder& app, std::string_view text) {
             plan.units.push_back(std::move(change));
         }
     }
+    if (mode == AiOpenMode::Merge) return plan;
+    for (std::size_t unit = 0; unit < meaning.units.size(); ++unit) {
+        if (meaning.units[unit].named()) continue;
+        for (const std::string& unitKey : units.unitKeys[unit]) {
+            AiUnitChange change;
+            change.unitKey = unitKey;
+            change.oldWeight = readStoredValue(store, unitKey, kWeightKey);
+            change.oldLimit = readStoredValue(store, unitKey, kLimitKey);
+            change.oldBuildMe = store.value(unitKey, kBuildMeKey);
+            change.weight = freshValue(change.oldWeight);
+            change.limit = freshValue(change.oldLimit);
+            change.buildMe = change.oldBuildMe.empty() ? std::string() : std::string("0");
+            plan.units.push_back(std::move(change));
+        }
+    }
     return plan;
 }
 
-Result<AiTextPlan> planAiTextFile(const core::AppFolder& app, const std::filesystem::path& file) {
+Result<AiTextPlan> planAiTextFile(const core::AppFolder& app, const std::filesystem::path& file,
+                                  AiOpenMode mode) {
     auto read = readAiTextFile(file);
     if (!read) return fail(std::move(read.error()));
-    return planAiText(app, read->text());
+    return planAiText(app, read->text(), mode);
 }
 
 Result<void> applyAiTextPlan(const core::AppFolder& app, const AiTextPlan& plan) {

@@ -53,13 +53,22 @@ struct AiTextPlan {
     [[nodiscard]] std::size_t changeCount() const;
 };
 
+/// What becomes of the units a text does not name.
+enum class AiOpenMode : std::uint8_t {
+    Merge,      ///< they stay as they are: the text is merged into the current choices
+    StartFrom,  ///< they go back to what a new store holds (not included, weight and limit 0)
+};
+
 /// The plan of the text `text` against the unit cache and the store of `app`. Reads each unit
-/// file once and writes nothing.
-AiTextPlan planAiText(const core::AppFolder& app, std::string_view text);
+/// file once and writes nothing. With AiOpenMode::StartFrom, every cached unit the text does not
+/// name follows the named ones (in the order of the unit files) and gets Weight, Limit and BuildMe
+/// 0 and no value per difficulty; a unit with nothing stored stays so, as a new store has it.
+AiTextPlan planAiText(const core::AppFolder& app, std::string_view text, AiOpenMode mode = AiOpenMode::Merge);
 
 /// readAiTextFile and planAiText in one: the file's errors as readAiTextFile gives them, nothing
 /// written.
-Result<AiTextPlan> planAiTextFile(const core::AppFolder& app, const std::filesystem::path& file);
+Result<AiTextPlan> planAiTextFile(const core::AppFolder& app, const std::filesystem::path& file,
+                                  AiOpenMode mode = AiOpenMode::Merge);
 
 /// Stores the values of every unit of `plan` that changes, in one write of the store. The first
 /// failure is returned; the store on disk is then unchanged.

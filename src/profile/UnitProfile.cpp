@@ -6,6 +6,7 @@
 #include "core/UnitDefinition.h"
 #include "core/UnitIndex.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -236,23 +237,119 @@ std::string formatInfoText(int weight, int limit, std::string_view unitKey, char
     return formatInfoText({}, weight, {}, limit, unitKey, decimalSeparator);
 }
 
+namespace {
+
+// A stored value as its cell shows it: "default" for no line, a stored weight with decimals
+// exactly (2.5 tenths as 0.25), anything else as its slider shows it.
+std::string shownStoredValue(AiKeyword keyword, std::string_view stored, int slider, char decimalSeparator) {
+    // The cell is narrow: its tool tip says what "default" means.
+    if (stored == kGameDefault) return "default";
+    if (keyword == AiKeyword::Limit) return std::to_string(slider);
+    if (stored.find('.') != std::string_view::npos && isPlainDecimal(stored)) {
+        return weightOfTenths(stored, decimalSeparator);
+    }
+    return core::formatGeneral(static_cast<double>(slider) * 0.1, decimalSeparator);
+}
+
+}  // namespace
+
 std::string formatInfoText(std::string_view storedWeight, int weight, std::string_view storedLimit, int limit,
                            std::string_view unitKey, char decimalSeparator) {
-    // The cell is narrow: its tool tip says what "default" means.
-    constexpr std::string_view kShownDefault = "default";
     std::string text = "\r\nWeight: ";
-    if (storedWeight == kGameDefault) {
-        text += kShownDefault;
-    } else if (storedWeight.find('.') != std::string_view::npos && isPlainDecimal(storedWeight)) {
-        text += weightOfTenths(storedWeight, decimalSeparator);
-    } else {
-        text += core::formatGeneral(static_cast<double>(weight) * 0.1, decimalSeparator);
-    }
+    text += shownStoredValue(AiKeyword::Weight, storedWeight, weight, decimalSeparator);
     text += "\r\nLimit: ";
-    text += storedLimit == kGameDefault ? std::string(kShownDefault) : std::to_string(limit);
+    text += shownStoredValue(AiKeyword::Limit, storedLimit, limit, decimalSeparator);
     text += "\r\n";
     text += core::bareValue(unitKey).value_or(std::string());
     return text;
+}
+
+namespace {
+
+std::string takenText(const AiDecision& decision) {
+    if (decision.source == AiSource::Default) return "default";
+    std::string text = decision.value;
+    if (decision.source == AiSource::Category) text += ' ' + decision.word;
+    if (decision.overruledLine != 0) text += '*';
+    return text;
+}
+
+std::string lineWords(std::span<const std::string_view> lines, std::size_t line) {
+    return line >= 1 && line <= lines.size() ? std::string(core::trimBlanks(lines[line - 1])) : std::string();
+}
+
+}  // namespace
+
+std::string formatTakenInfoText(const AiUnitDecisions& taken, std::optional<Difficulty> difficulty,
+                                std::string_view storedWeight, int weight, std::string_view storedLimit,
+                                int limit, std::string_view unitKey) {
+    std::string text;
+    for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+        text += "\r\n";
+        text += keywordOf(keyword);
+        text += ": ";
+        const AiDecision& easy = taken.at(keyword, Difficulty::Easy);
+        const bool agree = std::ranges::all_of(kDifficulties, [&](Difficulty d) {
+            const AiDecision& other = taken.at(keyword, d);
+            return sameTaken(easy, other) && other.source == easy.source && other.word == easy.word &&
+                   (other.overruledLine != 0) == (easy.overruledLine != 0);
+        });
+        if (!difficulty && !agree) {
+            for (const Difficulty d : kDifficulties)
+                text += (d == Difficulty::Easy ? "" : " / ") + takenText(taken.at(keyword, d));
+            continue;
+        }
+        const AiDecision& decision = difficulty ? taken.at(keyword, *difficulty) : easy;
+        const std::string stored = keyword == AiKeyword::Weight
+                                       ? shownStoredValue(keyword, storedWeight, weight, '.')
+                                       : shownStoredValue(keyword, storedLimit, limit, '.');
+        text += stored;
+        const bool same = decision.source == AiSource::Own
+                              ? sameDecimal(stored, decision.value)
+                              : decision.source == AiSource::Default && stored == kGameDefault;
+        if (!same) text += " \xBB " + takenText(decision);
+    }
+    text += "\r\n";
+    text += core::bareValue(unitKey).value_or(std::string());
+    return text;
+}
+
+std::vector<std::string> takenSources(const AiUnitDecisions& taken, std::span<const std::string_view> lines) {
+    std::vector<std::string> sources;
+    for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+        DifficultySet done = 0;
+        for (const Difficulty d : kDifficulties) {
+            if ((done & bitOf(d)) != 0) continue;
+            const AiDecision& decision = taken.at(keyword, d);
+            DifficultySet same = 0;
+            for (const Difficulty other : kDifficulties) {
+                if (taken.at(keyword, other) == decision) same |= bitOf(other);
+            }
+            done |= same;
+            std::string text = std::string(keywordOf(keyword)) + " in " + difficultiesText(same) + ": ";
+            switch (decision.source) {
+                case AiSource::Default:
+                    text += "the game's own default (no line names the unit or its categories)";
+                    break;
+                case AiSource::Own:
+                    text += decision.value + " from its own line " + std::to_string(decision.line);
+                    break;
+                case AiSource::Category:
+                    text += decision.value + " from line " + std::to_string(decision.line) + " (" +
+                            lineWords(lines, decision.line) + "), a line for the whole category " +
+                            decision.word;
+                    if (decision.overruledLine != 0) {
+                        text += "; it comes before the unit's own line " +
+                                std::to_string(decision.overruledLine) + " (" +
+                                lineWords(lines, decision.overruledLine) +
+                                "), which the game never reads (*)";
+                    }
+                    break;
+            }
+            sources.push_back(std::move(text));
+        }
+    }
+    return sources;
 }
 
 }  // namespace velmora::profile

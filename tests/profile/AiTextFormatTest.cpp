@@ -238,6 +238,101 @@ TEST(Meaning, NotesAreCappedPerKindAndTheRestCounted) {
     EXPECT_EQ(notes.back(), (AiTextNote{kNoteDamaged, 0, "and 1800 more"}));
 }
 
+// ----- What the game takes -----------------------------------------------------------------------
+
+// One decision as the table writes it: "-" for the game's default, "LINE:VALUE" for the unit's own
+// line, "LINE:VALUE WORD" for a blanket line, with " over LINE" for the own line it overrules.
+std::string decided(const AiDecision& decision) {
+    if (decision.source == AiSource::Default) return "-";
+    std::string text = std::to_string(decision.line) + ':' + decision.value;
+    if (decision.source == AiSource::Category) text += ' ' + decision.word;
+    if (decision.overruledLine != 0) text += " over " + std::to_string(decision.overruledLine);
+    return text;
+}
+
+// ARMSOLAR's decisions for `keyword`, easy / medium / hard.
+std::string solarTakes(std::string_view text, AiKeyword keyword) {
+    const AiTextNames names = cache();
+    const auto decisions = decideAiText(text, names);
+    const AiUnitDecisions& solar = decisions[names.find("ARMSOLAR").index];
+    std::string out;
+    for (const Difficulty d : kDifficulties)
+        out += (d == Difficulty::Easy ? "" : " / ") + decided(solar.at(keyword, d));
+    return out;
+}
+
+struct TakenCase {
+    const char* name;
+    const char* text;
+    const char* weight;  // ARMSOLAR's (words ARM, ENERGY, LEVEL1; side ARM)
+    const char* limit;
+};
+
+class Taken : public testing::TestWithParam<TakenCase> {};
+
+TEST_P(Taken, IsTheFirstLineThatCountsForTheUnitOrOneOfItsWords) {
+    EXPECT_EQ(solarTakes(GetParam().text, AiKeyword::Weight), GetParam().weight);
+    EXPECT_EQ(solarTakes(GetParam().text, AiKeyword::Limit), GetParam().limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Taken,
+    testing::Values(
+        TakenCase{"OwnLine", "Weight ARMSOLAR 0.5\n", "1:0.5 / 1:0.5 / 1:0.5", "- / - / -"},
+        TakenCase{"CategoryWord", "Weight energy 0.25\n", "1:0.25 energy / 1:0.25 energy / 1:0.25 energy",
+                  "- / - / -"},
+        TakenCase{"Side", "Limit ARM 4\n", "- / - / -", "1:4 ARM / 1:4 ARM / 1:4 ARM"},
+        TakenCase{"AllUnits", "Weight ALL 2\n", "1:2 ALL / 1:2 ALL / 1:2 ALL", "- / - / -"},
+        TakenCase{"OwnLineAfterACategoryLineIsOverruled", "Weight LEVEL1 0.1\nWeight ARMSOLAR 0.5\n",
+                  "1:0.1 LEVEL1 over 2 / 1:0.1 LEVEL1 over 2 / 1:0.1 LEVEL1 over 2", "- / - / -"},
+        TakenCase{"OwnLineBeforeACategoryLineWins", "Weight ARMSOLAR 0.5\nWeight LEVEL1 0.1\n",
+                  "1:0.5 / 1:0.5 / 1:0.5", "- / - / -"},
+        TakenCase{"TheFirstOfTwoWordsWins", "Weight ARM 0.2\nWeight ENERGY 0.25\n",
+                  "1:0.2 ARM / 1:0.2 ARM / 1:0.2 ARM", "- / - / -"},
+        TakenCase{"PlanAny", "plan easy\nplan any\nWeight ARMSOLAR 0.5\n", "3:0.5 / 3:0.5 / 3:0.5",
+                  "- / - / -"},
+        TakenCase{"PlanEasyHard", "plan easy hard\nWeight ARMSOLAR 0.5\nplan medium\nWeight ENERGY 0.2\n",
+                  "2:0.5 / 4:0.2 ENERGY / 2:0.5", "- / - / -"},
+        TakenCase{"ACategoryLineOfOneDifficulty", "plan easy\nLimit ALL 10\nplan any\nLimit ARMSOLAR 3\n",
+                  "- / - / -", "2:10 ALL over 4 / 4:3 / 4:3"},
+        TakenCase{"MixedCaseAndComments",
+                  "WEIGHT armSolar 0.50 # cheap\n// Weight ALL 9\nweight all 1 // later\n#Limit ALL 3\n",
+                  "1:0.50 / 1:0.50 / 1:0.50", "- / - / -"},
+        TakenCase{"DamagedLinesAndNamesOfNothingDecideNothing",
+                  "Weight ARMSOLAR 0,5\nWeight NOBODY 1\nLimit ARMSOLAR 2 3\nplan nowhere\nLimit ALL 1\n"
+                  "plan any\nWeight ARMSOLAR .7\n",
+                  "7:.7 / 7:.7 / 7:.7", "- / - / -"},
+        TakenCase{"NoLineIsTheGamesDefault", "// nothing\n", "- / - / -", "- / - / -"}),
+    test::CaseName());
+
+TEST(Taken, TwoValuesAreTheSameWhenTheyAreTheSameNumber) {
+    const AiDecision none;
+    const AiDecision quarter{AiSource::Own, "0.25", 3, {}, 0};
+    const AiDecision sameQuarter{AiSource::Category, "0.250", 9, "ARM", 0};
+    const AiDecision half{AiSource::Own, "0.5", 3, {}, 0};
+    EXPECT_TRUE(sameTaken(none, AiDecision{}));
+    EXPECT_TRUE(sameTaken(quarter, sameQuarter));
+    EXPECT_FALSE(sameTaken(quarter, half));
+    EXPECT_FALSE(sameTaken(none, quarter));
+    EXPECT_FALSE(sameTaken(quarter, none));
+}
+
+TEST(ForeignLines, AreEveryLineTheProgramDoesNotOwn) {
+    const AiTextNames names = cache();
+    // A text this program wrote owns every line; a community text does not.
+    EXPECT_EQ(foreignLinesOf(writeAiText(std::vector<AiTextUnit>{{"ARMCOM", {}}}), names).total(), 0u);
+    const AiForeignLines community = foreignLinesOf(kCommunityText, names);
+    EXPECT_EQ(community.blanket, 3u);
+    EXPECT_EQ(community.comments, 1u);
+    EXPECT_EQ(community.unknown, 1u);
+    EXPECT_EQ(community.plans, 3u);
+    EXPECT_EQ(community.damaged, 1u);
+    EXPECT_EQ(foreignLinesText(community),
+              "3 lines for whole categories, 1 comment, 1 line of a name with no unit file in the cache, "
+              "3 plan sections and 1 damaged line");
+    EXPECT_EQ(foreignLinesText({}), "");
+}
+
 // ----- Writing ----------------------------------------------------------------------------------
 
 const std::string kHead = "//Created By Velmora 2.0 \r\n\r\n//--->Weights for all units \r\n\r\n";

@@ -185,6 +185,29 @@ TEST(AiTextPlan, ApplyingStoresTheNewValuesAndLeavesOtherUnitsAlone) {
     EXPECT_NE(folder.store().find("LimitEasy=\r\n"), std::string::npos);
 }
 
+TEST(AiTextPlan, StartingFromATextPutsTheUnitsItDoesNotNameBackAsANewStoreHasThem) {
+    UnitFolder folder;
+    addUnits(folder);
+    folder.addUnit("ARMPW", "ARM", "KBOT");
+    folder.addUnit("ARMFLEA", "ARM", "KBOT");
+    ASSERT_TRUE(applyAiTextPlan(folder.app(), planAiText(folder.app(),
+                                                         "Weight ARMPW 1\nplan easy medium\n"
+                                                         "Limit ARMPW 4\nplan hard\nLimit ARMPW 9\n")));
+    const auto plan = planAiText(folder.app(), "Limit CORAK 3\n", AiOpenMode::StartFrom);
+    // The named unit first; ARMPW goes back to 0 and loses its hard limit; ARMFLEA, of which
+    // nothing is stored, stays without a section.
+    const std::string changes = changesOf(plan);
+    EXPECT_EQ(changes.substr(0, changes.find('\n') + 1), "CORAK; W >default L >3 B >1\n");
+    EXPECT_NE(changes.find("ARMPW; W 10>0 L 4///9>0 B 1>0\n"), std::string::npos) << changes;
+    EXPECT_NE(changes.find("ARMFLEA; W > L > B >\n"), std::string::npos) << changes;
+    ASSERT_TRUE(applyAiTextPlan(folder.app(), plan));
+    EXPECT_EQ(values(folder, "ARMPW;"), "0 0 0      ");
+    EXPECT_EQ(values(folder, "CORAK;"), "default 3 1      ");
+    EXPECT_EQ(folder.store().find("ARMFLEA"), std::string::npos);
+    // Merging the same text leaves ARMCOM as the start left it.
+    EXPECT_EQ(planAiText(folder.app(), "Limit CORAK 3\n").changeCount(), 0u);
+}
+
 TEST(AiTextPlan, AStoreThatCannotBeWrittenFailsAndKeepsItsContent) {
     UnitFolder folder;
     folder.addUnit("ARMCOM", "ARM", "COMMANDER");

@@ -42,6 +42,18 @@ TEST(AiText, TwoUnitsOneIncludedGiveTheTextByteForByte) {
     folder.write("ai.txt", "an older, longer text that must go entirely");
     ASSERT_TRUE(saveAiText(folder.app(), saved, generated.text).has_value());
     EXPECT_EQ(test::readBytes(saved), expected + "\r\n");
+    // The replaced file is kept the first time, and only then.
+    EXPECT_EQ(folder.read("ai.txt.bak"), "an older, longer text that must go entirely");
+    ASSERT_TRUE(saveAiText(folder.app(), saved, "another text").has_value());
+    EXPECT_EQ(folder.read("ai.txt"), "another text\r\n");
+    EXPECT_EQ(folder.read("ai.txt.bak"), "an older, longer text that must go entirely");
+}
+
+TEST(AiText, ANewFileLeavesNoBackup) {
+    UnitFolder folder;
+    ASSERT_TRUE(saveAiText(folder.app(), folder.root() / "new.txt", "text").has_value());
+    EXPECT_EQ(folder.read("new.txt"), "text\r\n");
+    EXPECT_FALSE(fs::exists(folder.root() / "new.txt.bak"));
 }
 
 TEST(AiText, WithoutIncludedUnitsOnlyTheHeadersRemain) {

@@ -345,6 +345,75 @@ TEST(CliCatalogue, AiTextIntoAFileKeepsItsOtherLines) {
     EXPECT_EQ(folder.store(), store);
 }
 
+TEST(CliCatalogue, EffectiveSaysWhatTheGameTakesAndFromWhichLine) {
+    UnitFolder folder;
+    addUnits(folder);
+    // A unit whose Category field names a word a blanket line uses.
+    auto solar = test::unitFields("SOLAR", "ARM", "ENERGY");
+    solar.emplace_back("Category", "ARM ENERGY LEVEL1;");
+    folder.addUnit("SOLAR.fbi", solar);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "BuildMe", "1"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Weight", "25"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Limit", "3"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Limit", "7", "--difficulty", "hard"}).code, 0);
+
+    // The store's own text: TANK1's lines, nothing for the others.
+    auto run = cli(folder, {"effective", "--difficulty", "hard"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "hard\tCORTANK\tdefault\tdefault\t-\t-\n"
+              "hard\tNAMELESS\tdefault\tdefault\t-\t-\n"
+              "hard\tPLANE2\tdefault\tdefault\t-\t-\n"
+              "hard\tSOLAR\tdefault\tdefault\t-\t-\n"
+              "hard\tTANK1\t2.5\t7\t5\t18\n");
+
+    // A working text: its category lines decide for the units they name, after the store is
+    // written into it, and the file itself stays as it is.
+    const std::string text = "Weight ENERGY 0.25\nWeight ARM 0.2\nWeight TANK1 0.5\nLimit CORE 4\n";
+    const fs::path file = folder.write("ai.txt", text);
+    run = cli(folder, {"effective", "--text", file.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(folder.read("ai.txt"), text);
+    EXPECT_NE(run.out.find("easy\tSOLAR\t0.25\tdefault\t1\t-\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("medium\tPLANE2\t0.2\tdefault\t2\t-\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("easy\tCORTANK\tdefault\t4\t-\t4\n"), std::string::npos) << run.out;
+    // TANK1's own weight line is overruled by the ARM line before it.
+    // Its limits per difficulty go into new sections at the end (lines 5 to 13).
+    EXPECT_NE(run.out.find("easy\tTANK1\t0.2\t3\t2\t7\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("hard\tTANK1\t0.2\t7\t2\t13\n"), std::string::npos) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 15);
+
+    run = cli(folder, {"effective", "--text", (folder.root() / "none.txt").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("none.txt"), std::string::npos);
+}
+
+TEST(CliCatalogue, AiDiffListsWhereTheGameTakesAnotherValue) {
+    UnitFolder folder;
+    addUnits(folder);
+    const fs::path a = folder.write("a.txt", "Weight TANK1 0.25\nLimit ARM 2\n");
+    const fs::path same =
+        folder.write("same.txt", "// the same, written otherwise\nweight tank1 .250\nLimit ARM 2\n");
+    const fs::path b = folder.write("b.txt", "Limit ARM 2\nplan hard\nWeight TANK1 0.5\nLimit CORTANK 1\n");
+
+    auto run = cli(folder, {"ai-diff", a.string(), same.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    run = cli(folder, {"ai-diff", a.string(), b.string()});
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_EQ(run.out,
+              "hard\tCORTANK\tLimit\tdefault\t1\n"
+              "easy\tTANK1\tWeight\t0.25\tdefault\n"
+              "medium\tTANK1\tWeight\t0.25\tdefault\n"
+              "hard\tTANK1\tWeight\t0.25\t0.5\n");
+
+    run = cli(folder, {"ai-diff", a.string(), (folder.root() / "none.txt").string()});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("none.txt"), std::string::npos);
+    EXPECT_EQ(cli(folder, {"ai-diff", a.string()}).code, 2);
+}
+
 TEST(CliCatalogue, ExportImportAndTheWrongVersionMessage) {
     UnitFolder folder;
     addUnits(folder);
@@ -553,6 +622,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ShowDifficultyWithoutName", {"show", "ARM", "--difficulty"}},
         UsageCase{"AiTextIntoAndOutput", {"ai-text", "--into", "x", "--output", "y"}},
         UsageCase{"AiTextIntoWithoutFile", {"ai-text", "--into"}},
+        UsageCase{"EffectiveWithoutTextFile", {"effective", "--text"}},
+        UsageCase{"EffectiveOtherDifficulty", {"effective", "--difficulty", "brutal"}},
+        UsageCase{"EffectiveWithAWord", {"effective", "ARM"}},
+        UsageCase{"AiDiffOfThreeTexts", {"ai-diff", "a", "b", "c"}},
         UsageCase{"SetOtherKey", {"set", "TANK1;", "Name", "3"}},
         UsageCase{"SetNegative", {"set", "TANK1;", "Limit", "-1"}},
         UsageCase{"SetBuildMeTwo", {"set", "TANK1;", "BuildMe", "2"}},
