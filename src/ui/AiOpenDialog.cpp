@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,8 +29,8 @@ namespace {
 
 constexpr std::string_view kTitle = "Open AI Text";
 
-// A stored weight (tenths) or limit as the grid shows it: "none" when nothing is stored, "game
-// default" for no line; a weight in units, exactly.
+// A stored weight (tenths) or limit as the grid shows it: "none" when nothing is stored (the only
+// meaning "none" has here), "game default" for no line; a weight in units, exactly.
 std::string shownStored(const std::string& stored, bool weight) {
     if (stored.empty()) return "none";
     if (stored == profile::kGameDefault) return "game default";
@@ -61,7 +62,7 @@ QString change(const std::string& before, const std::string& after) {
 }
 
 // What the text itself gives a unit, value words as written: "Weight 0.250, Limit easy 2,
-// medium 5, hard none".
+// medium 5, hard game default".
 std::string givenByText(const profile::AiUnitLines& lines) {
     std::string text;
     for (const profile::AiKeyword keyword : {profile::AiKeyword::Weight, profile::AiKeyword::Limit}) {
@@ -80,7 +81,7 @@ std::string givenByText(const profile::AiUnitLines& lines) {
             const auto& value = lines.at(keyword, d);
             text += std::string(d == profile::Difficulty::Easy ? " " : ", ") +
                     std::string(profile::difficultyName(d)) + ' ' +
-                    (value.line == 0 ? std::string("none") : value.value);
+                    (value.line == 0 ? std::string("game default") : value.value);
         }
     }
     return text;
@@ -88,11 +89,13 @@ std::string givenByText(const profile::AiUnitLines& lines) {
 
 // The heading each kind of note stands under.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNoteHeadings = {{
-    {profile::kNoteBlanket, "Lines for whole categories (kept in the file, not shown in the grid):"},
-    {profile::kNoteUnknown, "Names that are no cached unit and no category (the game ignores them):"},
+    {profile::kNoteBlanket, "Lines for whole categories (kept in the file; the cells show what they give):"},
+    {profile::kNoteUnknown,
+     "Names with no unit file in the cache (the game uses such a line when it has that unit; Velmora keeps "
+     "it in the file):"},
     {profile::kNoteBlanketFirst,
-     "Units whose category line comes first (the game takes the category's value; the grid shows the "
-     "unit's own):"},
+     "Units whose category line comes first (the game takes the category's value; the cell shows it, "
+     "marked *):"},
     {profile::kNoteOverruled, "Lines an earlier line for the same unit overrules (the game ignores them):"},
     {profile::kNoteDamaged, "Lines that could not be read (left out):"},
 }};
@@ -116,20 +119,94 @@ std::string notesOfPlan(const profile::AiTextPlan& plan) {
 
 }  // namespace
 
-AiOpenDialog::AiOpenDialog(const profile::AiTextPlan& plan, const QString& file, QWidget* parent)
-    : QDialog(parent) {
+AiOpenDialog::AiOpenDialog(profile::AiTextPlan merge, std::optional<profile::AiTextPlan> startFrom,
+                           const QString& file, QWidget* parent)
+    : QDialog(parent), merge_(std::move(merge)), startFrom_(std::move(startFrom)) {
     setWindowTitle(toQt(kTitle) + QStringLiteral(" - ") + QFileInfo(file).fileName());
-    const std::size_t changed = plan.changeCount();
     summaryLabel = new QLabel(this);
     summaryLabel->setWordWrap(true);
-    QString summary = changed == 0
-                          ? QStringLiteral("The text changes no unit profile (%1 cached units named).")
-                                .arg(plan.units.size())
-                          : QStringLiteral(
-                                "%1 of the %2 cached units named change; each is included. Other units stay "
-                                "as they are.")
-                                .arg(changed)
-                                .arg(plan.units.size());
+
+    changesTable = new QTableWidget(0, 5, this);
+    changesTable->setHorizontalHeaderLabels({QStringLiteral("Unit"), QStringLiteral("Weight"),
+                                             QStringLiteral("Limit"), QStringLiteral("Include"),
+                                             QStringLiteral("In the text")});
+    changesTable->verticalHeader()->hide();
+    changesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    changesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    notesText = new QPlainTextEdit(this);
+    notesText->setReadOnly(true);
+    notesText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    notesText->setPlainText(toQt(notesOfPlan(merge_)));
+
+    applyButton = new QPushButton(QStringLiteral("Apply"), this);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summaryLabel);
+    if (startFrom_) {
+        // A second text: the player says what becomes of the units it does not name.
+        startFromButton = new QRadioButton(
+            QStringLiteral("Start from this text: the units it does not name go back to not included, weight "
+                           "and limit 0"),
+            this);
+        mergeButton = new QRadioButton(
+            QStringLiteral("Merge it into your current choices: the units it does not name stay as they are"),
+            this);
+        for (QRadioButton* choice : {startFromButton, mergeButton}) {
+            layout->addWidget(choice);
+            connect(choice, &QRadioButton::toggled, this, [this](bool on) {
+                if (on) showPlan();
+            });
+        }
+    }
+    layout->addWidget(changesTable, 3);
+    layout->addWidget(notesText, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+    showPlan();
+    resize(760, 560);
+}
+
+const profile::AiTextPlan* AiOpenDialog::chosenPlan() const {
+    if (!startFrom_) return &merge_;
+    if (startFromButton->isChecked()) return &*startFrom_;
+    if (mergeButton->isChecked()) return &merge_;
+    return nullptr;
+}
+
+void AiOpenDialog::showPlan() {
+    const profile::AiTextPlan* chosen = chosenPlan();
+    const profile::AiTextPlan& plan = chosen != nullptr ? *chosen : merge_;
+    const std::size_t named = static_cast<std::size_t>(std::ranges::count_if(
+        plan.units, [](const profile::AiUnitChange& unit) { return unit.lines.named(); }));
+    const std::size_t changed = plan.changeCount();
+    QString summary;
+    if (chosen == nullptr) {
+        summary = QStringLiteral("Choose how to take the text in: it names %1 cached units.").arg(named);
+    } else if (changed == 0) {
+        summary = QStringLiteral(
+                      "The text changes no unit profile (%1 cached units named); Apply makes it the "
+                      "text you work on.")
+                      .arg(named);
+    } else if (chosen == &merge_) {
+        summary = QStringLiteral(
+                      "%1 of the %2 cached units named change; each is included. Other units stay as "
+                      "they are.")
+                      .arg(changed)
+                      .arg(named);
+    } else {
+        summary = QStringLiteral(
+                      "%1 units change: the %2 cached units named are included with the text's "
+                      "values, every other unit goes back to not included, weight and limit 0.")
+                      .arg(changed)
+                      .arg(named);
+    }
     if (plan.planLines > 0) {
         summary += QStringLiteral(
             " Values that differ by difficulty (the text's plan sections) are kept per "
@@ -137,13 +214,7 @@ AiOpenDialog::AiOpenDialog(const profile::AiTextPlan& plan, const QString& file,
     }
     summaryLabel->setText(summary);
 
-    changesTable = new QTableWidget(static_cast<int>(changed), 5, this);
-    changesTable->setHorizontalHeaderLabels({QStringLiteral("Unit"), QStringLiteral("Weight"),
-                                             QStringLiteral("Limit"), QStringLiteral("Include"),
-                                             QStringLiteral("In the text")});
-    changesTable->verticalHeader()->hide();
-    changesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    changesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    changesTable->setRowCount(static_cast<int>(changed));
     int row = 0;
     for (const profile::AiUnitChange& unit : plan.units) {
         if (!unit.changes()) continue;
@@ -160,58 +231,31 @@ AiOpenDialog::AiOpenDialog(const profile::AiTextPlan& plan, const QString& file,
     }
     changesTable->resizeColumnsToContents();
     changesTable->horizontalHeader()->setStretchLastSection(true);
-
-    notesText = new QPlainTextEdit(this);
-    notesText->setReadOnly(true);
-    notesText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    notesText->setPlainText(toQt(notesOfPlan(plan)));
-
-    applyButton = new QPushButton(QStringLiteral("Apply"), this);
-    applyButton->setEnabled(changed > 0);
-    applyButton->setDefault(changed > 0);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(applyButton);
-    buttons->addWidget(cancelButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(summaryLabel);
-    layout->addWidget(changesTable, 3);
-    layout->addWidget(notesText, 2);
-    layout->addLayout(buttons);
-    resize(760, 560);
+    applyButton->setEnabled(chosen != nullptr);
+    applyButton->setDefault(chosen != nullptr);
 }
 
-namespace {
-
-// "Open AI Text" up to the user's choice: the plan when "Apply" was pressed; nullopt when the
-// file choice or the dialog was cancelled or the file could not be read. Writes nothing.
-std::optional<profile::AiTextPlan> chooseAiTextPlan(QWidget* parent, const core::AppFolder& appFolder,
-                                                    UiPrompts& prompts) {
+bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts, bool offerStart) {
     const AiTextStart start = aiTextStart(appFolder, prompts, false);
     const QString file = prompts.openFileName(
         {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
-    if (file.isEmpty()) return std::nullopt;
+    if (file.isEmpty()) return false;
     auto plan = profile::planAiTextFile(appFolder, pathFromQt(file));
+    std::optional<profile::AiTextPlan> startFrom;
+    if (plan && offerStart) {
+        auto fresh = profile::planAiTextFile(appFolder, pathFromQt(file), profile::AiOpenMode::StartFrom);
+        if (fresh) startFrom = std::move(*fresh);
+    }
     if (!plan) {
         prompts.message("The AI text could not be opened.\r\n" + plan.error().describe(), kTitle);
-        return std::nullopt;
+        return false;
     }
-    rememberAiText(file);
-    AiOpenDialog dialog(*plan, QDir::toNativeSeparators(file), parent);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return std::move(*plan);
-}
-
-}  // namespace
-
-bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts) {
-    const auto plan = chooseAiTextPlan(parent, appFolder, prompts);
-    if (!plan || plan->changeCount() == 0) return false;
-    if (auto applied = profile::applyAiTextPlan(appFolder, *plan); !applied) {
+    AiOpenDialog dialog(std::move(*plan), std::move(startFrom), QDir::toNativeSeparators(file), parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenPlan() == nullptr) return false;
+    rememberAiText(file);  // the text opened is the one the player works on from now on
+    const profile::AiTextPlan& chosen = *dialog.chosenPlan();
+    if (chosen.changeCount() == 0) return false;
+    if (auto applied = profile::applyAiTextPlan(appFolder, chosen); !applied) {
         prompts.message("The AI text could not be taken into the unit profiles.\r\n" + applied.error().describe(),
                         kTitle);
         return false;

@@ -142,15 +142,42 @@ void AiPreviewDialog::onSave() {
                              "Save Into AI Text");
             return;
         }
+        rememberAiText(pathToQt(saveInto_->file));  // the working text from now on
         statusLine->showMessage(QStringLiteral("Saved into ") + file);
         saveButton->setEnabled(false);  // the file now holds these bytes
         return;
     }
     // The game reads only .txt AI files: a name typed without an ending gets ".txt".
     const AiTextStart start = aiTextStart(appFolder_, prompts_, true);
-    const QString file = prompts_.saveFileName(
-        {QString(), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("txt"), start.folder, start.name});
+    const QString file =
+        prompts_.saveFileName({QStringLiteral("Save AI As"), QStringLiteral("Text (*.txt)|*.txt"),
+                               QStringLiteral("txt"), start.folder, start.name});
     if (file.isEmpty()) return;
+    // A new text over a file that holds lines of its own would drop them: say which, and offer to
+    // save into it instead.
+    const auto foreign = profile::foreignLinesOfFile(appFolder_, pathFromQt(file));
+    if (foreign && foreign->total() > 0) {
+        const std::string name = to8bit(QFileInfo(file).fileName());
+        const auto answer = prompts_.questionOrCancel(
+            name + " holds lines that Velmora does not write: " + profile::foreignLinesText(*foreign) +
+                ".\r\nA new text saved over it drops them (the old file is kept as " + name +
+                ".bak the first time).\r\n\r\nYes: save into it instead, keeping every such line.\r\nNo: "
+                "replace it by the new text.\r\nCancel: save nothing.",
+            "Save AI As");
+        if (answer == core::Prompts::Answer::Cancel) return;
+        if (answer == core::Prompts::Answer::Yes) {
+            auto merged = profile::mergeStoreIntoAiText(appFolder_, pathFromQt(file));
+            if (!merged) {
+                prompts_.message("The AI text could not be opened.\r\n" + merged.error().describe(),
+                                 "Save Into AI Text");
+                return;
+            }
+            setSaveInto(std::move(*merged));
+            statusLine->showMessage(QStringLiteral("Press Save to save into ") +
+                                    QDir::toNativeSeparators(file));
+            return;
+        }
+    }
     if (auto saved = profile::saveAiText(appFolder_, pathFromQt(file), to8bit(text())); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");
         return;

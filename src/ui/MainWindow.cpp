@@ -12,41 +12,46 @@
 #include "profile/ShownUnits.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
-#include "ui/ElidedLabel.h"
-#include "ui/Icons.h"
-#include "ui/Text8.h"
-#include "ui/UiPrompts.h"
+#include "ui/AboutDialog.h"
+#include "ui/AiCompareDialog.h"
 #include "ui/AiOpenDialog.h"
 #include "ui/AiPreviewDialog.h"
-#include "ui/AboutDialog.h"
-#include "ui/OptionsDialog.h"
-#include "ui/LoadUnitsDialog.h"
-#include "ui/UnitGrid.h"
+#include "ui/ElidedLabel.h"
 #include "ui/GameFolders.h"
+#include "ui/Icons.h"
+#include "ui/LoadUnitsDialog.h"
+#include "ui/OptionsDialog.h"
 #include "ui/ProgramSettings.h"
+#include "ui/Text8.h"
+#include "ui/UiPrompts.h"
+#include "ui/UnitGrid.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QProcess>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -77,6 +82,9 @@ QToolButton* addButton(QToolBar* bar, QAction* face, const QList<QAction*>& menu
     return button;
 }
 
+// The window's title; the working text's name follows it.
+const QString kWindowTitle = QStringLiteral("Total Annihilation Velmora -  v2.0");
+
 // The status bar's first panel while no unit is described.
 const QString kSelectedUnitCaption = QStringLiteral("Selected Unit");
 // How long a message of a command that worked ("Exported to ...") stays in the status bar.
@@ -94,7 +102,7 @@ struct Hourglass {
 
 MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* parent)
     : QMainWindow(parent), appFolder_(std::move(appFolder)), prompts_(prompts) {
-    setWindowTitle(QStringLiteral("Total Annihilation Velmora -  v2.0"));
+    updateTitle();
     setWindowIcon(programIcon());
     resize(9390 / 15, 7245 / 15);
     createCommands();
@@ -145,8 +153,10 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
         QStringLiteral("The difficulty whose weights and limits the sliders show and set; All sets "
                        "every difficulty. Cells outlined in orange differ by difficulty."));
     difficultyLabel->setBuddy(difficultyList);
+    difficultyNote = new QLabel(unitPane);
     findRow->addWidget(difficultyLabel);
     findRow->addWidget(difficultyList);
+    findRow->addWidget(difficultyNote);
     unitLayout->addLayout(findRow);
     unitGrid_ = new UnitGrid(*this, appFolder_, prompts_, unitPane);
     unitLayout->addWidget(unitGrid_, 1);
@@ -174,8 +184,11 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
         });
     }
     connect(searchField, &QLineEdit::textChanged, this, [this] { onSearchEdited(); });
-    connect(difficultyList, &QComboBox::currentIndexChanged, this,
-            [this] { unitGrid_->setDifficulty(difficulty()); });
+    connect(difficultyList, &QComboBox::currentIndexChanged, this, [this] {
+        showDifficultyNote();
+        unitGrid_->setDifficulty(difficulty());
+    });
+    showDifficultyNote();
     updateUndoCommands();
 
     // Where and how large the window was when the program last ended.
@@ -209,7 +222,10 @@ void MainWindow::createCommands() {
     c.refresh = command(QStringLiteral("Refresh"), QStringLiteral("Refresh unit data"),
                         toolIcon(ToolIcon::Refresh), QKeySequence(Qt::Key_F5), &MainWindow::refreshUnits);
     c.saveAi = command(QStringLiteral("Save AI"), QStringLiteral("Save the A.I. for use in TA"),
-                       toolIcon(ToolIcon::SaveAI), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::previewAiText);
+                       toolIcon(ToolIcon::SaveAI), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::saveAi);
+    c.saveAiAs = command(QStringLiteral("Save AI As..."),
+                         QStringLiteral("Write a new AI text of the unit profiles, under a name you choose"),
+                         {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::previewAiText);
     c.exportProfile = command(QStringLiteral("Export AI Profile"), {}, {}, {}, &MainWindow::exportProfile);
     c.importProfile = command(QStringLiteral("Import AI Profile"), {}, {}, {}, &MainWindow::importProfile);
     c.openAiText = command(QStringLiteral("Open AI Text..."), QStringLiteral("Take an existing AI text into the unit profiles"),
@@ -218,6 +234,10 @@ void MainWindow::createCommands() {
         command(QStringLiteral("Save Into AI Text..."),
                 QStringLiteral("Write the unit profiles into an AI text you have, keeping its other lines"),
                 {}, {}, &MainWindow::saveIntoAiText);
+    c.compareAiText = command(
+        QStringLiteral("Compare With AI Text..."),
+        QStringLiteral("Where the game takes another weight or limit from another AI text than from yours"),
+        {}, {}, &MainWindow::compareAiText);
     c.previewAi = command(QStringLiteral("Preview AI"), {}, {}, {}, &MainWindow::previewAiText);
     c.help = command(QStringLiteral("Help"), {}, toolIcon(ToolIcon::Help), QKeySequence(Qt::Key_F1), &MainWindow::showHelp);
     c.exit = command(QStringLiteral("Exit"), QStringLiteral("Exit the program"), toolIcon(ToolIcon::Exit),
@@ -257,9 +277,9 @@ void MainWindow::buildToolbars() {
     commandBar->addSeparator();
     refreshButton = addButton(commandBar, c.refresh);
     commandBar->addSeparator();
-    saveAiButton =
-        addButton(commandBar, c.saveAi,
-                  {c.exportProfile, c.importProfile, c.openAiText, c.saveIntoAiText, nullptr, c.previewAi});
+    saveAiButton = addButton(commandBar, c.saveAi,
+                             {c.saveAiAs, c.saveIntoAiText, c.openAiText, c.compareAiText, nullptr,
+                              c.exportProfile, c.importProfile, nullptr, c.previewAi});
     commandBar->addSeparator();
     helpButton = addButton(commandBar, c.help);
     commandBar->addSeparator();
@@ -390,8 +410,9 @@ void MainWindow::setBrowsingEnabled(bool enabled) {
     sideList->setEnabled(enabled);
     categoryList->setEnabled(enabled);
     // Without a usable store there is no AI text and no profile to export or import.
-    for (QAction* action : {commands_.saveAi, commands_.exportProfile, commands_.importProfile,
-                            commands_.openAiText, commands_.saveIntoAiText, commands_.previewAi})
+    for (QAction* action :
+         {commands_.saveAi, commands_.saveAiAs, commands_.exportProfile, commands_.importProfile,
+          commands_.openAiText, commands_.saveIntoAiText, commands_.compareAiText, commands_.previewAi})
         action->setEnabled(enabled);
 }
 
@@ -402,6 +423,7 @@ void MainWindow::reload() {
     core::FileList listing;
     const profile::StartupState state = profile::startUp(appFolder_, listing);
     units_ = &core::UnitIndex::of(appFolder_);
+    takenChanged();
     setBrowsingEnabled(state.usable);
     for (const std::string& side : state.sides) sideList->addItem(toQt(side));
     sideList->setCurrentIndex(-1);
@@ -441,6 +463,7 @@ core::UnitIndex& MainWindow::units() {
 void MainWindow::refreshUnits() {
     // Unit files changed by hand or by another program since the start are read again.
     units().refresh();
+    takenChanged();
     onSideChosen();
 }
 
@@ -646,6 +669,68 @@ void MainWindow::previewAiText() {
     preview.setText(toQt(ai.text));
     preview.setNotes(notes);
     preview.exec();
+    // A save makes the text saved the working text.
+    updateTitle();
+    takenChanged();
+}
+
+void MainWindow::saveAi() {
+    const QString working = workingText();
+    if (working.isEmpty()) {
+        previewAiText();
+    } else {
+        saveInto(working);
+    }
+}
+
+QString MainWindow::workingText() const {
+    const QString file =
+        ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kAiTextKey, {});
+    std::error_code ec;
+    if (file.isEmpty() || !std::filesystem::is_regular_file(pathFromQt(file), ec)) return {};
+    return file;
+}
+
+void MainWindow::updateTitle() {
+    const QString working = workingText();
+    setWindowTitle(working.isEmpty() ? kWindowTitle
+                                     : kWindowTitle + QStringLiteral(" - ") + QFileInfo(working).fileName());
+}
+
+void MainWindow::showDifficultyNote() {
+    const auto chosen = difficulty();
+    difficultyNote->setVisible(chosen.has_value());
+    if (chosen) {
+        difficultyNote->setText(
+            QStringLiteral("Changes apply to %1 only").arg(difficultyList->currentText().toLower()));
+    }
+}
+
+void MainWindow::takenChanged() {
+    taken_.reset();
+    takenLines_.clear();
+    if (takenRefreshQueued_) return;
+    // Once the change is done: a dragged slider makes it anew at most once per pass of the loop.
+    takenRefreshQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        takenRefreshQueued_ = false;
+        unitGrid_->refreshTaken();
+    });
+}
+
+const profile::AiUnitDecisions* MainWindow::taken(const std::string& unitKey) {
+    if (!taken_) {
+        // A working text that cannot be read (gone, damaged) leaves the store's own text.
+        auto made = profile::takenFromSave(appFolder_, pathFromQt(workingText()));
+        if (!made) made = profile::takenFromSave(appFolder_, {});
+        taken_ = made ? std::move(*made) : profile::AiTextTaken{};
+        takenLines_ = profile::aiTextLines(taken_->text);
+    }
+    const auto name = core::bareValue(unitKey);
+    if (!name) return nullptr;
+    const profile::AiTextNames::Found found = taken_->units.names.find(*name);
+    if (found.kind != profile::AiTextNames::Kind::Unit) return nullptr;
+    return &taken_->decisions[found.index];
 }
 
 void MainWindow::exportProfile() {
@@ -674,6 +759,7 @@ void MainWindow::importProfile() {
     history_.recordReplacement("Import AI Profile", {appFolder_.path(core::kProfileStore)},
                                [&] { imported = profile::importProfile(appFolder_, pathFromQt(file)); });
     updateUndoCommands();
+    takenChanged();
     if (!imported) {
         reportError("The profile could not be imported.\r\n" + imported.error().describe());
     } else if (*imported == profile::ImportOutcome::WrongVersion) {
@@ -688,6 +774,7 @@ void MainWindow::importProfile() {
 void MainWindow::recordStep(const QString& name, const std::function<void()>& command, const std::string& mergeKey) {
     history_.record(name.toStdString(), command, mergeKey);
     updateUndoCommands();
+    takenChanged();
 }
 
 void MainWindow::undo() { showStep(history_.undo(), "The change could not be taken back."); }
@@ -696,6 +783,7 @@ void MainWindow::redo() { showStep(history_.redo(), "The change could not be mad
 
 void MainWindow::showStep(const Result<const profile::EditStep*>& step, const char* failure) {
     updateUndoCommands();
+    takenChanged();
     if (!step) reportError(std::string(failure) + "\r\n" + step.error().describe());
     if (step && (*step)->changesOtherThan(appFolder_.path(core::kProfileStore))) {
         // A category changed: the list is made again, the chosen category kept where it is left,
@@ -730,9 +818,14 @@ void MainWindow::updateUndoCommands() {
 
 void MainWindow::openAiText() {
     // The dialog is modal: what the step records is the plan applied.
+    // With a working text, the player chooses whether the new text starts afresh or is merged.
+    const bool offerStart = !workingText().isEmpty();
     bool written = false;
-    recordStep(QStringLiteral("Open AI Text"), [&] { written = ui::openAiText(this, appFolder_, prompts_); });
+    recordStep(QStringLiteral("Open AI Text"),
+               [&] { written = ui::openAiText(this, appFolder_, prompts_, offerStart); });
     if (written) unitGrid_->rereadStored();
+    updateTitle();
+    takenChanged();
 }
 
 void MainWindow::saveIntoAiText() {
@@ -740,7 +833,10 @@ void MainWindow::saveIntoAiText() {
     const QString file = prompts_.openFileName(
         {QStringLiteral("Save Into AI Text"), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
     if (file.isEmpty()) return;
-    rememberAiText(file);
+    saveInto(file);
+}
+
+void MainWindow::saveInto(const QString& file) {
     Result<profile::AiTextSaveInto> merged = fail(ErrorKind::Usage, "");
     {
         Hourglass hourglass;
@@ -754,6 +850,34 @@ void MainWindow::saveIntoAiText() {
     AiPreviewDialog preview(appFolder_, prompts_, this);
     preview.setSaveInto(std::move(*merged));
     preview.exec();
+    updateTitle();
+    takenChanged();
+}
+
+void MainWindow::compareAiText() {
+    const AiTextStart start = aiTextStart(appFolder_, prompts_, false);
+    const QString file =
+        prompts_.openFileName({QStringLiteral("Compare With AI Text"), QStringLiteral("Text (*.txt)|*.txt"),
+                               QString(), start.folder});
+    if (file.isEmpty()) return;
+    Result<profile::AiTextTaken> other = fail(ErrorKind::Usage, "");
+    Result<profile::AiTextTaken> mine = fail(ErrorKind::Usage, "");
+    {
+        Hourglass hourglass;
+        other = profile::takenFromAiTextFile(appFolder_, pathFromQt(file));
+        mine = profile::takenFromSave(appFolder_, pathFromQt(workingText()));
+    }
+    for (const auto* read : {&other, &mine}) {
+        if (!*read) {
+            prompts_.message("The AI text could not be read.\r\n" + read->error().describe(),
+                             "Compare With AI Text");
+            return;
+        }
+    }
+    const QString working = workingText();
+    AiCompareDialog compare(*mine, working.isEmpty() ? QString() : QFileInfo(working).fileName(), *other,
+                            QFileInfo(file).fileName(), this);
+    compare.exec();
 }
 
 void MainWindow::openLoadUnits() {

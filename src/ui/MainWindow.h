@@ -3,6 +3,7 @@
 
 #include "core/AppFolder.h"
 #include "core/UnitIndex.h"
+#include "profile/AiText.h"
 #include "profile/EditHistory.h"
 #include "profile/UnitProfile.h"
 
@@ -11,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -36,11 +39,13 @@ struct MainCommands {
     QAction* loadUnits = nullptr;      ///< Ctrl+L
     QAction* options = nullptr;        ///< in the drop-down of "Load Units"
     QAction* refresh = nullptr;        ///< F5
-    QAction* saveAi = nullptr;         ///< Ctrl+S; shows the AI text to save
+    QAction* saveAi = nullptr;         ///< Ctrl+S; saves into the working text, or shows a new one to save
+    QAction* saveAiAs = nullptr;       ///< a new AI text of the store's own, saved where the player says
     QAction* exportProfile = nullptr;  ///< in the drop-down of "Save AI"
     QAction* importProfile = nullptr;
     QAction* openAiText = nullptr;  ///< takes an existing AI text into the unit profiles
     QAction* saveIntoAiText = nullptr;  ///< writes the unit profiles into an existing AI text
+    QAction* compareAiText = nullptr;   ///< what the game takes from the working text and another
     QAction* previewAi = nullptr;
     QAction* help = nullptr;  ///< F1
     QAction* exit = nullptr;  ///< Ctrl+Q
@@ -111,6 +116,16 @@ public:
     [[nodiscard]] std::optional<profile::Difficulty> difficulty() const;
     void setDifficulty(std::optional<profile::Difficulty> difficulty);
 
+    /// The working text: the AI text last opened, saved or saved into, while it is a file; empty
+    /// for none. Save AI saves into it; the title names it.
+    [[nodiscard]] QString workingText() const;
+    /// What the game takes for the unit `unitKey` from the text that Save AI writes (the working
+    /// text with the store written into it, else the store's own new text); nullptr for a unit
+    /// the store cannot hold. Made again after every stored change.
+    const profile::AiUnitDecisions* taken(const std::string& unitKey);
+    /// The lines of that text, for the deciding lines' words.
+    [[nodiscard]] std::span<const std::string_view> takenLines() const { return takenLines_; }
+
     QComboBox* sideList = nullptr;
     QListWidget* categoryList = nullptr;
     /// Above the grid: while it holds text, the grid shows the units of the chosen side whose
@@ -118,6 +133,8 @@ public:
     QLineEdit* searchField = nullptr;
     /// Beside the search field: "All", "Easy", "Medium", "Hard" (difficulty()).
     QComboBox* difficultyList = nullptr;
+    /// Beside it while it is not "All": that changes apply to that difficulty only.
+    QLabel* difficultyNote = nullptr;
     QLabel* selectedUnitPanel = nullptr;
     QLabel* unitCountPanel = nullptr;
     QLabel* noticePanel = nullptr;  ///< what the user should know about the pictures, or empty
@@ -188,7 +205,17 @@ private:
     void exportProfile();
     void importProfile();
     void openAiText();
+    /// Save AI: into the working text, or a new text when there is none.
+    void saveAi();
     void saveIntoAiText();
+    /// Shows what saving into `file` writes, and saves on "Save".
+    void saveInto(const QString& file);
+    void compareAiText();
+    /// The title names the working text.
+    void updateTitle();
+    /// The store or the working text changed: what the cells say the game takes is made again.
+    void takenChanged();
+    void showDifficultyNote();
     void showHelp();
     void showAbout();
     /// Presses or releases the boxes of the cells shown, as an Include or Exclude command says.
@@ -207,6 +234,9 @@ private:
     std::function<void()> startAgain_ = [] { startProgramAgain(); };
     UnitGrid* unitGrid_ = nullptr;
     QProgressBar* selectionProgress_ = nullptr;
+    std::optional<profile::AiTextTaken> taken_;  ///< nullopt: to be made again
+    std::vector<std::string_view> takenLines_;   ///< into taken_->text
+    bool takenRefreshQueued_ = false;
 };
 
 }  // namespace velmora::ui

@@ -416,11 +416,18 @@ void UnitGrid::updateInfoText(const UnitCell& cell) {
     const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(cell.unit)];
     const std::string& unitKey = shown.unit.unitKey;
     const auto difficulty = model_->difficulty();
+    // What the game takes from the text Save AI writes, and from where.
+    const profile::AiUnitDecisions* taken = main_.taken(unitKey);
+    const std::string_view storedWeight = shown.storedAt(profile::kWeightKey, difficulty);
+    const std::string_view storedLimit = shown.storedAt(profile::kLimitKey, difficulty);
     QStringList lines =
-        displayText(profile::formatInfoText(shown.storedAt(profile::kWeightKey, difficulty), cell.weightSlider->value(),
-                                            shown.storedAt(profile::kLimitKey, difficulty), cell.limitSlider->value(),
-                                            unitKey, localeDecimalSeparator()))
+        displayText(taken != nullptr ? profile::formatTakenInfoText(*taken, difficulty, unitKey)
+                                     : profile::formatInfoText(storedWeight, cell.weightSlider->value(), storedLimit,
+                                                               cell.limitSlider->value(), unitKey,
+                                                               localeDecimalSeparator()))
             .split(QLatin1Char('\n'));
+    // A unit not included has no line of its own in the text: its sliders' values wait for it.
+    if (taken != nullptr && shown.buildMe != 1 && lines.front().isEmpty()) lines.front() = QStringLiteral("not included");
     // A line too long for the cell (a long unit key) ends in "…" instead of losing both ends;
     // the whole key shows in the tool tip then.
     bool cut = false;
@@ -431,17 +438,23 @@ void UnitGrid::updateInfoText(const UnitCell& cell) {
         line = elided;
     }
     cell.infoLabel->setText(lines.join(QLatin1Char('\n')));
-    // Values that differ by difficulty: the outline says so, the tool tip lists them; it also says
-    // what "default" means.
+    // Values that differ by difficulty: the outline says so, the tool tip lists them. The tool tip
+    // also says where each value the game takes comes from.
     const bool differs = shown.differsByDifficulty();
     static_cast<CellFrame*>(cell.frame)->setDifferingByDifficulty(differs);
     QStringList toolTip;
-    if (cut) {
-        toolTip << cell.frame->toolTip() + QStringLiteral("\nUnit key: ") +
-                       toQt(core::bareValue(unitKey).value_or(unitKey));
+    if (taken != nullptr) {
+        toolTip << QStringLiteral("What the game takes from the AI text Save AI writes:");
+        for (const std::string& source : profile::takenSources(*taken, main_.takenLines()))
+            toolTip << toQt(source);
+        if (shown.buildMe != 1) {
+            toolTip << QStringLiteral("Not included: the sliders keep its own values, written once it is.");
+        }
+    } else if (storedWeight == profile::kGameDefault || storedLimit == profile::kGameDefault) {
+        toolTip << QStringLiteral("default: no line in the AI text, so the game uses its own default");
     }
     if (differs) {
-        toolTip << QStringLiteral("Differs by difficulty:");
+        toolTip << QStringLiteral("Its own values differ by difficulty:");
         for (const profile::Difficulty d : profile::kDifficulties) {
             const std::string name(profile::difficultyName(d));
             toolTip << QStringLiteral("%1: weight %2, limit %3")
@@ -449,9 +462,9 @@ void UnitGrid::updateInfoText(const UnitCell& cell) {
                                 toQt(shownStored(shown.storedLimit.at(d), false)));
         }
     }
-    if (shown.storedAt(profile::kWeightKey, difficulty) == profile::kGameDefault ||
-        shown.storedAt(profile::kLimitKey, difficulty) == profile::kGameDefault) {
-        toolTip << QStringLiteral("default: no line in the AI text, so the game uses its own default");
+    if (cut) {
+        toolTip << cell.frame->toolTip() + QStringLiteral("\nUnit key: ") +
+                       toQt(core::bareValue(unitKey).value_or(unitKey));
     }
     cell.infoLabel->setToolTip(toolTip.join(QLatin1Char('\n')));
 }
@@ -485,6 +498,16 @@ void UnitGrid::onControlChanged(QObject* control, int role, int value) {
     if (units.size() > 1) name += QStringLiteral(" of %1 units").arg(units.size());
     // The steps of one dragged slider join one undo step; each press of a box is one.
     const auto difficulty = model_->difficulty();
+    if (!box && !difficulty && !confirmEveryDifficulty(units, role, value)) {
+        // Nothing is stored: the slider goes back to where it stood.
+        const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(changed)];
+        showValue(changed, role,
+                  shown
+                      .sliderAt(role == UnitListModel::WeightRole ? profile::kWeightKey : profile::kLimitKey,
+                                std::nullopt)
+                      .value_or(0));
+        return;
+    }
     const std::string mergeKey =
         box ? std::string()
             : model_->units()[static_cast<std::size_t>(changed)].unit.unitKey + "/" + std::to_string(role) +
@@ -504,6 +527,42 @@ void UnitGrid::onControlChanged(QObject* control, int role, int value) {
         }
     }, mergeKey);
     if (!box) updateInfoText(cell);
+}
+
+bool UnitGrid::confirmEveryDifficulty(const std::vector<int>& units, int role, int value) {
+    const bool weight = role == UnitListModel::WeightRole;
+    std::vector<const profile::ShownUnit*> differing;
+    for (const int unit : units) {
+        const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(unit)];
+        if ((weight ? shown.storedWeight : shown.storedLimit).differs()) differing.push_back(&shown);
+    }
+    if (differing.empty()) return true;
+    const std::string keyword = weight ? "weight" : "limit";
+    const std::string newValue = weight ? core::formatGeneral(value * 0.1, '.') : std::to_string(value);
+    std::string question;
+    if (differing.size() == 1) {
+        const profile::ShownUnit& shown = *differing.front();
+        const std::string name = shown.unit.title.empty() ? shown.unit.unitKey : shown.unit.title;
+        question = name + "'s " + keyword + " differs by difficulty (";
+        for (const profile::Difficulty d : profile::kDifficulties) {
+            question += std::string(d == profile::Difficulty::Easy ? "" : ", ") +
+                        std::string(profile::difficultyName(d)) + ' ' +
+                        shownStored((weight ? shown.storedWeight : shown.storedLimit).at(d), weight);
+        }
+        question += ").\r\nSet it to " + newValue + " in every difficulty?";
+    } else {
+        question = "The " + keyword + "s of " + std::to_string(differing.size()) +
+                   " of these units differ by difficulty.\r\nSet each to " + newValue +
+                   " in every difficulty?";
+    }
+    question += "\r\n(To change one difficulty alone, choose it under Difficulty first.)";
+    return prompts_.question(question, "All Difficulties") == core::Prompts::Answer::Yes;
+}
+
+void UnitGrid::refreshTaken() {
+    for (const UnitCell& cell : cells_) {
+        if (cell.unit >= 0 && !cell.frame->isHidden()) updateInfoText(cell);
+    }
 }
 
 void UnitGrid::showValue(int unit, int role, int value) {

@@ -93,6 +93,8 @@ public:
     void rereadStored();
     /// The difficulty whose weights and limits the sliders show and set; nullopt: "All".
     void setDifficulty(std::optional<profile::Difficulty> difficulty);
+    /// The cells say again what the game takes (MainWindow::taken), after it changed.
+    void refreshTaken();
     /// One message per failure to store a change, not one per step of a dragged slider.
     void reportStoreError(const Error& error);
 
@@ -129,6 +131,9 @@ private:
     int slotOf(QObject* widget) const;
     void highlight(const UnitCell& cell);
     void onControlChanged(QObject* control, int role, int value);
+    /// Under "All", before `value` of `role` replaces values that differ by difficulty in `units`:
+    /// the player's answer to whether every difficulty gets it; true when none differs.
+    bool confirmEveryDifficulty(const std::vector<int>& units, int role, int value);
     /// Shows `value` on unit `unit`'s control for `role`, when the unit is in view.
     void showValue(int unit, int role, int value);
     void setMarked(int unit, bool marked);

@@ -64,7 +64,7 @@ protected:
 TEST_F(AiOpen, TheDialogShowsEachChangeAndWhatIsLeftOut) {
     const auto plan = profile::planAiTextFile(folder.app(), text);
     ASSERT_TRUE(plan);
-    ui::AiOpenDialog dialog(*plan, QString::fromStdString(text.string()));
+    ui::AiOpenDialog dialog(*plan, std::nullopt, QString::fromStdString(text.string()));
     EXPECT_EQ(dialog.windowTitle(), "Open AI Text - ai.txt");
     ASSERT_EQ(dialog.changesTable->rowCount(), 2);
     const auto row = [&](int r) {
@@ -81,29 +81,35 @@ TEST_F(AiOpen, TheDialogShowsEachChangeAndWhatIsLeftOut) {
     EXPECT_TRUE(dialog.summaryLabel->text().startsWith("2 of the 2 cached units named change"));
     EXPECT_TRUE(dialog.summaryLabel->text().endsWith("are kept per difficulty."))
         << dialog.summaryLabel->text().toStdString();
-    EXPECT_EQ(dialog.notesText->toPlainText(),
-              "Names that are no cached unit and no category (the game ignores them):\n  line 2: KBOT\n  "
-              "line 3: NOBODY\n\n"
-              "Lines that could not be read (left out):\n  line 4: the value is not a whole number: Limit "
-              "CORAK x\n");
+    EXPECT_EQ(
+        dialog.notesText->toPlainText(),
+        "Names with no unit file in the cache (the game uses such a line when it has that unit; Velmora "
+        "keeps it in the file):\n  line 2: KBOT\n  line 3: NOBODY\n\n"
+        "Lines that could not be read (left out):\n  line 4: the value is not a whole number: Limit "
+        "CORAK x\n");
     EXPECT_TRUE(dialog.applyButton->isEnabled());
 
     ASSERT_TRUE(profile::applyAiTextPlan(folder.app(), *plan));
-    ui::AiOpenDialog again(*profile::planAiTextFile(folder.app(), text), "ai.txt");
+    ui::AiOpenDialog again(*profile::planAiTextFile(folder.app(), text), std::nullopt, "ai.txt");
     EXPECT_EQ(again.changesTable->rowCount(), 0);
-    EXPECT_FALSE(again.applyButton->isEnabled());
+    // Apply makes a text that changes nothing the working text.
+    EXPECT_TRUE(again.applyButton->isEnabled());
+    EXPECT_TRUE(again.summaryLabel->text().contains("Apply makes it the text you work on."));
 }
 
 TEST_F(AiOpen, LinesForWholeCategoriesAreListedApart) {
     folder.write("ai.txt", "Weight LEVEL1 0.5\r\nWeight CORAK 1\r\nWeight TANK 1\r\n");
-    ui::AiOpenDialog dialog(*profile::planAiTextFile(folder.app(), text), "ai.txt");
+    ui::AiOpenDialog dialog(*profile::planAiTextFile(folder.app(), text), std::nullopt, "ai.txt");
     EXPECT_EQ(
         dialog.notesText->toPlainText(),
-        "Lines for whole categories (kept in the file, not shown in the grid):\n  line 1: Weight LEVEL1 "
+        "Lines for whole categories (kept in the file; the cells show what they give):\n  line 1: Weight "
+        "LEVEL1 "
         "0.5\n\n"
-        "Names that are no cached unit and no category (the game ignores them):\n  line 3: TANK\n\n"
-        "Units whose category line comes first (the game takes the category's value; the grid shows the "
-        "unit's own):\n  line 2: Weight CORAK: line 1 (Weight LEVEL1 0.5) comes first in easy, medium and "
+        "Names with no unit file in the cache (the game uses such a line when it has that unit; Velmora "
+        "keeps "
+        "it in the file):\n  line 3: TANK\n\n"
+        "Units whose category line comes first (the game takes the category's value; the cell shows it, "
+        "marked *):\n  line 2: Weight CORAK: line 1 (Weight LEVEL1 0.5) comes first in easy, medium and "
         "hard, so "
         "the game takes its value\n");
 }

@@ -54,7 +54,8 @@ TEST_F(Editing, UndoAndRedoTakeBackEachStoredChangeAndTheCellsFollow) {
     undo();
     EXPECT_EQ(folder.store(), shown);
     EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 0);
-    EXPECT_EQ(grid().cellOf(0)->infoLabel->text(), "\nWeight: 0\nLimit: 0\nTANK1");
+    // Not included: the AI text has no line for it, so the game takes its defaults.
+    EXPECT_EQ(grid().cellOf(0)->infoLabel->text(), "not included\nWeight: default\nLimit: default\nTANK1");
     EXPECT_FALSE(c.undo->isEnabled());
     EXPECT_EQ(c.redo->toolTip(), "Redo Weight");
 
@@ -176,16 +177,22 @@ TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {
     pickCategory("TANK");
     const std::string before = folder.store();
     const auto cell = [this](int unit) { return grid().cellOf(unit); };
-    // All: the units' own values; a weight as stored, its slider at the nearest tenth; nothing stored.
+    // All: the units' own values; a weight as stored, its slider at the nearest tenth; nothing
+    // stored. The cells say what the game takes in each difficulty, the tool tips from where.
     EXPECT_EQ(cell(0)->weightSlider->value(), 2);
-    EXPECT_EQ(cell(0)->infoLabel->text(), "\nWeight: 0.25\nLimit: 5\nTANK1");
+    EXPECT_EQ(cell(0)->infoLabel->text(), "\nWeight: 0.25\nLimit: 2 / 5 / 5\nTANK1");
     EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: default\nLimit: 3\nTANK2");
     EXPECT_EQ(folder.store(), before);
     EXPECT_EQ(cell(0)->infoLabel->toolTip(),
-              "Differs by difficulty:\neasy: weight 0.25, limit 2\nmedium: weight 0.25, limit 5\n"
+              "What the game takes from the AI text Save AI writes:\n"
+              "Weight in easy, medium and hard: 0.25 from its own line 5\nLimit in easy: 2 from its own line 13\n"
+              "Limit in medium: 5 from its own line 16\nLimit in hard: 5 from its own line 19\n"
+              "Its own values differ by difficulty:\neasy: weight 0.25, limit 2\nmedium: weight 0.25, limit 5\n"
               "hard: weight 0.25, limit 5");
     EXPECT_EQ(cell(1)->infoLabel->toolTip(),
-              "default: no line in the AI text, so the game uses its own default");
+              "What the game takes from the AI text Save AI writes:\n"
+              "Weight in easy, medium and hard: the game's own default (no line names the unit or its "
+              "categories)\nLimit in easy, medium and hard: 3 from its own line 10");
 
     window->setDifficulty(profile::Difficulty::Easy);
     EXPECT_EQ(window->difficultyList->currentText(), "Easy");
@@ -199,13 +206,14 @@ TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {
     EXPECT_EQ(stored(folder, "TANK1;", "Limit"), "5");
     EXPECT_EQ(stored(folder, "TANK2;", "WeightEasy"), "7");
     EXPECT_EQ(stored(folder, "TANK2;", "Weight"), "default");
-    EXPECT_TRUE(cell(1)->infoLabel->toolTip().startsWith("Differs by difficulty:"));  // TANK2 differs now
-    cell(0)->limitSlider->setValue(5);             // the unit's own: easy follows it again
+    EXPECT_TRUE(cell(1)->infoLabel->toolTip().contains("Its own values differ by difficulty:"));  // TANK2 now
+    cell(0)->limitSlider->setValue(5);  // the unit's own: easy follows it again
     EXPECT_EQ(stored(folder, "TANK1;", "LimitEasy"), "");
-    EXPECT_EQ(cell(0)->infoLabel->toolTip(), "");
+    EXPECT_FALSE(cell(0)->infoLabel->toolTip().contains("differ by difficulty"));
 
     window->setDifficulty(std::nullopt);
     EXPECT_EQ(cell(1)->weightSlider->value(), 0);
+    prompts.answers.push_back(core::Prompts::Answer::Yes);  // every difficulty takes it
     cell(1)->weightSlider->setValue(3);  // All: every difficulty
     EXPECT_EQ(stored(folder, "TANK2;", "Weight"), "3");
     EXPECT_EQ(stored(folder, "TANK2;", "WeightEasy"), "");

@@ -80,8 +80,9 @@ TEST_F(MainWindow, ToolbarsCarryTheirCaptionsAndTooltips) {
     }
     QStringList saveItems;
     for (QAction* action : window->saveAiButton->menu()->actions()) saveItems << action->text();
-    EXPECT_EQ(saveItems, (QStringList{"Export AI Profile", "Import AI Profile", "Open AI Text...",
-                                      "Save Into AI Text...", "", "Preview AI"}));
+    EXPECT_EQ(saveItems, (QStringList{"Save AI As...", "Save Into AI Text...", "Open AI Text...",
+                                      "Compare With AI Text...", "", "Export AI Profile", "Import AI Profile", "",
+                                      "Preview AI"}));
     // The shortcuts a desktop user expects.
     const ui::MainCommands& c = window->commands();
     EXPECT_EQ(c.help->shortcut(), QKeySequence(Qt::Key_F1));
@@ -118,7 +119,8 @@ TEST_F(MainWindow, SideThenCategoryCreatesCellsInFileOrderWithDefaults) {
     EXPECT_FALSE(grid().cellOf(0)->picture->pixmap().isNull());
     EXPECT_EQ(grid().cellOf(0)->weightSlider->maximum(), 100);
     EXPECT_EQ(grid().cellOf(0)->limitSlider->maximum(), 50);
-    EXPECT_EQ(grid().cellOf(0)->infoLabel->text(), "\nWeight: 0\nLimit: 0\nARMHAM");
+    // Not included, so the AI text has no line for it: the game takes its defaults.
+    EXPECT_EQ(grid().cellOf(0)->infoLabel->text(), "not included\nWeight: default\nLimit: default\nARMHAM");
     EXPECT_EQ(grid().cellOf(0)->frame->toolTip(), "ARMHAM description");
     EXPECT_NE(folder.store().find("[ARMHAM;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=0\r\n"), std::string::npos);
 }
@@ -131,8 +133,10 @@ TEST_F(MainWindow, SlidersAndBoxWriteThrough) {
     const ui::UnitCell& cell = *grid().cellOf(0);
     cell.weightSlider->setValue(37);
     cell.limitSlider->setValue(5);
-    EXPECT_EQ(cell.infoLabel->text(), "\nWeight: 3.7\nLimit: 5\nTANK1");
+    EXPECT_EQ(cell.infoLabel->text(), "not included\nWeight: default\nLimit: default\nTANK1");
     cell.includeButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell.infoLabel->text(), "\nWeight: 3.7\nLimit: 5\nTANK1");
     EXPECT_EQ(folder.store(), "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=37\r\nLimit=5\r\nBuildMe=1\r\n");
 
     // Shown again, the cell brings the stored values back and writes nothing.
@@ -341,7 +345,8 @@ TEST_F(MainWindow, AHugeCategoryHasWidgetsOnlyForTheCellsInView) {
     const ui::UnitCell* last = grid().cellOf(4999);
     ASSERT_NE(last, nullptr);
     const std::string& key = grid().model().units()[4999].unit.unitKey;
-    EXPECT_EQ(last->infoLabel->text().toStdString(), "\nWeight: 0\nLimit: 0\n" + key.substr(0, key.size() - 1));
+    EXPECT_EQ(last->infoLabel->text().toStdString(),
+              "not included\nWeight: default\nLimit: default\n" + key.substr(0, key.size() - 1));
     EXPECT_TRUE(last->frame->isVisibleTo(&grid()));
 }
 
