@@ -266,12 +266,13 @@ std::string formatInfoText(std::string_view storedWeight, int weight, std::strin
 
 namespace {
 
-std::string takenText(const AiDecision& decision) {
-    if (decision.source == AiSource::Default) return "default";
-    std::string text = decision.value;
-    if (decision.source == AiSource::Category) text += ' ' + decision.word;
-    if (decision.overruledLine != 0) text += '*';
-    return text;
+// A value taken as a cell shows it: the value, with "*" where a line for a whole category decides
+// it and "!" where that line overrules the unit's own; "default" (alone) or "-" (among others) for
+// none.
+std::string takenText(const AiDecision& decision, bool alone) {
+    if (decision.source == AiSource::Default) return alone ? "default" : "-";
+    if (decision.source == AiSource::Own) return decision.value;
+    return decision.value + (decision.overruledLine != 0 ? '!' : '*');
 }
 
 std::string lineWords(std::span<const std::string_view> lines, std::size_t line) {
@@ -281,34 +282,33 @@ std::string lineWords(std::span<const std::string_view> lines, std::size_t line)
 }  // namespace
 
 std::string formatTakenInfoText(const AiUnitDecisions& taken, std::optional<Difficulty> difficulty,
-                                std::string_view storedWeight, int weight, std::string_view storedLimit,
-                                int limit, std::string_view unitKey) {
-    std::string text;
+                                std::string_view unitKey) {
+    std::string values;
+    std::vector<std::string_view> words;  // of the lines for whole categories that decide a value shown
     for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
-        text += "\r\n";
-        text += keywordOf(keyword);
-        text += ": ";
+        values += "\r\n";
+        values += keywordOf(keyword);
+        values += ": ";
         const AiDecision& easy = taken.at(keyword, Difficulty::Easy);
         const bool agree = std::ranges::all_of(kDifficulties, [&](Difficulty d) {
-            const AiDecision& other = taken.at(keyword, d);
-            return sameTaken(easy, other) && other.source == easy.source && other.word == easy.word &&
-                   (other.overruledLine != 0) == (easy.overruledLine != 0);
+            return takenText(taken.at(keyword, d), true) == takenText(easy, true) && taken.at(keyword, d).word == easy.word;
         });
-        if (!difficulty && !agree) {
-            for (const Difficulty d : kDifficulties)
-                text += (d == Difficulty::Easy ? "" : " / ") + takenText(taken.at(keyword, d));
+        for (const Difficulty d : kDifficulties) {
+            const AiDecision& decision = taken.at(keyword, d);
+            if ((difficulty && d != *difficulty) || decision.word.empty()) continue;
+            if (std::ranges::find(words, decision.word) == words.end()) words.push_back(decision.word);
+        }
+        if (difficulty || agree) {
+            values += takenText(difficulty ? taken.at(keyword, *difficulty) : easy, true);
             continue;
         }
-        const AiDecision& decision = difficulty ? taken.at(keyword, *difficulty) : easy;
-        const std::string stored = keyword == AiKeyword::Weight
-                                       ? shownStoredValue(keyword, storedWeight, weight, '.')
-                                       : shownStoredValue(keyword, storedLimit, limit, '.');
-        text += stored;
-        const bool same = decision.source == AiSource::Own
-                              ? sameDecimal(stored, decision.value)
-                              : decision.source == AiSource::Default && stored == kGameDefault;
-        if (!same) text += " \xBB " + takenText(decision);
+        for (const Difficulty d : kDifficulties)
+            values += (d == Difficulty::Easy ? "" : " / ") + takenText(taken.at(keyword, d), false);
     }
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "from " : ", ") + std::string(words[i]);
+    text += values;
     text += "\r\n";
     text += core::bareValue(unitKey).value_or(std::string());
     return text;
@@ -342,7 +342,9 @@ std::vector<std::string> takenSources(const AiUnitDecisions& taken, std::span<co
                         text += "; it comes before the unit's own line " +
                                 std::to_string(decision.overruledLine) + " (" +
                                 lineWords(lines, decision.overruledLine) +
-                                "), which the game never reads (*)";
+                                "), which the game never reads (!)";
+                    } else {
+                        text += " (*)";
                     }
                     break;
             }

@@ -151,15 +151,15 @@ std::string formatInfoText(int weight, int limit, std::string_view unitKey, char
 std::string formatInfoText(std::string_view storedWeight, int weight, std::string_view storedLimit, int limit,
                            std::string_view unitKey, char decimalSeparator = '.');
 
-/// A cell's info text with what the game takes from the text that saving writes: as formatInfoText,
-/// but where the game takes another value than the one stored, the stored value is followed by
-/// " » " and the value taken. A value taken is written as its deciding line writes it, followed by
-/// the name a line for a whole category gives ("0.2 ARM"), with "*" when that line overrules the
-/// unit's own; "default" where no line decides. For `difficulty` its value; for every difficulty
-/// (nullopt), when the values taken differ by difficulty, "EASY / MEDIUM / HARD" of them alone.
+/// A cell's info text of what the game takes from the text that saving writes: "from " and the
+/// names of the lines for whole categories that decide a value shown ("from ARM, ENERGY"; nothing
+/// when none does), CR LF, "Weight: ", the value, CR LF, "Limit: ", the value, CR LF, the unit key
+/// less its last character. A value is written as its deciding line writes it, with "*" when a line
+/// for a whole category decides it and "!" when that line overrules the unit's own; "default" where
+/// no line decides. For `difficulty` its value; for every difficulty (nullopt) the one value when
+/// they agree, else "EASY / MEDIUM / HARD" ("-" for the default).
 std::string formatTakenInfoText(const AiUnitDecisions& taken, std::optional<Difficulty> difficulty,
-                                std::string_view storedWeight, int weight, std::string_view storedLimit,
-                                int limit, std::string_view unitKey);
+                                std::string_view unitKey);
 /// Where each value of `taken` comes from, a line per keyword and the difficulties that share a
 /// deciding line: "Weight in easy, medium and hard: 0.2 from line 2 (Weight ARM 0.2), a line for
 /// the whole category ARM". `lines` are the text's lines (from 1 at index 0), for the deciding

@@ -275,27 +275,24 @@ TEST(TakenInfoText, SaysWhatTheGameTakesAndFromWhere) {
     const std::string_view text =
         "Weight ENERGY 0.25\nWeight ARMSOLAR 2.1\nplan easy\nLimit ARMSOLAR 3\nplan hard\nLimit ALL 9\n";
     const AiUnitDecisions taken = decideAiText(text, names).front();
-    // What the game takes where it differs from the stored value; the values per difficulty under
-    // "All" where they differ.
-    EXPECT_EQ(formatTakenInfoText(taken, std::nullopt, "21", 21, "3", 3, "ARMSOLAR;"),
-              "\r\nWeight: 2.1 \xBB 0.25 ENERGY*\r\nLimit: 3 / default / 9 ALL\r\nARMSOLAR");
-    EXPECT_EQ(formatTakenInfoText(taken, Difficulty::Medium, "21", 21, "default", 0, "ARMSOLAR;"),
-              "\r\nWeight: 2.1 \xBB 0.25 ENERGY*\r\nLimit: default\r\nARMSOLAR");
-    EXPECT_EQ(formatTakenInfoText(taken, Difficulty::Easy, "21", 21, "30", 30, "ARMSOLAR;"),
-              "\r\nWeight: 2.1 \xBB 0.25 ENERGY*\r\nLimit: 30 \xBB 3\r\nARMSOLAR");
+    // Under "All" the values per difficulty where they differ; "*" where a category line decides,
+    // "!" where it overrules the unit's own line; the first line names the categories.
+    EXPECT_EQ(formatTakenInfoText(taken, std::nullopt, "ARMSOLAR;"),
+              "from ENERGY, ALL\r\nWeight: 0.25!\r\nLimit: 3 / - / 9*\r\nARMSOLAR");
+    EXPECT_EQ(formatTakenInfoText(taken, Difficulty::Medium, "ARMSOLAR;"),
+              "from ENERGY\r\nWeight: 0.25!\r\nLimit: default\r\nARMSOLAR");
     const AiUnitDecisions own = decideAiText("Weight ARMSOLAR 0.25\nLimit ARMSOLAR 3\n", names).front();
-    EXPECT_EQ(formatTakenInfoText(own, std::nullopt, "2.5", 2, "3", 3, "ARMSOLAR;"),
-              "\r\nWeight: 0.25\r\nLimit: 3\r\nARMSOLAR");
+    EXPECT_EQ(formatTakenInfoText(own, std::nullopt, ""), "\r\nWeight: 0.25\r\nLimit: 3\r\n");
     const auto lines = aiTextLines(text);
     EXPECT_EQ(
         takenSources(taken, lines),
         (std::vector<std::string>{
             "Weight in easy, medium and hard: 0.25 from line 1 (Weight ENERGY 0.25), a line for the whole "
             "category ENERGY; it comes before the unit's own line 2 (Weight ARMSOLAR 2.1), which the game "
-            "never reads (*)",
+            "never reads (!)",
             "Limit in easy: 3 from its own line 4",
             "Limit in medium: the game's own default (no line names the unit or its categories)",
-            "Limit in hard: 9 from line 6 (Limit ALL 9), a line for the whole category ALL"}));
+            "Limit in hard: 9 from line 6 (Limit ALL 9), a line for the whole category ALL (*)"}));
 }
 
 }  // namespace
