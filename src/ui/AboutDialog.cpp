@@ -131,13 +131,20 @@ cells (Ctrl+F): the cells show the matching units of the side from every categor
 category; a click on a category does too.</p>
 <p><b>Difficulty</b>, beside that field, picks what the sliders show and set: <b>All</b> is each
 unit's own weight and limit, which every difficulty takes (a change there sets every difficulty);
-<b>Easy</b>, <b>Medium</b> and <b>Hard</b> show and set that difficulty's value alone. A cell
+<b>Easy</b>, <b>Medium</b> and <b>Hard</b> show and set that difficulty's value alone (the note
+beside the switch says so). Under <b>All</b>, moving a slider of a unit whose value differs by
+difficulty first asks whether every difficulty takes the new one. A cell
 outlined in orange has values that differ by difficulty; the tool tip of its info text lists
 them. The AI text gives such values in <code>plan easy</code>, <code>plan medium</code> and
 <code>plan hard</code> sections after the rest.</p>
-<p>A cell says <b>default</b> where the unit has no value of its own for a weight or limit
-(an AI text you opened gave it no line): the AI text then has no line for it and the game uses
-its own default, until you move that slider. A weight an AI text gave with more digits (0.25,
+<p>A cell's text says what the game will take from the AI text <b>Save AI</b> writes, in the
+difficulty shown: the value of the unit's own line; <b>default</b> where no line names the unit
+(it is not included, or has no value of its own), so the game uses its own default; or the value
+of a line for a whole category (<code>Weight ENERGY 0.25</code>, a side, <code>ALL</code>), marked
+<b>*</b>, with the category named on the cell's first line. <b>!</b> marks a category line that
+comes before the unit's own line, so that the game never reads the unit's own. Under <b>All</b>,
+values that differ by difficulty show side by side (<b>-</b> for the default). The tool tip of the
+text gives the line that decides each value. A weight an AI text gave with more digits (0.25,
 0.045) is kept exactly; the slider shows the nearest tenth and changes the value only when you
 move it.</p>
 <p><b>Undo</b> (Ctrl+Z) takes back the last change you stored, whatever it was: a slider, a box,
@@ -150,9 +157,15 @@ long as the window is open.</p>
 kept in <code>fubar.dat</code> and applied again after every extraction.</p>
 
 <h3>5. Save the AI</h3>
-<p><b>Save AI</b> (Ctrl+S, or <b>Preview AI</b> under its arrow) builds the AI text of every
+<p>The AI text you last opened, saved or saved into is your <b>working text</b>: the title names
+it, and <b>Save AI</b> (Ctrl+S) saves your values into it, keeping every line Velmora does not
+own (see <b>Save Into AI Text...</b> below). Without one, and with <b>Save AI As...</b>
+(Ctrl+Shift+S, or <b>Preview AI</b>, under its arrow), Velmora builds a new AI text of every
 included unit and shows it; you may edit it, then <b>Save</b> writes it as a text file for the
-game. The file dialog opens in the game's <code>ai</code> folder, where the game looks for AI
+game. When the file you save it as holds lines Velmora does not write (lines for whole
+categories, comments, lines of units you have no unit file for, plan sections), Velmora says how
+many of each it would drop and offers to save into the file instead; a file replaced is kept
+beside it as <code>FILE.bak</code> the first time. The file dialog opens in the game's <code>ai</code> folder, where the game looks for AI
 texts (Velmora offers to make it when the game has none), and offers the name of the AI text you
 saved or opened last. Beside the text Velmora lists what is worth a look: unit keys that more
 than one unit file carries (each file gives its own lines) and included units without a picture.
@@ -167,9 +180,15 @@ one (its file dialog opens in the game's <code>ai</code> folder): its <code>Weig
 <code>Limit</code> lines set the units they name (each one included), as the game reads them: in
 each difficulty the first line naming a unit counts, and <code>plan</code> sections give values
 per difficulty. Velmora shows every change, with the values as the text writes them, and apart
-what the grid does not show: lines for whole categories (<code>Weight ENERGY 0.25</code>, kept in
-the file), names of no cached unit, units whose category line comes first, lines an earlier one
-overrules, and damaged lines. Nothing is stored before you press <b>Apply</b>.</p>
+apart the lines for whole categories (<code>Weight ENERGY 0.25</code>, kept in the file; the cells
+show what they give), names with no unit file in the cache (the game uses such a line when it has
+that unit), units whose category line comes first, lines an earlier one overrules, and damaged
+lines. Nothing is stored before you press <b>Apply</b>. While you work on a text, opening another
+one asks whether to start from it (the units it does not name go back to not included, weight
+and limit 0) or to merge it into your choices.</p>
+<p><b>Compare With AI Text...</b> lists, per unit and difficulty, where another AI text gives the
+game another weight or limit than the one <b>Save AI</b> writes, with the line that decides
+each.</p>
 <p><b>Save Into AI Text...</b> writes your values into an AI text you already have, instead of a
 new one: every line Velmora does not own stays as it is (comments, plan lines, lines for whole
 categories, units you have not included), the lines of included units get your values where
