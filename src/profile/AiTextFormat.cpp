@@ -552,9 +552,17 @@ AiForeignLines foreignLinesOf(std::string_view text, const AiTextNames& names) {
             case AiLineKind::Plan:
                 ++foreign.plans;
                 return;
-            case AiLineKind::Damaged:
-                ++foreign.damaged;
+            case AiLineKind::Damaged: {
+                // A Weight or Limit line of a cached unit without its value is the program's own: a new
+                // text writes a limit as the store holds it, also an empty one.
+                const Words words = wordsOf(wordPart(line.text));
+                const bool own = words.count == 2 &&
+                                 (core::equalsNoCase(words.first[0], "weight") ||
+                                  core::equalsNoCase(words.first[0], "limit")) &&
+                                 names.find(words.first[1]).kind == AiTextNames::Kind::Unit;
+                if (!own) ++foreign.damaged;
                 return;
+            }
             case AiLineKind::Weight:
             case AiLineKind::Limit:
                 break;

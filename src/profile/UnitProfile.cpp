@@ -289,17 +289,23 @@ std::string formatTakenInfoText(const AiUnitDecisions& taken, std::optional<Diff
         values += "\r\n";
         values += keywordOf(keyword);
         values += ": ";
-        const AiDecision& easy = taken.at(keyword, Difficulty::Easy);
-        const bool agree = std::ranges::all_of(kDifficulties, [&](Difficulty d) {
-            return takenText(taken.at(keyword, d), true) == takenText(easy, true) && taken.at(keyword, d).word == easy.word;
-        });
+        // The difficulties agree when the same kind of line gives the same value; the mark of a
+        // line that overrules the unit's own in one of them stands for all.
+        const AiDecision* shown = &taken.at(keyword, Difficulty::Easy);
+        bool agree = true;
+        for (const Difficulty d : kDifficulties) {
+            const AiDecision& decision = taken.at(keyword, d);
+            agree = agree && sameTaken(decision, *shown) && decision.source == shown->source &&
+                    decision.word == shown->word;
+            if (decision.overruledLine != 0) shown = &decision;
+        }
         for (const Difficulty d : kDifficulties) {
             const AiDecision& decision = taken.at(keyword, d);
             if ((difficulty && d != *difficulty) || decision.word.empty()) continue;
             if (std::ranges::find(words, decision.word) == words.end()) words.push_back(decision.word);
         }
         if (difficulty || agree) {
-            values += takenText(difficulty ? taken.at(keyword, *difficulty) : easy, true);
+            values += takenText(difficulty ? taken.at(keyword, *difficulty) : *shown, true);
             continue;
         }
         for (const Difficulty d : kDifficulties)

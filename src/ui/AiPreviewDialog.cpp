@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AiPreviewDialog.h"
 
+#include "core/KeptFiles.h"
 #include "profile/AiText.h"
 #include "ui/GameFolders.h"
 #include "ui/Text8.h"
@@ -18,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace velmora::ui {
 namespace {
@@ -151,21 +154,29 @@ void AiPreviewDialog::onSave() {
     const AiTextStart start = aiTextStart(appFolder_, prompts_, true);
     const QString file =
         prompts_.saveFileName({QStringLiteral("Save AI As"), QStringLiteral("Text (*.txt)|*.txt"),
-                               QStringLiteral("txt"), start.folder, start.name});
+                               QStringLiteral("txt"), start.folder, start.name, false});
     if (file.isEmpty()) return;
-    // A new text over a file that holds lines of its own would drop them: say which, and offer to
-    // save into it instead.
+    // A file the program keeps is refused before anything is asked about it.
+    if (auto refused = core::refuseKeptFile(appFolder_, pathFromQt(file), "the AI text"); !refused) {
+        prompts_.message("The AI text could not be saved.\r\n" + refused.error().describe(), "Save AI");
+        return;
+    }
+    // Replacing a file asks first; one that holds lines of its own would lose them: say which, and
+    // offer to save into it instead.
+    const std::string name = to8bit(QFileInfo(file).fileName());
+    const std::string kept = "(the old file is kept as " + name + ".bak the first time)";
     const auto foreign = profile::foreignLinesOfFile(appFolder_, pathFromQt(file));
+    std::error_code ec;
     if (foreign && foreign->total() > 0) {
-        const std::string name = to8bit(QFileInfo(file).fileName());
         const auto answer = prompts_.questionOrCancel(
             name + " holds lines that Velmora does not write: " + profile::foreignLinesText(*foreign) +
-                ".\r\nA new text saved over it drops them (the old file is kept as " + name +
-                ".bak the first time).\r\n\r\nYes: save into it instead, keeping every such line.\r\nNo: "
-                "replace it by the new text.\r\nCancel: save nothing.",
+                ".\r\nReplace it by the new text, dropping them " + kept +
+                "?\r\n\r\nYes: replace it.\r\nNo: save into it instead, keeping every such line.\r\nCancel: "
+                "save "
+                "nothing.",
             "Save AI As");
         if (answer == core::Prompts::Answer::Cancel) return;
-        if (answer == core::Prompts::Answer::Yes) {
+        if (answer == core::Prompts::Answer::No) {
             auto merged = profile::mergeStoreIntoAiText(appFolder_, pathFromQt(file));
             if (!merged) {
                 prompts_.message("The AI text could not be opened.\r\n" + merged.error().describe(),
@@ -177,6 +188,10 @@ void AiPreviewDialog::onSave() {
                                     QDir::toNativeSeparators(file));
             return;
         }
+    } else if (std::filesystem::exists(pathFromQt(file), ec) &&
+               prompts_.question(name + " already exists. Replace it " + kept + "?", "Save AI As") !=
+                   core::Prompts::Answer::Yes) {
+        return;
     }
     if (auto saved = profile::saveAiText(appFolder_, pathFromQt(file), to8bit(text())); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");

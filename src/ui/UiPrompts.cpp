@@ -71,8 +71,9 @@ std::string QtPrompts::input(std::string_view prompt, std::string_view title, st
 }
 
 QString QtPrompts::saveFileName(const FileDialogSetup& setup) {
-    const QString name =
-        QFileDialog::getSaveFileName(parent_, setup.title, startingPath(setup), qtNameFilter(setup.filter));
+    const QString name = QFileDialog::getSaveFileName(
+        parent_, setup.title, startingPath(setup), qtNameFilter(setup.filter), nullptr,
+        setup.confirmReplace ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     return withExtension(name, setup.defaultExtension);
 }
 

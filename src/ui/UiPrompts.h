@@ -21,6 +21,8 @@ struct FileDialogSetup {
     QString defaultExtension;  ///< added to a name typed without one; empty for none
     QString initialFolder;     ///< empty: the dialog's own choice
     QString suggestedName = {};  ///< the file name offered in that folder; empty for none
+    /// Saving: the dialog asks before a file that exists is chosen; false where the caller asks.
+    bool confirmReplace = true;
 };
 
 /// Every dialog the windows open to ask the user something: the message boxes and the input

@@ -28,6 +28,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -498,15 +499,20 @@ void UnitGrid::onControlChanged(QObject* control, int role, int value) {
     if (units.size() > 1) name += QStringLiteral(" of %1 units").arg(units.size());
     // The steps of one dragged slider join one undo step; each press of a box is one.
     const auto difficulty = model_->difficulty();
-    if (!box && !difficulty && !confirmEveryDifficulty(units, role, value)) {
-        // Nothing is stored: the slider goes back to where it stood.
-        const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(changed)];
-        showValue(changed, role,
-                  shown
-                      .sliderAt(role == UnitListModel::WeightRole ? profile::kWeightKey : profile::kLimitKey,
-                                std::nullopt)
-                      .value_or(0));
-        return;
+    if (!box && !difficulty && !everyDifficultyConfirmed_) {
+        if (const std::string question = everyDifficultyQuestion(units, role, value); !question.empty()) {
+            // Nothing is stored until the player says yes: the slider goes back to where it stood.
+            const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(changed)];
+            showValue(
+                changed, role,
+                shown
+                    .sliderAt(role == UnitListModel::WeightRole ? profile::kWeightKey : profile::kLimitKey,
+                              std::nullopt)
+                    .value_or(0));
+            if (!askingEveryDifficulty_)
+                askEveryDifficulty(qobject_cast<QSlider*>(control), changed, question, value);
+            return;
+        }
     }
     const std::string mergeKey =
         box ? std::string()
@@ -529,14 +535,14 @@ void UnitGrid::onControlChanged(QObject* control, int role, int value) {
     if (!box) updateInfoText(cell);
 }
 
-bool UnitGrid::confirmEveryDifficulty(const std::vector<int>& units, int role, int value) {
+std::string UnitGrid::everyDifficultyQuestion(const std::vector<int>& units, int role, int value) const {
     const bool weight = role == UnitListModel::WeightRole;
     std::vector<const profile::ShownUnit*> differing;
     for (const int unit : units) {
         const profile::ShownUnit& shown = model_->units()[static_cast<std::size_t>(unit)];
         if ((weight ? shown.storedWeight : shown.storedLimit).differs()) differing.push_back(&shown);
     }
-    if (differing.empty()) return true;
+    if (differing.empty()) return {};
     const std::string keyword = weight ? "weight" : "limit";
     const std::string newValue = weight ? core::formatGeneral(value * 0.1, '.') : std::to_string(value);
     std::string question;
@@ -555,8 +561,29 @@ bool UnitGrid::confirmEveryDifficulty(const std::vector<int>& units, int role, i
                    " of these units differ by difficulty.\r\nSet each to " + newValue +
                    " in every difficulty?";
     }
-    question += "\r\n(To change one difficulty alone, choose it under Difficulty first.)";
-    return prompts_.question(question, "All Difficulties") == core::Prompts::Answer::Yes;
+    return question + "\r\n(To change one difficulty alone, choose it under Difficulty first.)";
+}
+
+void UnitGrid::askEveryDifficulty(QSlider* slider, int unit, const std::string& question, int value) {
+    // Asked once the slider's own handling of the press is over: a slider held down on its track
+    // steps on by itself, and is let go first, as the question's window takes the mouse's release.
+    askingEveryDifficulty_ = true;
+    QTimer::singleShot(0, this, [this, slider = QPointer<QSlider>(slider), unit, question, value] {
+        if (slider) {
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), slider->mapToGlobal(QPointF()),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(slider, &release);
+        }
+        const bool yes = prompts_.question(question, "All Difficulties") == core::Prompts::Answer::Yes;
+        askingEveryDifficulty_ = false;
+        // The slider must still show the unit it showed when it was moved.
+        const int slot = slider ? slotOf(slider) : -1;
+        if (!yes || slot < 0 || cells_[static_cast<std::size_t>(slot)].unit != unit) return;
+        everyDifficultyConfirmed_ = true;
+        slider->setValue(value);
+        everyDifficultyConfirmed_ = false;
+        main_.endMerging();
+    });
 }
 
 void UnitGrid::refreshTaken() {

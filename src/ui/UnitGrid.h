@@ -132,8 +132,12 @@ private:
     void highlight(const UnitCell& cell);
     void onControlChanged(QObject* control, int role, int value);
     /// Under "All", before `value` of `role` replaces values that differ by difficulty in `units`:
-    /// the player's answer to whether every difficulty gets it; true when none differs.
-    bool confirmEveryDifficulty(const std::vector<int>& units, int role, int value);
+    /// the question whether every difficulty gets it; empty when none differs.
+    [[nodiscard]] std::string everyDifficultyQuestion(const std::vector<int>& units, int role,
+                                                      int value) const;
+    /// Asks `question` once control is back in the event loop, and on yes sets `slider`, which shows
+    /// `unit`, to `value` (every difficulty).
+    void askEveryDifficulty(QSlider* slider, int unit, const std::string& question, int value);
     /// Shows `value` on unit `unit`'s control for `role`, when the unit is in view.
     void showValue(int unit, int role, int value);
     void setMarked(int unit, bool marked);
@@ -170,6 +174,10 @@ private:
     int markAnchor_ = -1;  ///< the cell clicked last, where a Shift-click range starts
     std::string lastStoreError_;
     bool binding_ = false;
+    /// While the "All" question is open: a change of a slider meanwhile (one held down) is not
+    /// stored.
+    bool askingEveryDifficulty_ = false;
+    bool everyDifficultyConfirmed_ = false;  ///< while the answer yes is carried out
     int generation_ = 0;
     extract::UnitSources sources_;
 };

@@ -331,6 +331,8 @@ TEST(ForeignLines, AreEveryLineTheProgramDoesNotOwn) {
               "3 lines for whole categories, 1 comment, 1 line of a name with no unit file in the cache, "
               "3 plan sections and 1 damaged line");
     EXPECT_EQ(foreignLinesText({}), "");
+    // A unit's line without its value is written by the program (a limit as the store holds it).
+    EXPECT_EQ(foreignLinesOf("Limit ARMCOM \r\nLimit NOBODY\r\nWeight\r\n", names).damaged, 2u);
 }
 
 // ----- Writing ----------------------------------------------------------------------------------

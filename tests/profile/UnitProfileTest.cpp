@@ -281,6 +281,11 @@ TEST(TakenInfoText, SaysWhatTheGameTakesAndFromWhere) {
               "from ENERGY, ALL\r\nWeight: 0.25!\r\nLimit: 3 / - / 9*\r\nARMSOLAR");
     EXPECT_EQ(formatTakenInfoText(taken, Difficulty::Medium, "ARMSOLAR;"),
               "from ENERGY\r\nWeight: 0.25!\r\nLimit: default\r\nARMSOLAR");
+    // One value in every difficulty, overruling the unit's own line in one of them: one value, marked.
+    const AiUnitDecisions hard =
+        decideAiText("Weight ARM 0.2\nplan hard\nWeight ARMSOLAR 9\n", names).front();
+    EXPECT_EQ(formatTakenInfoText(hard, std::nullopt, "ARMSOLAR;"),
+              "from ARM\r\nWeight: 0.2!\r\nLimit: default\r\nARMSOLAR");
     const AiUnitDecisions own = decideAiText("Weight ARMSOLAR 0.25\nLimit ARMSOLAR 3\n", names).front();
     EXPECT_EQ(formatTakenInfoText(own, std::nullopt, ""), "\r\nWeight: 0.25\r\nLimit: 3\r\n");
     const auto lines = aiTextLines(text);

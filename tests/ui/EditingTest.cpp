@@ -215,6 +215,7 @@ TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {
     EXPECT_EQ(cell(1)->weightSlider->value(), 0);
     prompts.answers.push_back(core::Prompts::Answer::Yes);  // every difficulty takes it
     cell(1)->weightSlider->setValue(3);  // All: every difficulty
+    QCoreApplication::processEvents();
     EXPECT_EQ(stored(folder, "TANK2;", "Weight"), "3");
     EXPECT_EQ(stored(folder, "TANK2;", "WeightEasy"), "");
     EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: 0.3\nLimit: 3\nTANK2");

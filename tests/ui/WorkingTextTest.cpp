@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -151,23 +152,32 @@ TEST_F(WorkingText, ANewTextOverAFileWithLinesOfItsOwnAsksFirst) {
     EXPECT_EQ(
         prompts.questions[0].text,
         "pack.txt holds lines that Velmora does not write: 2 lines for whole categories, 1 comment, 1 line "
-        "of a name with no unit file in the cache and 1 plan section.\r\nA new text saved over it drops them "
-        "(the old file is kept as pack.txt.bak the first time).\r\n\r\nYes: save into it instead, keeping "
-        "every such line.\r\nNo: replace it by the new text.\r\nCancel: save nothing.");
+        "of a name with no unit file in the cache and 1 plan section.\r\nReplace it by the new text, "
+        "dropping "
+        "them (the old file is kept as pack.txt.bak the first time)?\r\n\r\nYes: replace it.\r\nNo: save "
+        "into it instead, keeping every such line.\r\nCancel: save nothing.");
     EXPECT_EQ(prompts.cancellable, 1);
+    EXPECT_FALSE(prompts.fileDialogs.back().confirmReplace);  // the question above is the one asked
     EXPECT_EQ(folder.read("ai/pack.txt"), before);
 
-    // Yes: the preview turns into the save into the file, which keeps its lines.
-    EXPECT_EQ(saveAs(core::Prompts::Answer::Yes), "Save Into AI Text - pack.txt");
+    // No: the preview turns into the save into the file, which keeps its lines.
+    EXPECT_EQ(saveAs(core::Prompts::Answer::No), "Save Into AI Text - pack.txt");
     EXPECT_NE(folder.read("ai/pack.txt").find("Weight ARM 0.2\r\n"), std::string::npos);
     EXPECT_NE(folder.read("ai/pack.txt").find("Weight TANK1 0.7\r\n"), std::string::npos);
     EXPECT_EQ(folder.read("ai/pack.txt.bak"), before);
 
-    // No: replaced by the new text; the first old copy stays.
-    saveAs(core::Prompts::Answer::No);
+    // Yes: replaced by the new text; the first old copy stays.
+    saveAs(core::Prompts::Answer::Yes);
     EXPECT_EQ(folder.read("ai/pack.txt").find("Weight ARM"), std::string::npos);
     EXPECT_EQ(folder.read("ai/pack.txt.bak"), before);
     EXPECT_EQ(window->windowTitle(), kTitle + " - pack.txt");
+
+    // A text of Velmora's own over it: only whether to replace it.
+    const std::size_t asked = prompts.questions.size();
+    saveAs(core::Prompts::Answer::No);
+    ASSERT_EQ(prompts.questions.size(), asked + 1);
+    EXPECT_EQ(prompts.questions.back().text,
+              "pack.txt already exists. Replace it (the old file is kept as pack.txt.bak the first time)?");
 }
 
 TEST_F(WorkingText, UnderAllAValueThatDiffersByDifficultyIsReplacedOnlyWhenThePlayerSaysSo) {
@@ -179,6 +189,8 @@ TEST_F(WorkingText, UnderAllAValueThatDiffersByDifficultyIsReplacedOnlyWhenThePl
     pickCategory("TANK");
     const std::string before = folder.store();
     grid().cellOf(0)->weightSlider->setValue(21);
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 10);  // back until the player says yes
+    QCoreApplication::processEvents();                       // the question comes once the move is over
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(prompts.questions[0].title, "All Difficulties");
     EXPECT_TRUE(prompts.questions[0].text.starts_with(
@@ -191,13 +203,33 @@ TEST_F(WorkingText, UnderAllAValueThatDiffersByDifficultyIsReplacedOnlyWhenThePl
 
     prompts.answers.push_back(core::Prompts::Answer::Yes);
     grid().cellOf(0)->weightSlider->setValue(21);
-    window->endMerging();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 21);
     EXPECT_EQ(stored(folder, "TANK1;", "Weight"), "21");
     EXPECT_EQ(stored(folder, "TANK1;", "WeightHard"), "");
     // The values agree now: no more questions.
     grid().cellOf(0)->weightSlider->setValue(22);
     EXPECT_EQ(prompts.questions.size(), 2u);
     EXPECT_EQ(stored(folder, "TANK1;", "Weight"), "22");
+}
+
+// A press on a slider's track steps on by itself while the button is held: the question lets the
+// slider go, so it is asked once and nothing is stored after No.
+TEST_F(WorkingText, ASliderHeldOnItsTrackAsksOnce) {
+    folder.write("UnitInfo.dat",
+                 "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=10\r\nLimit=2\r\nBuildMe=1\r\n"
+                 "WeightHard=129\r\n");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    const std::string before = folder.store();
+    QSlider* slider = grid().cellOf(0)->weightSlider;
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 4));
+    QTest::qWait(900);  // past the slider's first repeat
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 4));
+    EXPECT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(folder.store(), before);
+    EXPECT_EQ(slider->value(), 10);
 }
 
 TEST_F(WorkingText, ASecondTextAsksWhetherToStartFromItOrMergeIt) {
