@@ -11,6 +11,7 @@
 // Input: the text's bytes.
 #include "profile/AiTextFormat.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -137,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(same.text == text && !same.changed());
     checkTaken(text, cache, meaning);
     // What the game takes from the text saved into without a change is what it took before.
-    check(profile::decideAiText(same.text, cache) == profile::decideAiText(text, cache));
+    check(std::ranges::equal(profile::decideAiText(same.text, cache), profile::decideAiText(text, cache), {},
+                             &profile::AiUnitDecisions::values, &profile::AiUnitDecisions::values));
 
     checkWritten(text, cache, everyUnit(cache.unitCount(), {"1", "1", "1"}, {"2", "2", "2"}));
     checkWritten(text, cache, everyUnit(cache.unitCount(), {"0.1", "0.25", "3"}, {"4", "4", "5"}));
