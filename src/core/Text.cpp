@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace velmora::core {
@@ -111,14 +110,15 @@ std::optional<int> parseWholeNumber(std::string_view text) {
     return roundHalfEven(*number);
 }
 
-std::string formatGeneral(double value, char decimalSeparator) {
+std::string formatGeneral(double value) {
+    // std::to_chars writes as printf's "%.15g" does in the C locale, whatever locale the
+    // process has set: the files written here are read by the game, whose numbers take a point.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    std::string text(buffer);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (ec != std::errc()) return "0";
+    std::string text(buffer, end);
     if (text == "-0") text = "0";
-    for (char& c : text) {
-        if (c == '.') c = decimalSeparator;
-    }
     return text;
 }
 

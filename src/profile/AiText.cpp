@@ -54,8 +54,7 @@ AiTextUnits aiTextUnits(const std::vector<AiTextUnitFile>& files) {
     return units;
 }
 
-AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view unitKey, char decimalSeparator,
-                            bool forNewText) {
+AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view unitKey, bool forNewText) {
     AiUnitValues values;
     for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
         const StoredValue stored = readStoredValue(store, unitKey, keywordOf(keyword));
@@ -64,7 +63,7 @@ AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view uni
             auto& value = values.at(keyword, difficulty);
             if (text == kGameDefault) continue;
             if (keyword == AiKeyword::Weight) {
-                if (forNewText || isPlainDecimal(text)) value = weightOfTenths(text, decimalSeparator);
+                if (forNewText || isPlainDecimal(text)) value = weightOfTenths(text);
             } else if (forNewText) {
                 value = text;
             } else if (isPlainDecimal(text) && text.find('.') == std::string::npos) {
@@ -75,7 +74,7 @@ AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view uni
     return values;
 }
 
-AiText generateAiText(const core::AppFolder& app, char decimalSeparator) {
+AiText generateAiText(const core::AppFolder& app) {
     AiText result;
     core::ProfileBatch batch;
     core::ProfileFile store(app.path(core::kProfileStore));
@@ -87,8 +86,7 @@ AiText generateAiText(const core::AppFolder& app, char decimalSeparator) {
             }
         }
         if (!included(store, file.unitKey)) continue;
-        units.push_back(
-            {*core::bareValue(file.unitKey), storedAiValues(store, file.unitKey, decimalSeparator, true)});
+        units.push_back({*core::bareValue(file.unitKey), storedAiValues(store, file.unitKey, true)});
     }
     if (auto committed = batch.commit(); !committed && !result.storeError)
         result.storeError = committed.error();
@@ -148,7 +146,7 @@ Result<AiTextSaveInto> mergeStoreIntoAiText(const core::AppFolder& app, const st
     std::vector<std::optional<AiUnitValues>> values(units.unitKeys.size());
     for (std::size_t unit = 0; unit < values.size(); ++unit) {
         const std::string& unitKey = units.unitKeys[unit].front();  // the first file's
-        if (included(store, unitKey)) values[unit] = storedAiValues(store, unitKey, '.', false);
+        if (included(store, unitKey)) values[unit] = storedAiValues(store, unitKey, false);
     }
     AiTextSaveInto saveInto{file, {}, {}, mergeIntoAiText(read->text(), units.names, values), {}};
     AiTextMeaning merged = readAiTextMeaning(saveInto.merge.text, units.names);

@@ -6,6 +6,7 @@
 #include "core/UnitDefinition.h"
 #include "core/UnitIndex.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -243,10 +244,12 @@ std::string formatInfoText(std::string_view storedWeight, int weight, std::strin
     std::string text = "\r\nWeight: ";
     if (storedWeight == kGameDefault) {
         text += kShownDefault;
-    } else if (storedWeight.find('.') != std::string_view::npos && isPlainDecimal(storedWeight)) {
-        text += weightOfTenths(storedWeight, decimalSeparator);
     } else {
-        text += core::formatGeneral(static_cast<double>(weight) * 0.1, decimalSeparator);
+        std::string shown = storedWeight.find('.') != std::string_view::npos && isPlainDecimal(storedWeight)
+                                ? weightOfTenths(storedWeight)
+                                : core::formatGeneral(static_cast<double>(weight) * 0.1);
+        std::ranges::replace(shown, '.', decimalSeparator);
+        text += shown;
     }
     text += "\r\nLimit: ";
     text += storedLimit == kGameDefault ? std::string(kShownDefault) : std::to_string(limit);

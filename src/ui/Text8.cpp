@@ -22,6 +22,14 @@ char localeDecimalSeparator() {
     return separator.size() == 1 && separator[0].unicode() < 128 ? static_cast<char>(separator[0].unicode()) : '.';
 }
 
+std::string shownDecimal(std::string number) {
+    const char separator = localeDecimalSeparator();
+    for (char& c : number) {
+        if (c == '.') c = separator;
+    }
+    return number;
+}
+
 std::string to8bit(const QString& text) {
     QStringEncoder encoder("windows-1252", QStringConverter::Flag::Default);
     QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();

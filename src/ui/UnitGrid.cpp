@@ -106,8 +106,7 @@ private:
 // A stored weight (tenths) or limit as the tool tip of a cell lists it per difficulty.
 std::string shownStored(const std::string& stored, bool weight) {
     if (stored == profile::kGameDefault) return "game default";
-    if (weight && profile::isPlainDecimal(stored))
-        return profile::weightOfTenths(stored, localeDecimalSeparator());
+    if (weight && profile::isPlainDecimal(stored)) return shownDecimal(profile::weightOfTenths(stored));
     return stored.empty() ? std::string("none") : stored;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,15 @@ TEST(Text, GeneralFormatKeepsFifteenDigitsAndDropsZeros) {
                           Case{2.0, "2"}, Case{-0.0, "0"}, Case{1234567 * 0.1, "123456.7"}}) {
         EXPECT_EQ(formatGeneral(c.value), c.text) << c.value;
     }
-    EXPECT_EQ(formatGeneral(3.7, ','), "3,7");
+}
+
+TEST(Text, GeneralFormatTakesAPointInEveryLocale) {
+    // The C library's own number formatting follows LC_NUMERIC, which a window program sets.
+    const test::CommaLocale comma;
+    if (!comma.active()) GTEST_LOG_(INFO) << "no locale with a decimal comma is installed; checked in C";
+    EXPECT_EQ(formatGeneral(37 * 0.1), "3.7");
+    EXPECT_EQ(formatGeneral(0.045), "0.045");
+    EXPECT_EQ(formatGeneral(1e20), "1e+20");
 }
 
 TEST(Text, WholeNumbersRoundHalvesToEven) {
