@@ -10,7 +10,8 @@
 // profile files and archive entry names).
 namespace velmora::core {
 
-/// The byte in small letters: ASCII letters and the accented capitals of windows-1252.
+/// The byte in small letters: ASCII letters and the capitals of windows-1252 that have a small
+/// letter there (À..Þ but ×, and Š Œ Ž Ÿ).
 char foldChar(char c);
 /// The whole text in small letters, as foldChar does it.
 std::string fold(std::string_view text);
