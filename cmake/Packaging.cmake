@@ -37,4 +37,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The completion of velmora-cli's commands and of the unit cache's sides and categories is
 # loaded by bash-completion.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
+# What a plain `cmake --install` installs, and the Debian changelog, which only the package
+# carries (packaging/CMakeLists.txt).
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${CMAKE_PROJECT_NAME};ALL;/;${CMAKE_BINARY_DIR};${CMAKE_PROJECT_NAME};debian;/")
 include(CPack)

@@ -5,12 +5,16 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <system_error>
 #include <utility>
 
 namespace velmora::app {
 namespace {
+
+// The pointer to the whole help under a message about the words given.
+constexpr std::string_view kTryHelp = "Try \"velmora-cli --help\" for more information.\n";
 
 // What each command does, by its words, for the usage text and the manual page. Every command
 // of the groups has a line here (the usage tests check it).
@@ -38,7 +42,8 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
     {"include-all", "let the computer player build every unit, with weights and limits 0"},
     {"exclude-all", "let the computer player build no unit, with weights and limits 0"},
     {"ai-text",
-     "write the AI text into FILE, or without --output on standard output; --into instead writes the "
+     "write the AI text into FILE, or without --output (or with --output -) on standard output; --into "
+     "instead writes the "
      "included units' values into the AI text FILE that exists, keeping every other line as it is and the "
      "old file as FILE.bak the first time; --check also lists on standard error the unit keys that more than "
      "one unit "
@@ -117,6 +122,23 @@ std::string unknownCommand(std::span<const std::string> arguments, const std::ve
            "\" (one of: " + nextWords + ")";
 }
 
+// What "COMMAND --help" prints: the command's usage line and what it does.
+std::string commandHelp(const CliCommand& command) {
+    std::string synopsis = "[--app-folder DIR] " + core::joinWords(command.words);
+    if (!command.arguments.empty()) synopsis += " " + std::string(command.arguments);
+    std::string text(commandText(command));
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return helpText(Usage{.program = "velmora-cli",
+                          .summary = {},
+                          .synopsis = std::move(synopsis),
+                          .description = text.empty() ? text : text + ".",
+                          .sections = {}});
+}
+
+bool asksForHelp(std::span<const std::string> arguments) {
+    return std::ranges::any_of(arguments, [](const std::string& a) { return a == "--help" || a == "-h"; });
+}
+
 }  // namespace
 
 std::vector<CliCommand> cliCommands() {
@@ -183,7 +205,7 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
     std::optional<std::filesystem::path> folder;
     if (!arguments.empty() && arguments.front() == "--app-folder") {
         if (arguments.size() < 2) {
-            err << "velmora-cli: --app-folder needs a folder\n" << helpText(cliUsage());
+            err << "velmora-cli: --app-folder needs a folder\n" << kTryHelp;
             return kExitUsage;
         }
         folder = arguments[1];
@@ -196,7 +218,7 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
             return kExitOk;
         }
         if (first == "--version") {
-            out << "velmora-cli " << programVersion() << '\n';
+            out << versionText("velmora-cli");
             return kExitOk;
         }
     }
@@ -204,6 +226,10 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
         if (arguments.size() < command.words.size() ||
             !std::equal(command.words.begin(), command.words.end(), arguments.begin())) {
             continue;
+        }
+        if (asksForHelp(arguments.subspan(command.words.size()))) {
+            out << commandHelp(command);
+            return kExitOk;
         }
         if (!folder) {
             auto chosen = defaultFolder(command.folderUse);
@@ -235,7 +261,7 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
         }
         return code;
     }
-    err << "velmora-cli: " << unknownCommand(arguments, commands) << '\n' << helpText(cliUsage());
+    err << "velmora-cli: " << unknownCommand(arguments, commands) << '\n' << kTryHelp;
     return kExitUsage;
 }
 

@@ -22,7 +22,7 @@ int archiveList(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 1) return kExitUsage;
     auto archive = HpiArchive::open(args[0]);
     if (!archive) {
-        context.err << archive.error().describe() << '\n';
+        context.err << "velmora-cli: " << archive.error().describe() << '\n';
         return kExitFailed;
     }
     for (const HpiEntry& entry : archive->entries()) {
@@ -35,14 +35,14 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 2) return kExitUsage;
     auto archive = HpiArchive::open(args[0]);
     if (!archive) {
-        context.err << archive.error().describe() << '\n';
+        context.err << "velmora-cli: " << archive.error().describe() << '\n';
         return kExitFailed;
     }
     const fs::path folder = fs::absolute(args[1]);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
-        context.err << args[1] << ": the folder cannot be created\n";
+        context.err << "velmora-cli: " << args[1] << ": the folder cannot be created\n";
         return kExitFailed;
     }
     const auto shared = std::make_shared<const HpiArchive>(std::move(*archive));
@@ -73,21 +73,24 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
             case UnpackedEntry::Outcome::FolderMade:
                 return;
             case UnpackedEntry::Outcome::UnsafePath:
-                context.err << shared->name() << ": " << path << ": refused: the path leaves the folder\n";
+                context.err << "velmora-cli: " << shared->name() << ": " << path
+                            << ": refused: the path leaves the folder\n";
                 break;
             case UnpackedEntry::Outcome::PathClash:
-                context.err << shared->name() << ": " << path << ": " << done.error.message << " ("
-                            << done.error.file << ")\n";
+                context.err << "velmora-cli: " << shared->name() << ": " << path << ": " << done.error.message
+                            << " (" << done.error.file << ")\n";
                 break;
             case UnpackedEntry::Outcome::FolderRefused:
-                context.err << shared->name() << ": " << path << ": the folder cannot be created\n";
+                context.err << "velmora-cli: " << shared->name() << ": " << path
+                            << ": the folder cannot be created\n";
                 break;
             case UnpackedEntry::Outcome::KeptFile:
-                context.err << shared->name() << ": " << path << ": " << done.error.message << '\n';
+                context.err << "velmora-cli: " << shared->name() << ": " << path << ": " << done.error.message
+                            << '\n';
                 break;
             case UnpackedEntry::Outcome::Failed:
             case UnpackedEntry::Outcome::Stopped:
-                context.err << done.error.describe() << '\n';
+                context.err << "velmora-cli: " << done.error.describe() << '\n';
                 break;
         }
         ++failed;

@@ -37,7 +37,8 @@ Started start(CliContext& context) {
     core::FileList listing;
     started.state = profile::startUp(context.appFolder, listing);
     started.units = &core::UnitIndex::of(context.appFolder);
-    for (const Error& problem : started.state.problems) context.err << problem.describe() << '\n';
+    for (const Error& problem : started.state.problems)
+        context.err << "velmora-cli: " << problem.describe() << '\n';
     return started;
 }
 
@@ -58,7 +59,7 @@ Started startToRead(CliContext& context) {
 int finish(const Started& started) { return started.state.problems.empty() ? kExitOk : kExitFailed; }
 
 int failed(CliContext& context, const Error& error) {
-    context.err << error.describe() << '\n';
+    context.err << "velmora-cli: " << error.describe() << '\n';
     return kExitFailed;
 }
 
@@ -78,7 +79,7 @@ std::string joined(const std::vector<std::string>& names) {
 // or nullopt when some unit has the side (and `category` is empty).
 std::optional<int> unknownSelection(CliContext& context, const Started& started, std::string_view side,
                                     std::string_view category) {
-    if (core::selectUnits(context.appFolder, *started.units, side, "").empty()) {
+    if (core::selectUnits(context.appFolder, *started.units, side, "", core::NameMatch::Whole).empty()) {
         context.err << "velmora-cli: no unit of the side \"" << side << "\" is in the unit cache; "
                     << (started.state.sides.empty() ? "the cache is empty"
                                                     : "its sides: " + joined(started.state.sides))
@@ -118,8 +119,8 @@ int categories(CliContext& context, std::span<const std::string> args) {
 int units(CliContext& context, std::span<const std::string> args) {
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = startToRead(context);
-    const auto selection =
-        core::selectUnits(context.appFolder, *started.units, args[0], categoryArgument(args));
+    const auto selection = core::selectUnits(context.appFolder, *started.units, args[0],
+                                             categoryArgument(args), core::NameMatch::Whole);
     for (const auto& unit : selection)
         context.out << unit.fileName << '\t' << unit.title << '\n';
     if (selection.empty()) {
@@ -151,7 +152,8 @@ int show(CliContext& context, std::span<const std::string> given) {
     if (!takeDifficulty(args, difficulty)) return kExitUsage;
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
-    const auto selection = core::selectUnits(context.appFolder, *started.units, args[0], categoryArgument(args));
+    const auto selection = core::selectUnits(context.appFolder, *started.units, args[0],
+                                             categoryArgument(args), core::NameMatch::Whole);
     if (selection.empty()) {
         if (auto unknown = unknownSelection(context, started, args[0], categoryArgument(args)))
             return *unknown;
@@ -186,20 +188,26 @@ std::optional<int> wholeArgument(std::string_view text) {
     return value;
 }
 
-// The unit key that the user's `typed` key means: `typed` itself when a file of the unit cache
-// has it as its unit key (without regard to case, as the store matches its sections); otherwise
-// `typed` with the ";" that unit keys end in, when a file has that (as "sources" takes a key);
-// nullopt when no file has either.
-std::optional<std::string> cachedUnitKey(const core::UnitIndex& units, std::string_view typed) {
+// The unit key of the unit cache that the user's `typed` key means, as the cache spells it: the
+// key of a file that has `typed` as its unit key (without regard to case, as the store matches
+// its sections); otherwise of one that has `typed` with the ";" that unit keys end in (as
+// "sources" takes a key); nullopt when no file has either.
+std::optional<std::string> foundUnitKey(const core::UnitIndex& units, std::string_view typed) {
     const std::string withSemicolon = std::string(typed) + ";";
-    bool withSemicolonFound = false;
+    std::optional<std::string> withSemicolonFound;
     for (std::size_t i = 0; i < units.count(); ++i) {
         const std::string_view unitKey = units.unit(i).unitKey;
-        if (core::equalsNoCase(unitKey, typed)) return std::string(typed);
-        withSemicolonFound = withSemicolonFound || core::equalsNoCase(unitKey, withSemicolon);
+        if (core::equalsNoCase(unitKey, typed)) return std::string(unitKey);
+        if (!withSemicolonFound && core::equalsNoCase(unitKey, withSemicolon)) withSemicolonFound = unitKey;
     }
-    if (withSemicolonFound) return withSemicolon;
-    return std::nullopt;
+    return withSemicolonFound;
+}
+
+// The same key as the user typed it: `typed`, or `typed` + ";" when only that is cached.
+std::optional<std::string> cachedUnitKey(const core::UnitIndex& units, std::string_view typed) {
+    const auto found = foundUnitKey(units, typed);
+    if (!found) return std::nullopt;
+    return core::equalsNoCase(*found, typed) ? std::string(typed) : std::string(typed) + ";";
 }
 
 int set(CliContext& context, std::span<const std::string> given) {
@@ -219,7 +227,7 @@ int set(CliContext& context, std::span<const std::string> given) {
                                                 std::string_view(args[2]), difficulty)
                         : profile::writeThrough(context.appFolder, unitKey, args[1], *value, difficulty);
     if (!written) {
-        context.err << written.error().describe() << '\n';
+        context.err << "velmora-cli: " << written.error().describe() << '\n';
         return written.error().kind == ErrorKind::Usage ? kExitUsage : kExitFailed;
     }
     // Still stored: the profile waits for a unit extracted later. A typo shows here.
@@ -261,6 +269,7 @@ int aiText(CliContext& context, std::span<const std::string> args) {
     } else if (!args.empty()) {
         return kExitUsage;
     }
+    if (output != nullptr && *output == "-") output = nullptr;  // "-": standard output
     const Started started = start(context);
     int code = finish(started);
     std::string notes;
@@ -455,7 +464,28 @@ int recategorise(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 2) return kExitUsage;
     const Started started = start(context);
     if (args[1].empty()) return finish(started);  // the input box left empty: nothing changes
-    if (auto recorded = profile::appendOverride(context.appFolder, args[0], args[1]); !recorded) {
+    // The key with or without its ";", as "set" takes it. A unit that is not cached gets no
+    // record: its file would be made holding nothing but the category.
+    const auto unitKey = foundUnitKey(*started.units, args[0]);
+    if (!unitKey) {
+        context.err << "velmora-cli: no cached unit has the unit key \"" << args[0]
+                    << "\"; no category was recorded\n";
+        return kExitFailed;
+    }
+    // The category goes into the file named after the unit name: it must be that unit's.
+    const std::string fileName = core::bareValue(*unitKey).value_or(std::string()) + ".fbi";
+    bool fileCached = false;
+    for (std::size_t i = 0; i < started.units->count() && !fileCached; ++i) {
+        const core::IndexedUnit unit = started.units->unit(i);
+        fileCached =
+            core::equalsNoCase(unit.fileName, fileName) && core::equalsNoCase(unit.unitKey, *unitKey);
+    }
+    if (!fileCached) {
+        context.err << "velmora-cli: the unit key \"" << *unitKey << "\" is not that of the unit file "
+                    << fileName << ", which its category is written into; no category was recorded\n";
+        return kExitFailed;
+    }
+    if (auto recorded = profile::appendOverride(context.appFolder, *unitKey, args[1]); !recorded) {
         return failed(context, recorded.error());
     }
     if (auto applied = profile::applyCategoryOverrides(context.appFolder); !applied) {

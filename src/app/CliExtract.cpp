@@ -89,7 +89,7 @@ int extractUnits(CliContext& context, std::span<const std::string> args) {
     if (!extract::confirmTaDirectory(gameFiles, prompts)) {
         // The dialog's message names no folder; a script wants to know which one was looked at.
         std::error_code ec;
-        context.err << platform::pathText(gameFiles.path())
+        context.err << "velmora-cli: " << platform::pathText(gameFiles.path())
                     << (fs::is_directory(gameFiles.path(), ec) ? ": no totala.exe in this folder"
                                                                : ": no such folder")
                     << '\n';
@@ -104,7 +104,8 @@ int extractUnits(CliContext& context, std::span<const std::string> args) {
         const bool listed = std::any_of(list.begin(), list.end(),
                                         [&name](const ArchiveListItem& item) { return item.name == name; });
         if (!listed) {
-            context.err << name << ": no archive of this name in " << gameFiles.path().string() << '\n';
+            context.err << "velmora-cli: " << name << ": no archive of this name in "
+                        << gameFiles.path().string() << '\n';
             return kExitFailed;
         }
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Usage.h"
+#include "base/Licence.h"
 
 #include "platform/Paths.h"
 
@@ -107,6 +108,11 @@ void appendRoffParagraphs(std::string& page, std::string_view text) {
 }  // namespace
 
 std::string_view programVersion() { return VELMORA_VERSION; }
+
+std::string versionText(std::string_view program) {
+    return std::string(program) + " " + std::string(programVersion()) + "\n" + std::string(kCopyright) +
+           "\n" + std::string(kLicenceLines);  // base/Licence.h
+}
 
 std::string helpText(const Usage& usage) {
     std::string text = "usage: " + usage.program;

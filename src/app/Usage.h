@@ -12,6 +12,10 @@ namespace velmora::app {
 /// The program's version: the project version that CMake builds ("2.0").
 std::string_view programVersion();
 
+/// What `--version` prints: "PROGRAM VERSION", then the copyright and the licence lines
+/// (base/Licence.h), as GNU programs print them.
+std::string versionText(std::string_view program);
+
 /// One option or command and what it does.
 struct UsageItem {
     std::string term;  ///< "--app-folder DIR", "units SIDE [CATEGORY]"

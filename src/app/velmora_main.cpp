@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
             if (help) {
                 out.stream() << velmora::app::helpText(velmora::app::windowProgramUsage());
             } else {
-                out.stream() << "velmora " << velmora::app::programVersion() << '\n';
+                out.stream() << velmora::app::versionText("velmora");
             }
             return velmora::app::finishProgram("velmora", out, err, 0);
         }

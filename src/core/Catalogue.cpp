@@ -68,18 +68,21 @@ std::vector<std::string> categoriesOf(const FileList& units, std::string_view si
 }
 
 std::vector<SelectedUnit> selectUnits(const AppFolder& app, const UnitIndex& units, std::string_view side,
-                                      std::string_view category) {
+                                      std::string_view category, NameMatch match) {
     std::vector<SelectedUnit> selection;
     std::vector<std::string> pictures;
     const std::string sideText = std::string(side) + ";";
     const std::string categoryText = std::string(category) + ";";
+    const auto matches = [match](std::string_view name, std::string_view text) {
+        return match == NameMatch::Whole ? equalsNoCase(text, name) : containsNoCase(name, text);
+    };
     for (std::size_t i = 0; i < units.count(); ++i) {
         const IndexedUnit unit = units.unit(i);
         if (!isUnitDefinitionName(unit.fileName)) continue;
         // A unit file too large to be one reads as having no keys, which every side would take.
         if (unit.oversized) continue;
-        if (!containsNoCase(sideText, unit.side)) continue;
-        if (!category.empty() && !containsNoCase(categoryText, unit.category)) continue;
+        if (!matches(sideText, unit.side)) continue;
+        if (!category.empty() && !matches(categoryText, unit.category)) continue;
         SelectedUnit selected;
         selected.fileName = unit.fileName;
         selected.title = bareValue(unit.name).value_or(std::string());
@@ -95,8 +98,8 @@ std::vector<SelectedUnit> selectUnits(const AppFolder& app, const UnitIndex& uni
 }
 
 std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& units, std::string_view side,
-                                      std::string_view category) {
-    return selectUnits(app, UnitIndex::ofListing(units), side, category);
+                                      std::string_view category, NameMatch match) {
+    return selectUnits(app, UnitIndex::ofListing(units), side, category, match);
 }
 
 std::filesystem::path picturePath(const AppFolder& app, const SelectedUnit& unit) {

@@ -41,18 +41,28 @@ struct SelectedUnit {
     std::string description;              ///< "description" as read, ";" included
 };
 
+/// How a unit's side and category texts are matched against the names asked for.
+enum class NameMatch {
+    /// The window's: the unit's whole text occurs, without regard to case, in the name followed
+    /// by ";". For ordinary values that is equality; it also lets through a tail of the name ("M;"
+    /// under ARM) and a missing key, which occurs in every text. The window's names come from
+    /// its own lists.
+    Within,
+    /// For names a user types (velmora-cli): the unit's whole text is the name followed by ";",
+    /// without regard to case, and nothing else: XARM finds no ARM unit.
+    Whole,
+};
+
 /// The units of side `side` and category `category`, in listing order: every listed .fbi
-/// file whose whole "side" text occurs, without regard to case, in `side` followed by ";",
-/// and, unless `category` is empty, whose whole "tedclass" text occurs in `category` followed by
-/// ";". For ordinary values that is equality without regard to case; it also lets through a
-/// tail of the name ("M;" under ARM) and a missing key, which occurs in every text. Files that
-/// cannot be read read as having no keys; files too large to be unit files are skipped. The unit
-/// key and description come with each unit, so a caller that fills cells need not open the files
-/// again. The pictures are found in one look at the pictures folder's listing.
+/// file whose whole "side" text matches `side` and, unless `category` is empty, whose whole
+/// "tedclass" text matches `category`, as `match` says. Files that cannot be read read as
+/// having no keys; files too large to be unit files are skipped. The unit key and description
+/// come with each unit, so a caller that fills cells need not open the files again. The
+/// pictures are found in one look at the pictures folder's listing.
 std::vector<SelectedUnit> selectUnits(const AppFolder& app, const UnitIndex& units, std::string_view side,
-                                      std::string_view category);
+                                      std::string_view category, NameMatch match = NameMatch::Within);
 std::vector<SelectedUnit> selectUnits(const AppFolder& app, const FileList& units, std::string_view side,
-                                      std::string_view category);
+                                      std::string_view category, NameMatch match = NameMatch::Within);
 
 /// Where the unit's picture is: the application folder + "\unitpics\" + its picture name.
 std::filesystem::path picturePath(const AppFolder& app, const SelectedUnit& unit);

@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace velmora::core {
@@ -11,8 +10,11 @@ namespace velmora::core {
 char foldChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
-    // windows-1252: À..Þ fold to à..þ, except the multiplication sign 0xD7.
+    // windows-1252: À..Þ fold to à..þ, except the multiplication sign 0xD7; Š, Œ, Ž to š, œ, ž
+    // (16 further on) and Ÿ to ÿ.
     if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
+    if (u == 0x8A || u == 0x8C || u == 0x8E) return static_cast<char>(u + 16);
+    if (u == 0x9F) return static_cast<char>(0xFF);
     return c;
 }
 
@@ -36,6 +38,8 @@ std::string upper(std::string_view text) {
     for (char& c : out) {
         const auto u = static_cast<unsigned char>(c);
         if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 32);
+        if (u == 0x9A || u == 0x9C || u == 0x9E) c = static_cast<char>(u - 16);
+        if (u == 0xFF) c = static_cast<char>(0x9F);
     }
     return out;
 }
@@ -111,14 +115,15 @@ std::optional<int> parseWholeNumber(std::string_view text) {
     return roundHalfEven(*number);
 }
 
-std::string formatGeneral(double value, char decimalSeparator) {
+std::string formatGeneral(double value) {
+    // std::to_chars writes as printf's "%.15g" does in the C locale, whatever locale the
+    // process has set: the files written here are read by the game, whose numbers take a point.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    std::string text(buffer);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (ec != std::errc()) return "0";
+    std::string text(buffer, end);
     if (text == "-0") text = "0";
-    for (char& c : text) {
-        if (c == '.') c = decimalSeparator;
-    }
     return text;
 }
 

@@ -10,7 +10,8 @@
 // profile files and archive entry names).
 namespace velmora::core {
 
-/// The byte in small letters: ASCII letters and the accented capitals of windows-1252.
+/// The byte in small letters: ASCII letters and the capitals of windows-1252 that have a small
+/// letter there (À..Þ but ×, and Š Œ Ž Ÿ).
 char foldChar(char c);
 /// The whole text in small letters, as foldChar does it.
 std::string fold(std::string_view text);
@@ -40,8 +41,10 @@ std::optional<int> roundHalfEven(double value);
 /// parseNumber then roundHalfEven.
 std::optional<int> parseWholeNumber(std::string_view text);
 
-/// The general number format: at most 15 significant digits, no trailing zeros, no
-/// trailing separator, a 0 before the separator below 1 (37 * 0.1 gives "3.7", 10 * 0.1 "1").
-std::string formatGeneral(double value, char decimalSeparator = '.');
+/// The general number format: at most 15 significant digits, no trailing zeros, no trailing
+/// point, a 0 before the point below 1 (37 * 0.1 gives "3.7", 10 * 0.1 "1"). Always with a
+/// decimal point, whatever the locale: this is how the game's files and the profile files
+/// write numbers.
+std::string formatGeneral(double value);
 
 }  // namespace velmora::core

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -204,11 +206,14 @@ void searchWindows(Search& search, const GameSearchPlaces& places) {
         search.consider(below(library, kSteamGameFolder), "Steam library");
 }
 
-// The value of a "key: value" line of a Lutris game file, or nullopt.
-std::optional<std::string_view> yamlValue(std::string_view line, std::string_view key) {
-    line = core::trimBlanks(line);
+// The value of a "key: value" line that starts `text` (a Lutris game file from that line on),
+// or nullopt.
+std::optional<std::string> yamlValue(std::string_view text, std::string_view key) {
+    const std::size_t indent = text.find_first_not_of(" \t");
+    if (indent == std::string_view::npos) return std::nullopt;
+    const std::string_view line = text.substr(indent);
     if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != ':') return std::nullopt;
-    return core::trimBlanks(line.substr(key.size() + 1));
+    return yamlScalar(line.substr(key.size() + 1), indent);
 }
 
 // Lutris: its prefixes in ~/Games, and the prefix and program of each of its game files.
@@ -233,14 +238,12 @@ void searchLutris(Search& search, const GameSearchPlaces& places) {
             const std::string foundBy = "Lutris (" + platform::pathText(file.stem()) + ")";
             std::string_view rest = *text;
             while (!rest.empty()) {
-                const std::size_t end = std::min(rest.find('\n'), rest.size());
-                const std::string_view line = rest.substr(0, end);
-                rest.remove_prefix(std::min(end + 1, rest.size()));
-                if (const auto prefix = yamlValue(line, "prefix"))
-                    search.searchPrefix(writtenPath(*prefix), foundBy);
-                if (const auto program = yamlValue(line, "exe")) {
-                    search.consider(writtenPath(*program).parent_path(), foundBy);
-                }
+                const auto prefix = yamlValue(rest, "prefix");
+                if (prefix && !prefix->empty()) search.searchPrefix(platform::textPath(*prefix), foundBy);
+                const auto program = yamlValue(rest, "exe");
+                if (program && !program->empty())
+                    search.consider(platform::textPath(*program).parent_path(), foundBy);
+                rest.remove_prefix(std::min(rest.find('\n'), rest.size() - 1) + 1);
             }
         }
     }
@@ -375,6 +378,198 @@ std::vector<std::string> steamLibraryFolders(std::string_view vdf) {
         }
     }
     return folders;
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBreak(char c) { return c == '\n' || c == '\r'; }
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The code point of `digits` hexadecimal digits at `at`, or nullopt; surrogates and values past
+// U+10FFFF are no characters.
+std::optional<std::uint32_t> hexCode(std::string_view text, std::size_t at, std::size_t digits) {
+    if (at + digits > text.size()) return std::nullopt;
+    std::uint32_t code = 0;
+    for (std::size_t i = at; i < at + digits; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!std::isxdigit(c)) return std::nullopt;
+        code =
+            code * 16 + static_cast<std::uint32_t>(std::isdigit(c) ? c - '0' : (std::tolower(c) - 'a' + 10));
+    }
+    if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return std::nullopt;
+    return code;
+}
+
+// The character of a one-letter escape of a double-quoted scalar (after the "\"), or nullopt.
+std::optional<std::uint32_t> namedEscape(char c) {
+    switch (c) {
+        case '0':
+            return 0x00;
+        case 'a':
+            return 0x07;
+        case 'b':
+            return 0x08;
+        case 't':
+        case '\t':
+            return 0x09;
+        case 'n':
+            return 0x0A;
+        case 'v':
+            return 0x0B;
+        case 'f':
+            return 0x0C;
+        case 'r':
+            return 0x0D;
+        case 'e':
+            return 0x1B;
+        case ' ':
+            return 0x20;
+        case '"':
+            return 0x22;
+        case '/':
+            return 0x2F;
+        case '\\':
+            return 0x5C;
+        case 'N':
+            return 0x85;
+        case '_':
+            return 0xA0;
+        case 'L':
+            return 0x2028;
+        case 'P':
+            return 0x2029;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Past the line break at `at` ("\r\n", "\n" or "\r").
+std::size_t pastBreak(std::string_view text, std::size_t at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return at + 2;
+    return at + 1;
+}
+
+// A quoted scalar's line break at `at` folded as YAML folds it: the blanks before it (from
+// `kept` on, which escapes wrote) dropped, a space for the break alone or a "\n" for each empty
+// line after it, and the next line's leading blanks dropped. Returns where the text goes on.
+std::size_t foldBreak(std::string_view text, std::size_t at, std::string& out, std::size_t kept) {
+    while (out.size() > kept && isBlank(out.back()))
+        out.pop_back();
+    at = pastBreak(text, at);
+    std::size_t emptyLines = 0;
+    while (true) {
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
+        if (at >= text.size() || !isBreak(text[at])) break;
+        ++emptyLines;
+        at = pastBreak(text, at);
+    }
+    out.append(emptyLines == 0 ? std::string(" ") : std::string(emptyLines, '\n'));
+    return at;
+}
+
+std::optional<std::string> doubleQuoted(std::string_view text) {
+    std::string out;
+    std::size_t kept = 0;  // what escapes wrote is never dropped as blanks before a break
+    for (std::size_t at = 1; at < text.size();) {
+        const char c = text[at];
+        if (c == '"') return out;
+        if (isBreak(c)) {
+            at = foldBreak(text, at, out, kept);
+        } else if (c != '\\') {
+            out += c;
+            ++at;
+        } else if (at + 1 >= text.size()) {
+            return std::nullopt;
+        } else if (isBreak(text[at + 1])) {
+            // An escaped line break joins the lines without a space.
+            at = pastBreak(text, at + 1);
+            while (at < text.size() && isBlank(text[at]))
+                ++at;
+            kept = out.size();
+        } else {
+            const char e = text[at + 1];
+            const std::size_t digits = e == 'x' ? 2 : e == 'u' ? 4 : e == 'U' ? 8 : 0;
+            const auto code = digits != 0 ? hexCode(text, at + 2, digits) : namedEscape(e);
+            if (!code) return std::nullopt;
+            appendUtf8(out, *code);
+            kept = out.size();
+            at += 2 + digits;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> singleQuoted(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 1; at < text.size();) {
+        const char c = text[at];
+        if (c == '\'' && at + 1 < text.size() && text[at + 1] == '\'') {
+            out += '\'';
+            at += 2;
+        } else if (c == '\'') {
+            return out;
+        } else if (isBreak(c)) {
+            at = foldBreak(text, at, out, 0);
+        } else {
+            out += c;
+            ++at;
+        }
+    }
+    return std::nullopt;
+}
+
+// A plain scalar: up to a " #" comment or the line's end, going on over the next lines that are
+// indented deeper than `indent`, each joined with a space.
+std::string plain(std::string_view text, std::size_t indent) {
+    std::string out;
+    while (true) {
+        std::size_t end = 0;
+        while (end < text.size() && !isBreak(text[end]) &&
+               !(text[end] == '#' && (end == 0 || isBlank(text[end - 1])))) {
+            ++end;
+        }
+        const std::string_view line = core::trimBlanks(text.substr(0, end));
+        if (!line.empty()) out.append(out.empty() ? "" : " ").append(line);
+        while (end < text.size() && !isBreak(text[end]))
+            ++end;  // the comment
+        if (end >= text.size()) return out;
+        const std::size_t next = pastBreak(text, end);
+        const std::size_t first = text.find_first_not_of(" \t", next);
+        if (first == std::string_view::npos || isBreak(text[first]) || text[first] == '#' ||
+            first - next <= indent) {
+            return out;
+        }
+        text = text.substr(first);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> yamlScalar(std::string_view text, std::size_t indent) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    if (text.starts_with('"')) return doubleQuoted(text);
+    if (text.starts_with('\'')) return singleQuoted(text);
+    return plain(text, indent);
 }
 
 }  // namespace velmora::extract

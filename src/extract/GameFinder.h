@@ -4,6 +4,7 @@
 // Finding the game: the folders where Total Annihilation is installed, found by the marks that
 // its installers, Steam, GOG, Wine and its managers leave. Everything here only reads.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -75,5 +76,15 @@ std::vector<FoundGame> findGames(const GameSearchPlaces& places);
 /// library (today's form) or the value of each numbered entry (the older form). Escapes ("\\\\",
 /// "\\\"") are undone. Text that does not read gives what was read before it.
 std::vector<std::string> steamLibraryFolders(std::string_view vdf);
+
+/// The text of the YAML scalar that `text` starts with (the value of a "key: value" line and,
+/// for a value folded over several lines, the lines after it), as YAML reads it, in UTF-8:
+/// a double-quoted text with its escapes undone ("\\xE9", "\\u00e9" and "\\U000000e9" for é,
+/// "\\\"", "\\\\", "\\n", ...), a single-quoted one with "''" for "'", a plain one without a
+/// trailing " #" comment; the line breaks of a quoted text fold as YAML folds them, and a plain
+/// text goes on over lines indented deeper than `indent` (the key's). nullopt for a quoted text
+/// without its closing quote or with an escape YAML does not have. Lutris writes its game files
+/// so: a letter outside ASCII in a path is an escape.
+std::optional<std::string> yamlScalar(std::string_view text, std::size_t indent = 0);
 
 }  // namespace velmora::extract

@@ -54,8 +54,7 @@ AiTextUnits aiTextUnits(const std::vector<AiTextUnitFile>& files) {
     return units;
 }
 
-AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view unitKey, char decimalSeparator,
-                            bool forNewText) {
+AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view unitKey, bool forNewText) {
     AiUnitValues values;
     for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
         const StoredValue stored = readStoredValue(store, unitKey, keywordOf(keyword));
@@ -64,7 +63,7 @@ AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view uni
             auto& value = values.at(keyword, difficulty);
             if (text == kGameDefault) continue;
             if (keyword == AiKeyword::Weight) {
-                if (forNewText || isPlainDecimal(text)) value = weightOfTenths(text, decimalSeparator);
+                if (forNewText || isPlainDecimal(text)) value = weightOfTenths(text);
             } else if (forNewText) {
                 value = text;
             } else if (isPlainDecimal(text) && text.find('.') == std::string::npos) {
@@ -78,20 +77,18 @@ AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view uni
 namespace {
 
 // The new AI text of the included units of `files`, in their order.
-std::string newAiText(const core::ProfileFile& store, const std::vector<AiTextUnitFile>& files,
-                      char decimalSeparator) {
+std::string newAiText(const core::ProfileFile& store, const std::vector<AiTextUnitFile>& files) {
     std::vector<AiTextUnit> units;
     for (const AiTextUnitFile& file : files) {
         if (!included(store, file.unitKey)) continue;
-        units.push_back(
-            {*core::bareValue(file.unitKey), storedAiValues(store, file.unitKey, decimalSeparator, true)});
+        units.push_back({*core::bareValue(file.unitKey), storedAiValues(store, file.unitKey, true)});
     }
     return writeAiText(units);
 }
 
 }  // namespace
 
-AiText generateAiText(const core::AppFolder& app, char decimalSeparator) {
+AiText generateAiText(const core::AppFolder& app) {
     AiText result;
     core::ProfileBatch batch;
     core::ProfileFile store(app.path(core::kProfileStore));
@@ -104,7 +101,7 @@ AiText generateAiText(const core::AppFolder& app, char decimalSeparator) {
     }
     if (auto committed = batch.commit(); !committed && !result.storeError)
         result.storeError = committed.error();
-    result.text = newAiText(store, files, decimalSeparator);
+    result.text = newAiText(store, files);
     return result;
 }
 
@@ -190,7 +187,7 @@ Result<AiTextSaveInto> mergeStoreInto(const core::AppFolder& app, const AiTextUn
     std::vector<std::optional<AiUnitValues>> values(units.unitKeys.size());
     for (std::size_t unit = 0; unit < values.size(); ++unit) {
         const std::string& unitKey = units.unitKeys[unit].front();  // the first file's
-        if (included(store, unitKey)) values[unit] = storedAiValues(store, unitKey, '.', false);
+        if (included(store, unitKey)) values[unit] = storedAiValues(store, unitKey, false);
     }
     AiTextSaveInto saveInto{file, {}, {}, mergeIntoAiText(read->text(), units.names, values), {}};
     AiTextMeaning merged = readAiTextMeaning(saveInto.merge.text, units.names);
@@ -217,7 +214,7 @@ Result<AiTextTaken> takenFromSave(const core::AppFolder& app, const std::filesys
     const std::vector<AiTextUnitFile> files = listAiTextUnitFiles(app);
     AiTextTaken taken{aiTextUnits(files), {}, {}};
     if (workingText.empty()) {
-        taken.text = newAiText(core::ProfileFile(app.path(core::kProfileStore)), files, '.');
+        taken.text = newAiText(core::ProfileFile(app.path(core::kProfileStore)), files);
     } else {
         auto merged = mergeStoreInto(app, taken.units, workingText);
         if (!merged) return fail(std::move(merged.error()));

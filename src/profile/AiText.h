@@ -47,12 +47,11 @@ struct AiTextUnits {
 };
 AiTextUnits aiTextUnits(const std::vector<AiTextUnitFile>& files);
 
-/// What the store holds for `unitKey` as an AI text writes it, with `decimalSeparator`, per
-/// keyword and difficulty: "default" is none. `forNewText`: a weight that is missing or no number
+/// What the store holds for `unitKey` as an AI text writes it (a decimal point in every locale),
+/// per keyword and difficulty: "default" is none. `forNewText`: a weight that is missing or no number
 /// is 0 and a limit is its text as read, as a new AI text has always had them; otherwise (written
 /// into a text) either is none.
-AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view unitKey, char decimalSeparator,
-                            bool forNewText);
+AiUnitValues storedAiValues(const core::ProfileFile& store, std::string_view unitKey, bool forNewText);
 
 /// A generated AI text and what went wrong on the way.
 struct AiText {
@@ -64,12 +63,11 @@ struct AiText {
 
 /// Builds the AI text (writeAiText) from every file of the units folder, whatever its name, in
 /// listing order: one unit per included file, named by its unit key less its last character,
-/// with the stored values; weights with `decimalSeparator`. A unit is included when its BuildMe
-/// reads as the number 1; "0" is stored for each unit that has no BuildMe (one write of the
-/// store). A BuildMe that is not a number counts as not included. Files without a unit key the
-/// store can hold (isStorableUnitKey) or that cannot be read are left out and nothing is stored
-/// for them.
-AiText generateAiText(const core::AppFolder& app, char decimalSeparator = '.');
+/// with the stored values; weights with a decimal point, whatever the locale. A unit is included when its
+/// BuildMe reads as the number 1; "0" is stored for each unit that has no BuildMe (one write of the store). A
+/// BuildMe that is not a number counts as not included. Files without a unit key the store can hold
+/// (isStorableUnitKey) or that cannot be read are left out and nothing is stored for them.
+AiText generateAiText(const core::AppFolder& app);
 
 /// Saves an AI text as "Save" does: the text, then CR LF, byte for byte, replacing an existing
 /// file through a temporary file; the first time a file is replaced, its old bytes are kept beside

@@ -265,13 +265,9 @@ std::optional<std::string> tenthsOfWeight(std::string_view weight) {
     return shiftDecimal(weight, 1);
 }
 
-std::string weightOfTenths(std::string_view tenths, char decimalSeparator) {
-    if (isPlainDecimal(tenths)) {
-        std::string weight = shiftDecimal(tenths, -1);
-        std::ranges::replace(weight, '.', decimalSeparator);
-        return weight;
-    }
-    return core::formatGeneral(core::parseNumber(tenths).value_or(0.0) * 0.1, decimalSeparator);
+std::string weightOfTenths(std::string_view tenths) {
+    if (isPlainDecimal(tenths)) return shiftDecimal(tenths, -1);
+    return core::formatGeneral(core::parseNumber(tenths).value_or(0.0) * 0.1);
 }
 
 // ----- Reading ----------------------------------------------------------------------------------

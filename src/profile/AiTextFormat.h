@@ -109,10 +109,11 @@ bool sameDecimal(std::string_view a, std::string_view b);
 /// The stored weight (tenths) of a weight as the text writes it: "0.25" gives "2.5", "1"
 /// gives "10", "0.045" gives "0.45". nullopt when it is not a plain decimal.
 std::optional<std::string> tenthsOfWeight(std::string_view weight);
-/// The weight as an AI text writes it from a stored weight (tenths), with `decimalSeparator`:
-/// a plain decimal moves its point ("2.5" gives "0.25", "37" "3.7", "10" "1"); another number
-/// ("1e2", " 25 ") is × 0.1 in the general number format; anything else (nothing stored) is 0.
-std::string weightOfTenths(std::string_view tenths, char decimalSeparator = '.');
+/// The weight as an AI text writes it from a stored weight (tenths), with a decimal point in
+/// every locale (the game reads no other): a plain decimal moves its point ("2.5" gives "0.25",
+/// "37" "3.7", "10" "1"); another number ("1e2", " 25 ") is × 0.1 in the general number format;
+/// anything else (nothing stored) is 0.
+std::string weightOfTenths(std::string_view tenths);
 
 // ----- Reading ----------------------------------------------------------------------------------
 

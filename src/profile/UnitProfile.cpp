@@ -245,10 +245,11 @@ std::string shownStoredValue(AiKeyword keyword, std::string_view stored, int sli
     // The cell is narrow: its tool tip says what "default" means.
     if (stored == kGameDefault) return "default";
     if (keyword == AiKeyword::Limit) return std::to_string(slider);
-    if (stored.find('.') != std::string_view::npos && isPlainDecimal(stored)) {
-        return weightOfTenths(stored, decimalSeparator);
-    }
-    return core::formatGeneral(static_cast<double>(slider) * 0.1, decimalSeparator);
+    std::string shown = stored.find('.') != std::string_view::npos && isPlainDecimal(stored)
+                            ? weightOfTenths(stored)
+                            : core::formatGeneral(static_cast<double>(slider) * 0.1);
+    std::ranges::replace(shown, '.', decimalSeparator);
+    return shown;
 }
 
 }  // namespace

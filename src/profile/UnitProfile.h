@@ -142,8 +142,8 @@ struct BoxChange {
 std::vector<BoxChange> boxChanges(BoxCommand command, std::span<const CellBox> cells);
 
 /// A cell's info text: CR LF, "Weight: ", the weight × 0.1 in the general number format
-/// with `decimalSeparator`, CR LF, "Limit: ", the limit, CR LF, the unit key less its last
-/// character. An empty unit key leaves the last line empty.
+/// with `decimalSeparator` (the user's, for showing; nothing written takes it), CR LF, "Limit: ", the limit,
+/// CR LF, the unit key less its last character. An empty unit key leaves the last line empty.
 std::string formatInfoText(int weight, int limit, std::string_view unitKey, char decimalSeparator = '.');
 /// The same with the stored texts, for a cell whose slider shows `weight` and `limit`: a value
 /// stored as "default" (no line: the game's default) shows as "default", a stored weight with decimals shows

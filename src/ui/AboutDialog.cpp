@@ -1,18 +1,64 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AboutDialog.h"
 
+#include "base/Licence.h"
 #include "ui/Icons.h"
+#include "ui/LicenceText.h"
 #include "ui/Twips.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace velmora::ui {
+
+QString AboutDialog::text() {
+    return QStringLiteral(
+               "Total Annihilation Velmora 2.0\n"
+               "Shapes what the computer player builds: which units it may build, how much it wants "
+               "each of them and how many it may have.\n"
+               "\n") +
+           QString::fromUtf8(kCopyright.data(), static_cast<qsizetype>(kCopyright.size())) +
+           QStringLiteral(
+               "\n"
+               "Velmora is free software: you can redistribute it and/or modify it under the terms of "
+               "the GNU General Public License as published by the Free Software Foundation, either "
+               "version 3 of the License, or (at your option) any later version.\n"
+               "Velmora is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; "
+               "without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR "
+               "PURPOSE. See the GNU General Public License for more details.\n"
+               "\"License\" below shows the licence's whole text; it is also at "
+               "https://www.gnu.org/licenses/gpl-3.0.html.\n"
+               "\n"
+               "Thanks to the Total Annihilation community, whose unit makers keep the game alive.\n"
+               "Support: open an issue where you found Velmora.");
+}
+
+QString AboutDialog::licenceText() { return QString::fromUtf8(kLicenceText); }
+
+void AboutDialog::showLicence() {
+    QDialog window(this);
+    window.setWindowTitle(QStringLiteral("GNU General Public License, version 3"));
+    window.resize(640, 560);
+    auto* layout = new QVBoxLayout(&window);
+    auto* licence = new QPlainTextEdit(&window);
+    licence->setObjectName(QStringLiteral("licence"));
+    licence->setReadOnly(true);
+    licence->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    licence->setPlainText(licenceText());
+    layout->addWidget(licence);
+    auto* close = new QPushButton(QStringLiteral("Close"), &window);
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, &window, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    window.exec();
+}
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Velmora 2.0"));
@@ -37,17 +83,15 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     text->setGeometry(dialogRect(240, 900, 5235, 1455));
     text->setReadOnly(true);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text->setPlainText(QStringLiteral(
-        "Total Annihilation Velmora 2.0\n"
-        "Shapes what the computer player builds: which units it may build, how much it wants "
-        "each of them and how many it may have.\n"
-        "Written by the Velmora team.\n"
-        "Velmora is freeware: use it, share it, no charge.\n"
-        "Thanks to the Total Annihilation community, whose unit makers keep the game alive.\n"
-        "Support: open an issue where you found Velmora."));
+    text->setPlainText(AboutDialog::text());
     QPalette palette = text->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     text->setPalette(palette);
+
+    licenceButton = new QPushButton(QStringLiteral("License"), this);
+    licenceButton->setGeometry(dialogRect(240, 2625, 1260, 345));
+    licenceButton->setAutoDefault(false);
+    connect(licenceButton, &QPushButton::clicked, this, &AboutDialog::showLicence);
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setGeometry(dialogRect(4245, 2625, 1260, 345));

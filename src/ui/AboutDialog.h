@@ -7,12 +7,21 @@ class QPushButton;
 
 namespace velmora::ui {
 
-/// The About box: icon, title, version line, a text with credits, and "OK".
+/// The About box: icon, title, version line, a text with the copyright, the licence's terms,
+/// the absence of warranty and credits; "License" (the licence's whole text) and "OK".
 class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
+    /// The text the box shows.
+    static QString text();
+    /// The whole text of the licence, GNU GPL version 3, as the program carries it.
+    static QString licenceText();
+    /// Shows the licence's text in a window of its own, until it is closed.
+    void showLicence();
+
+    QPushButton* licenceButton = nullptr;
     QPushButton* okButton = nullptr;
 
 protected:

@@ -35,7 +35,7 @@ std::string shownStored(const std::string& stored, bool weight) {
     if (stored.empty()) return "none";
     if (stored == profile::kGameDefault) return "game default";
     if (!weight || !core::parseNumber(stored)) return stored;
-    return profile::weightOfTenths(stored, localeDecimalSeparator());
+    return shownDecimal(profile::weightOfTenths(stored));
 }
 
 // A stored Weight or Limit with the values of difficulties that differ: "0.5 (easy: 0.3, hard: 1)".

@@ -661,7 +661,7 @@ void MainWindow::previewAiText() {
     std::vector<std::string> notes;
     {
         Hourglass hourglass;
-        ai = profile::generateAiText(appFolder_, localeDecimalSeparator());
+        ai = profile::generateAiText(appFolder_);
         notes = profile::aiTextNoteLines(profile::checkAiText(appFolder_));
     }
     if (ai.storeError) reportError(ai.storeError->describe());

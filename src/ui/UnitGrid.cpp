@@ -107,8 +107,7 @@ private:
 // A stored weight (tenths) or limit as the tool tip of a cell lists it per difficulty.
 std::string shownStored(const std::string& stored, bool weight) {
     if (stored == profile::kGameDefault) return "game default";
-    if (weight && profile::isPlainDecimal(stored))
-        return profile::weightOfTenths(stored, localeDecimalSeparator());
+    if (weight && profile::isPlainDecimal(stored)) return shownDecimal(profile::weightOfTenths(stored));
     return stored.empty() ? std::string("none") : stored;
 }
 
@@ -427,6 +426,9 @@ void UnitGrid::updateInfoText(const UnitCell& cell) {
                                                                cell.limitSlider->value(), unitKey,
                                                                localeDecimalSeparator()))
             .split(QLatin1Char('\n'));
+    // The values as the user writes numbers (the text itself always has a point).
+    for (int line = 1; line <= 2 && line < lines.size(); ++line)
+        lines[line].replace(QLatin1Char('.'), QLatin1Char(localeDecimalSeparator()));
     // A unit not included has no line of its own in the text: its sliders' values wait for it.
     if (taken != nullptr && shown.buildMe != 1 && lines.front().isEmpty()) lines.front() = QStringLiteral("not included");
     // A line too long for the cell (a long unit key) ends in "…" instead of losing both ends;

@@ -263,7 +263,10 @@ TEST(CliArchive, UsageErrorsExitTwo) {
              {"archive"}, {"archive", "list"}, {"archive", "list", "a", "b"}, {"archive", "unpack", "a"}}) {
         const auto run = cli(temp.path(), args);
         EXPECT_EQ(run.code, 2);
-        EXPECT_NE(run.err.find("usage: velmora-cli"), std::string::npos);
+        // The command's usage line, or for no command at all the pointer to the help.
+        EXPECT_TRUE(run.err.find("usage: velmora-cli") != std::string::npos ||
+                    run.err.ends_with("Try \"velmora-cli --help\" for more information.\n"))
+            << run.err;
     }
 }
 

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "",
                     "TA Directory not found : Please choose the TA directory before extracting!\n"
-                    "{ta}: no totala.exe in this folder\n"},
+                    "velmora-cli: {ta}: no totala.exe in this folder\n"},
         ExtractCase{"MissingMainArchive",
                     true,
                     {"x.ufo"},
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--advanced", "Y.HPI"},
                     1,
                     "",
-                    "Y.HPI: no archive of this name in {ta}\n"}),
+                    "velmora-cli: Y.HPI: no archive of this name in {ta}\n"}),
     test::CaseName());
 
 TEST(CliExtract, AMissingFolderIsNamedUnderTheMessage) {
@@ -140,7 +140,7 @@ TEST(CliExtract, AMissingFolderIsNamedUnderTheMessage) {
     const CliRun run = cli(temp.path() / "app", {"extract", missing.string(), "--original"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "TA Directory not found : Please choose the TA directory before extracting!\n" +
+    EXPECT_EQ(run.err, "TA Directory not found : Please choose the TA directory before extracting!\nvelmora-cli: " +
                            missing.string() + ": no such folder\n");
     EXPECT_FALSE(fs::exists(missing));
 }

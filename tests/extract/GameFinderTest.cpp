@@ -257,6 +257,63 @@ TEST(GameFinder, HoldsGameWantsTheMainArchiveAsAFile) {
     EXPECT_FALSE(holdsGame(root.path() / "missing"));
 }
 
+// A Lutris game file writes a letter outside ASCII in a path as an escape: the folder is
+// found under its real name.
+TEST(GameFinder, LutrisPathsWithEscapesAreDecoded) {
+    const TempFolder root;
+    const fs::path game = root.path() / platform::textPath("TA d\xC3\xA9mo");
+    const fs::path prefix = root.path() / platform::textPath("pfx \xE2\x82\xAC");
+    root.write(game / "totala1.hpi", kArchive);
+    root.write(prefix / "drive_c/CAVEDOG/TOTALA/totala1.hpi", kArchive);
+    root.write("home/.config/lutris/games/ta-1.yml",
+               "game:\n  exe: \"" + root.path().generic_string() + "/TA d\\xE9mo/totala.exe\"\n  prefix: \"" +
+                   root.path().generic_string() + "/pfx \\u20AC\"\nname: \"TA \\\"d\\xE9mo\\\"\"\n");
+    GameSearchPlaces places;
+    places.home = root.path() / "home";
+    places.dataHome = places.home / ".local" / "share";
+    places.configHome = places.home / ".config";
+    const std::vector<FoundGame> found = findGames(places);
+    ASSERT_EQ(found.size(), 2U);
+    EXPECT_EQ(found[0], (FoundGame{game, "Lutris (ta-1)"}));
+    EXPECT_EQ(found[1], (FoundGame{prefix / "drive_c/CAVEDOG/TOTALA", "Lutris (ta-1)"}));
+}
+
+struct YamlCase {
+    const char* name;
+    std::string text;  // from the value on
+    std::optional<std::string> value;
+    std::size_t indent = 0;
+    friend void PrintTo(const YamlCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class YamlScalar : public testing::TestWithParam<YamlCase> {};
+
+TEST_P(YamlScalar, ReadsAsYamlDoes) {
+    EXPECT_EQ(yamlScalar(GetParam().text, GetParam().indent), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, YamlScalar,
+    testing::Values(YamlCase{"Plain", " /games/TA/totala.exe\n", "/games/TA/totala.exe"},
+                    YamlCase{"PlainWithAComment", " /games/TA # mine\nnext: 1\n", "/games/TA"},
+                    YamlCase{"PlainWithAHashInside", " /games/TA#2", "/games/TA#2"},
+                    YamlCase{"PlainOverTwoLines", " /games/Total\n    Annihilation\n  next: 1\n",
+                             "/games/Total Annihilation", 2},
+                    YamlCase{"SingleQuoted", " '/games/it''s TA' # x", "/games/it's TA"},
+                    YamlCase{"DoubleQuotedEscapes", R"( "d\xE9mo \u00e9\U000000E9 \"q\" \\ \/ \t|\n|\_|")",
+                             "d\xC3\xA9mo \xC3\xA9\xC3\xA9 \"q\" \\ / \t|\n|\xC2\xA0|"},
+                    YamlCase{"DoubleQuotedOutsideTheBasicPlane", R"("\u20AC \U0001F600")",
+                             "\xE2\x82\xAC \xF0\x9F\x98\x80"},
+                    YamlCase{"DoubleQuotedFoldedLines", "\"/games/Total  \n    Annihilation\n\n  /x\\\n  y\"",
+                             "/games/Total Annihilation\n/xy"},
+                    YamlCase{"DoubleQuotedEscapedBlankBeforeABreak", "\"a\\ \n  b\"", "a  b"},
+                    YamlCase{"DoubleQuotedUnknownEscape", R"("\q")", std::nullopt},
+                    YamlCase{"DoubleQuotedShortHex", R"("\xE")", std::nullopt},
+                    YamlCase{"DoubleQuotedSurrogate", R"("\uD800")", std::nullopt},
+                    YamlCase{"DoubleQuotedUnclosed", "\"/games/TA\n", std::nullopt},
+                    YamlCase{"Empty", "", ""}),
+    test::CaseName());
+
 TEST(GameFinder, SteamLibraryListsOfBothForms) {
     // Today's form: a block per library with its "path".
     EXPECT_EQ(steamLibraryFolders(

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 TEST(Weights, StoredTextsThatAreNoPlainDecimalAreWrittenAsBefore) {
-    EXPECT_EQ(weightOfTenths("37", ','), "3,7");
+    EXPECT_EQ(weightOfTenths("37"), "3.7");
     EXPECT_EQ(weightOfTenths(" 25 "), "2.5");  // the general number format of the number
     EXPECT_EQ(weightOfTenths("1e2"), "10");
     EXPECT_EQ(weightOfTenths(""), "0");

@@ -369,9 +369,10 @@ TEST_P(CliAiOpen, PrintsTheChangesAndWritesOnlyWhenAsked) {
     const auto run = cli(folder, args);
     EXPECT_EQ(run.code, GetParam().code) << run.err;
     EXPECT_EQ(run.out, GetParam().out);
-    // "{file}": the message starts with the file's path, as the system writes it.
-    const std::string errStart =
-        std::string_view(GetParam().errStart) == "{file}" ? file.string() + ": " : std::string(GetParam().errStart);
+    // "{file}": the message names the file's path first, as the system writes it.
+    const std::string errStart = std::string_view(GetParam().errStart) == "{file}"
+                                     ? "velmora-cli: " + file.string() + ": "
+                                     : std::string(GetParam().errStart);
     EXPECT_TRUE(run.err.starts_with(errStart)) << run.err;
     EXPECT_EQ(folder.store() != before, GetParam().written);
 }
@@ -393,12 +394,23 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"DryRun", {"ai-open", "AI", "--dry-run"}, kText, 0, kChanges, kNotes, false},
         CliCase{"DryRunFirst", {"ai-open", "--dry-run", "AI"}, kText, 0, kChanges, kNotes, false},
         CliCase{"Apply", {"ai-open", "AI"}, kText, 0, kChanges, kNotes, true},
-        CliCase{"NothingTaken", {"ai-open", "AI"}, "// nothing\r\n", 0, "",
-                "velmora-cli: 0 of 0 units named changed\n", false},
+        CliCase{"NothingTaken",
+                {"ai-open", "AI"},
+                "// nothing\r\n",
+                0,
+                "",
+                "velmora-cli: 0 of 0 units named changed\n",
+                false},
         CliCase{"Folder", {"ai-open", "AI"}, "", 1, "", "{file}", false},
         CliCase{"HugeFile", {"ai-open", "AI"}, std::string((4 << 20) + 1, ' '), 1, "", "{file}", false},
         CliCase{"BinaryFile", {"ai-open", "AI"}, std::string("Weight\0ARMCOM 1", 15), 1, "", "{file}", false},
-        CliCase{"MissingFile", {"ai-open", "none.txt"}, kText, 1, "", "none.txt: the file does not exist", false},
+        CliCase{"MissingFile",
+                {"ai-open", "none.txt"},
+                kText,
+                1,
+                "",
+                "velmora-cli: none.txt: the file does not exist",
+                false},
         CliCase{"NoFile", {"ai-open"}, kText, 2, "", "usage: velmora-cli", false},
         CliCase{"TwoFiles", {"ai-open", "AI", "AI"}, kText, 2, "", "usage: velmora-cli", false},
         CliCase{"UnknownOption", {"ai-open", "AI", "--force"}, kText, 2, "", "usage: velmora-cli", false}),

@@ -3,6 +3,7 @@
 #include "profile/AiText.h"
 #include "profile/AiTextCheck.h"
 #include "profile/UnitProfile.h"
+#include "support/CommaLocale.h"
 #include "support/NamedCases.h"
 #include "support/UnitFolder.h"
 
@@ -127,11 +128,16 @@ TEST(AiText, LinesFollowTheFileNamesAndEveryFileCounts) {
     EXPECT_EQ(folder.store(), before);
 }
 
-TEST(AiText, WeightsUseTheGivenDecimalSeparator) {
+TEST(AiText, WeightsTakeADecimalPointInEveryLocale) {
     UnitFolder folder;
     folder.addUnit("TANK1", "ARM", "TANK");
-    folder.write("UnitInfo.dat", "[TANK1;]\r\nBuildMe=1\r\nWeight=37\r\nLimit=5\r\n");
-    EXPECT_EQ(generateAiText(folder.app(), ',').text, kHead + "Weight TANK1 3,7\r\n" + kMiddle + "Limit TANK1 5\r\n");
+    folder.addUnit("TANK2", "ARM", "TANK");
+    folder.write("UnitInfo.dat",
+                 "[TANK1;]\r\nBuildMe=1\r\nWeight=37\r\nLimit=5\r\n"
+                 "[TANK2;]\r\nBuildMe=1\r\nWeight=1e2\r\nLimit=1\r\n");
+    const test::CommaLocale comma;
+    EXPECT_EQ(generateAiText(folder.app()).text, kHead + "Weight TANK1 3.7\r\nWeight TANK2 10\r\n" + kMiddle +
+                                                     "Limit TANK1 5\r\nLimit TANK2 1\r\n");
 }
 
 TEST(AiText, AStoreThatCannotTakeTheZerosIsReportedWithTheTextComplete) {

@@ -125,6 +125,38 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             "velmora-cli: the side \"ARM\" has no category \"NOCAT\" in the unit cache; its categories: " +
                 kArmCategories + "\n"},
+        // Sides and categories are whole names, in any case.
+        CommandCase{"UnitsOfASideInOtherCase", {"units", "core"}, 0, "CORTANK.fbi\tCORTANK unit\n", ""},
+        CommandCase{
+            "UnitsOfACategoryInOtherCase", {"units", "Arm", "air"}, 0, "PLANE2.fbi\tPLANE2 unit\n", ""},
+        CommandCase{"UnitsOfANameThatHoldsASide",
+                    {"units", "XARM"},
+                    1,
+                    "",
+                    "velmora-cli: no unit of the side \"XARM\" is in the unit cache; its sides: CORE, ARM\n"},
+        CommandCase{"UnitsOfAPartOfASide",
+                    {"units", "AR"},
+                    1,
+                    "",
+                    "velmora-cli: no unit of the side \"AR\" is in the unit cache; its sides: CORE, ARM\n"},
+        CommandCase{
+            "UnitsOfANameThatHoldsACategory",
+            {"units", "ARM", "XTANK"},
+            1,
+            "",
+            "velmora-cli: the side \"ARM\" has no category \"XTANK\" in the unit cache; its categories: " +
+                kArmCategories + "\n"},
+        CommandCase{"CategoriesOfANameThatHoldsASide",
+                    {"categories", "XARM"},
+                    1,
+                    "",
+                    "velmora-cli: no unit of the side \"XARM\" is in the unit cache; its sides: CORE, ARM\n"},
+        CommandCase{
+            "ShowOfANameThatHoldsASide",
+            {"show", "XCORE", "TANK"},
+            1,
+            "",
+            "velmora-cli: no unit of the side \"XCORE\" is in the unit cache; its sides: CORE, ARM\n"},
         CommandCase{"SetAKeyWithoutItsSemicolon", {"set", "TANK1", "Weight", "25"}, 0, "", ""},
         CommandCase{"SetAKeyNoUnitHas",
                     {"set", "ARMCOM", "Weight", "25"},
@@ -452,6 +484,73 @@ TEST(CliCatalogue, RecategoriseRecordsAndApplies) {
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("../x"), std::string::npos);
 }
+
+// "--output -" writes the AI text on standard output, as no --output does.
+TEST(CliCatalogue, AiTextOutputDashIsStandardOutput) {
+    UnitFolder folder;
+    addUnits(folder);
+    const auto plain = cli(folder, {"ai-text"});
+    const auto dash = cli(folder, {"ai-text", "--output", "-"});
+    EXPECT_EQ(dash.code, 0) << dash.err;
+    EXPECT_EQ(dash.out, plain.out);
+    EXPECT_NE(dash.out.find("//Created By Velmora"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder.root() / "-"));
+}
+
+// recategorise takes the unit key with or without its ";", as set does, and records nothing for
+// a unit that is not cached: its file would be made holding only the category.
+struct RecategoriseCase {
+    const char* name;
+    const char* unitKey;
+    int code;
+    const char* err;
+    const char* recorded;    // the unit name in fubar.dat; nullptr: no fubar.dat
+    const char* categories;  // of ARM afterwards
+    friend void PrintTo(const RecategoriseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliRecategorise : public testing::TestWithParam<RecategoriseCase> {};
+
+TEST_P(CliRecategorise, TakesTheKeyAsSetDoesAndNeverMakesAUnitFile) {
+    const RecategoriseCase& c = GetParam();
+    UnitFolder folder;
+    addUnits(folder);
+    folder.addUnit("other.fbi", {{"UnitName", "ODD;"}, {"Side", "ARM;"}, {"TEDClass", "TANK;"}});
+    const auto before = test::filesBelow(folder.unitsPath());
+    const auto run = cli(folder, {"recategorise", c.unitKey, "hovercraft"});
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    if (c.recorded == nullptr) {
+        EXPECT_FALSE(fs::exists(folder.root() / "fubar.dat"));
+        EXPECT_EQ(test::filesBelow(folder.unitsPath()), before);
+    } else {
+        EXPECT_EQ(folder.read("fubar.dat"), "[FubarUnits]\r\nitems=1\r\n[Item0]\r\nUnitName=" +
+                                                std::string(c.recorded) + "\r\nUnitCategory=HOVERCRAFT\r\n");
+        EXPECT_EQ(test::filesBelow(folder.unitsPath()).size(), before.size());  // no file made
+    }
+    EXPECT_EQ(cli(folder, {"categories", "ARM"}).out, c.categories);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliRecategorise,
+    testing::Values(
+        RecategoriseCase{"TheKeyWithItsSemicolon", "PLANE2;", 0, "", "PLANE2", "TANK\nHOVERCRAFT\n"},
+        RecategoriseCase{"TheKeyWithoutItsSemicolon", "PLANE2", 0, "", "PLANE2", "TANK\nHOVERCRAFT\n"},
+        RecategoriseCase{"TheKeyInOtherCase", "plane2", 0, "", "PLANE2", "TANK\nHOVERCRAFT\n"},
+        RecategoriseCase{
+            "AKeyNoUnitHas", "ARMSTILT", 1,
+            "velmora-cli: no cached unit has the unit key \"ARMSTILT\"; no category was recorded\n", nullptr,
+            "TANK\nAIR\n"},
+        RecategoriseCase{
+            "AKeyNoUnitHasWithItsSemicolon", "ARMSTILT;", 1,
+            "velmora-cli: no cached unit has the unit key \"ARMSTILT;\"; no category was recorded\n", nullptr,
+            "TANK\nAIR\n"},
+        RecategoriseCase{"AKeyWhoseFileHasAnotherName", "ODD", 1,
+                         "velmora-cli: the unit key \"ODD;\" is not that of the unit file ODD.fbi, which its "
+                         "category is written into; no category was recorded\n",
+                         nullptr, "TANK\nAIR\n"}),
+    test::CaseName());
 
 TEST(CliCatalogue, FailuresExitOneWithTheFileNamed) {
     UnitFolder folder;

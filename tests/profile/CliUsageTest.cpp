@@ -57,7 +57,12 @@ TEST_P(CliAnswer, PrintsOnStandardOutputAndExitsZero) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.askedForFolder, 0);
     if (GetParam().version) {
-        EXPECT_EQ(run.out, "velmora-cli " + std::string(programVersion()) + "\n");
+        EXPECT_EQ(run.out,
+                  "velmora-cli " + std::string(programVersion()) +
+                      "\nCopyright (C) 2026 the Velmora developers.\n"
+                      "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                      "This is free software: you are free to change and redistribute it.\n"
+                      "There is NO WARRANTY, to the extent permitted by law.\n");
     } else {
         EXPECT_EQ(run.out, helpText(cliUsage()));
         EXPECT_TRUE(run.out.starts_with(kUsageLine)) << run.out;
@@ -80,7 +85,48 @@ TEST(CliUsage, TheVersionIsTheProjectVersion) {
         << programVersion();
 }
 
-// Words that name no command: the word is named on standard error above the usage, exit 2.
+// "COMMAND --help" (or -h, anywhere after the command's words): the command's usage line and what
+// it does, on standard output, exit 0; the command does not run and no folder is chosen.
+struct CommandHelpCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* start;  // how the help begins
+    const char* says;   // a part of what it says
+    friend void PrintTo(const CommandHelpCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliCommandHelp : public testing::TestWithParam<CommandHelpCase> {};
+
+TEST_P(CliCommandHelp, SaysWhatTheCommandDoes) {
+    test::TempFolder temp;
+    const auto run = runWith(GetParam().args, temp.path() / "default");
+    EXPECT_EQ(run.code, kExitOk);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with(GetParam().start)) << run.out;
+    EXPECT_NE(run.out.find(GetParam().says), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("commands:"), std::string::npos) << "the whole help";
+    EXPECT_EQ(run.askedForFolder, 0);
+    EXPECT_FALSE(fs::exists(temp.path() / "default"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliCommandHelp,
+    testing::Values(CommandHelpCase{"OneWord",
+                                    {"units", "--help"},
+                                    "usage: velmora-cli [--app-folder DIR] units SIDE [CATEGORY]\n\n",
+                                    "List FILE and TITLE of each unit"},
+                    CommandHelpCase{"TwoWords",
+                                    {"ini", "get", "-h"},
+                                    "usage: velmora-cli [--app-folder DIR] ini get FILE SECTION KEY\n\n",
+                                    "Print the value of KEY"},
+                    CommandHelpCase{"AfterItsArguments",
+                                    {"--app-folder", "DIR", "set", "X", "Weight", "--help"},
+                                    "usage: velmora-cli [--app-folder DIR] set UNITKEY",
+                                    "Store the Weight"}),
+    test::CaseName());
+
+// Words that name no command: the word is named on standard error with a pointer to the help,
+// exit 2.
 struct UnknownCase {
     const char* name;
     std::vector<std::string> args;
@@ -90,12 +136,14 @@ struct UnknownCase {
 
 class CliUnknownCommand : public testing::TestWithParam<UnknownCase> {};
 
-TEST_P(CliUnknownCommand, NamesTheWordAndPrintsTheUsage) {
+TEST_P(CliUnknownCommand, NamesTheWordAndPointsToTheHelp) {
     test::TempFolder temp;
     const auto run = runWith(GetParam().args, temp.path() / "default");
     EXPECT_EQ(run.code, kExitUsage);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "velmora-cli: " + std::string(GetParam().message) + "\n" + helpText(cliUsage()));
+    // One line on what was wrong and where to read more, not the whole help.
+    EXPECT_EQ(run.err, "velmora-cli: " + std::string(GetParam().message) +
+                           "\nTry \"velmora-cli --help\" for more information.\n");
     EXPECT_EQ(run.askedForFolder, 0);
     EXPECT_FALSE(fs::exists(temp.path() / "default"));
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace velmora::test {
@@ -235,6 +236,36 @@ TEST_F(Dialogs, AboutBoxAndHelp) {
     EXPECT_EQ(about.windowTitle(), "About Velmora 2.0");
     EXPECT_TRUE(about.okButton->isDefault());
     EXPECT_TRUE(ui::HelpWindow::text().contains("Load Units"));
+}
+
+// The About box says what the licence asks of an interactive program: the copyright, that there
+// is no warranty, and where the licence is, its whole text one click away.
+TEST_F(Dialogs, AboutBoxStatesTheLicenceAndShowsItsText) {
+    ui::AboutDialog about;
+    const QString text = ui::AboutDialog::text();
+    for (const char* part :
+         {"Copyright (C) 2026 the Velmora developers.", "WITHOUT ANY WARRANTY", "GNU General Public License",
+          "version 3 of the License, or (at your option) any later",
+          "https://www.gnu.org/licenses/gpl-3.0.html"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
+    }
+    EXPECT_FALSE(text.contains(QLatin1String("freeware")));
+    EXPECT_EQ(about.findChild<QTextEdit*>()->toPlainText(), text);
+
+    EXPECT_EQ(about.licenceButton->text(), "License");
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        QWidget* licenceWindow = QApplication::activeModalWidget();
+        ASSERT_NE(licenceWindow, nullptr);
+        if (auto* licence = licenceWindow->findChild<QPlainTextEdit*>(QStringLiteral("licence")))
+            shown = licence->toPlainText();
+        licenceWindow->close();
+    });
+    QTest::mouseClick(about.licenceButton, Qt::LeftButton);
+    EXPECT_EQ(shown, ui::AboutDialog::licenceText());
+    EXPECT_TRUE(shown.trimmed().startsWith(QLatin1String("GNU GENERAL PUBLIC LICENSE")));
+    EXPECT_TRUE(shown.contains(QLatin1String("Version 3, 29 June 2007")));
+    EXPECT_TRUE(shown.contains(QLatin1String("END OF TERMS AND CONDITIONS")));
 }
 
 // Each window carries exactly its caption, and is wide enough to show it beside the title bar's

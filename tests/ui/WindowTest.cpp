@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowFixture.h"
+#include "support/CommaLocale.h"
 #include "support/HpiWriter.h"
 
 #include "core/ProfileFile.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -520,6 +522,44 @@ TEST_F(MainWindow, CellsNameTheArchiveOfTheirUnitFileAndThePreviewListsWhatToLoo
               "//Created By Velmora 2.0 \r\n\r\n//--->Weights for all units \r\n\r\n"
               "Weight CORAK 0\r\nWeight CORCV 0\r\nWeight CORCV 0\r\n\r\n\r\n"
               "//--->Limits for all units \r\n\r\nLimit CORAK 0\r\nLimit CORCV 0\r\nLimit CORCV 0\r\n");
+}
+
+// Under a locale whose numbers take a decimal comma, the cells show the weights the user's way,
+// while Save AI writes them as the game reads them, with a point.
+TEST_F(MainWindow, SaveAiWritesADecimalPointUnderACommaLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const CommaLocale comma;  // the C library's too, where the system has such a locale
+    addUnit("TANK1", "ARM", "TANK");
+    addUnit("TANK2", "ARM", "TANK");
+    folder.write("UnitInfo.dat",
+                 "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=25\r\nLimit=5\r\nBuildMe=1\r\n"
+                 "[TANK2;]\r\nWeight=0.45\r\nLimit=3\r\nBuildMe=1\r\n");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    EXPECT_EQ(grid().cellOf(0)->infoLabel->text(), "\nWeight: 2,5\nLimit: 5\nTANK1");
+    EXPECT_EQ(grid().cellOf(1)->infoLabel->text(), "\nWeight: 0,045\nLimit: 3\nTANK2");
+
+    const TempFolder saved;
+    const std::filesystem::path file = saved.path() / "ai.txt";
+    prompts.fileNames = {QString::fromStdString(file.string())};
+    QString text;
+    QTimer::singleShot(0, [&text] {
+        auto* preview = qobject_cast<ui::AiPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        text = preview->text();
+        preview->onSave();
+        preview->onClose();
+    });
+    window->commands().previewAi->trigger();
+    QLocale::setDefault(before);
+    const std::string expected =
+        "//Created By Velmora 2.0 \r\n\r\n//--->Weights for all units \r\n\r\n"
+        "Weight TANK1 2.5\r\nWeight TANK2 0.045\r\n\r\n\r\n"
+        "//--->Limits for all units \r\n\r\nLimit TANK1 5\r\nLimit TANK2 3\r\n";
+    EXPECT_EQ(text.toStdString(), expected);
+    EXPECT_EQ(readBytes(file), expected + "\r\n");
 }
 
 }  // namespace

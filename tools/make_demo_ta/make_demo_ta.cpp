@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         return finish(0);
     }
     if (argument == "--version") {
-        out.stream() << "velmora-make-demo " << velmora::app::programVersion() << '\n';
+        out.stream() << velmora::app::versionText("velmora-make-demo");
         return finish(0);
     }
     if (argc != 2 || argument.empty() || argument.starts_with('-')) {
