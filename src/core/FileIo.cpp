@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/FileIo.h"
+#include "core/DeferredFlush.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/File.h"
 #include "platform/FolderListing.h"
@@ -48,6 +51,28 @@ std::mutex& watchMutex() {
 std::function<void(const fs::path&)>& temporaryWatch() {
     static std::function<void(const fs::path&)> watch;
     return watch;
+}
+
+// The files written while flushes are deferred (DeferredFlush.h).
+struct Deferral {
+    std::mutex mutex;
+    bool on = false;
+    std::vector<fs::path> files;
+};
+
+Deferral& deferral() {
+    static Deferral state;
+    return state;
+}
+
+// True when flushes are deferred; `written` is then noted for flushDeferred().
+bool deferredFor(const fs::path& written) {
+    Deferral& state = deferral();
+    const std::scoped_lock lock(state.mutex);
+    if (!state.on) return false;
+    if (std::find(state.files.begin(), state.files.end(), written) == state.files.end())
+        state.files.push_back(written);
+    return true;
 }
 
 // Makes a new temporary file beside `target`, never through a link and never at a name that
@@ -104,10 +129,11 @@ public:
         return {};
     }
 
-    // Flushes the file to disk and closes it (where a full disk may show at last); checks that
-    // its name still holds it. The next step is the rename over the target.
+    // Flushes the file to disk (unless flushes are deferred) and closes it (where a full disk
+    // may show at last); checks that its name still holds it. The next step is the rename.
     Result<void> finish() {
-        if (const int code = platform::syncFile(fd_); code != 0) {
+        deferred_ = deferredFor(target_);
+        if (const int code = deferred_ ? 0 : platform::syncFile(fd_); code != 0) {
             return systemFailure("the file cannot be written", target_, code);
         }
         if (!stillNames(path_, fd_)) {
@@ -129,7 +155,7 @@ public:
             return systemFailure("the file cannot be replaced", target_, code);
         }
         renamed_ = true;
-        if (const int code = platform::syncFolder(folderOf(target_)); code != 0) {
+        if (const int code = deferred_ ? 0 : platform::syncFolder(folderOf(target_)); code != 0) {
             return systemFailure("the file was replaced, but the folder cannot be written to disk", target_,
                                  code);
         }
@@ -152,6 +178,7 @@ private:
     int fd_ = -1;
     int openError_ = 0;
     bool renamed_ = false;
+    bool deferred_ = false;
 };
 
 void appendHex(std::string& text, std::uint64_t value, std::size_t count) {
@@ -309,6 +336,35 @@ Result<void> copyFileAtomically(const fs::path& from, const fs::path& to) {
         if (auto written = temporary.write(buffer.data(), got); !written) return written;
     }
     return temporary.commit();
+}
+
+void deferFlushes() {
+    Deferral& state = deferral();
+    const std::scoped_lock lock(state.mutex);
+    state.on = true;
+}
+
+std::size_t flushDeferred() {
+    std::vector<fs::path> files;
+    {
+        Deferral& state = deferral();
+        const std::scoped_lock lock(state.mutex);
+        state.on = false;
+        files.swap(state.files);
+    }
+    std::vector<fs::path> folders;
+    for (const fs::path& file : files) {
+        int fd = -1;
+        if (platform::openFile(file, platform::OpenMode::Read, fd) == 0) {
+            platform::syncFile(fd);
+            platform::closeFile(fd);
+        }
+        const fs::path folder = folderOf(file);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const fs::path& folder : folders)
+        platform::syncFolder(folder);
+    return files.size();
 }
 
 bool isReadOnlyFile(const fs::path& path) {

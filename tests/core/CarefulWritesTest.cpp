@@ -2,6 +2,7 @@
 // Files written as a careful editor writes them: temporary files made new and exclusive at names
 // no one can guess, links followed to the file they name, permissions kept, a read-only file
 // refused unless asked, and another program's write during a save kept or reported.
+#include "core/DeferredFlush.h"
 #include "core/FileIo.h"
 #include "platform/File.h"
 #include "support/NamedCases.h"
@@ -290,6 +291,24 @@ TEST(CarefulWrites, AnUndisturbedSaveLeavesNothingBeside) {
         {.overwriteReadOnly = false, .expected = &old, .otherWrite = temp.path() / "ai.txt.other"}));
     EXPECT_EQ(readBytes(file), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
+}
+
+// While flushes wait (a dragged slider), each write still replaces the file at once; the
+// flush afterwards takes each file written once.
+TEST(CarefulWrites, DeferredFlushesStillReplaceAtOnceAndFlushEachFileOnce) {
+    TempFolder temp;
+    const fs::path store = temp.path() / "UnitInfo.dat";
+    deferFlushes();
+    for (int step = 0; step < 5; ++step) {
+        ASSERT_TRUE(writeFileAtomically(store, "Weight=" + std::to_string(step)));
+        EXPECT_EQ(readBytes(store), "Weight=" + std::to_string(step));
+    }
+    ASSERT_TRUE(writeFileAtomically(temp.path() / "other.dat", "x"));
+    EXPECT_EQ(flushDeferred(), 2U);
+    EXPECT_EQ(flushDeferred(), 0U);
+    ASSERT_TRUE(writeFileAtomically(store, "Weight=9"));  // flushed at once again
+    EXPECT_EQ(flushDeferred(), 0U);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2);
 }
 
 }  // namespace
