@@ -416,13 +416,11 @@ Result<void> writeFileKeepingItsKind(const fs::path& path, std::string_view byte
     if (auto finished = temporary.finish(); !finished) return finished;
     if (how.expected == nullptr) return temporary.rename();
 
-    const auto keepOther = [&](std::string_view otherBytes) {
-        return otherWriteReport(path, how.otherWrite,
-                                !how.otherWrite.empty() && writeFileAtomically(how.otherWrite, otherBytes));
-    };
     // Where the system swaps two names in one step, whatever stood at the name at that moment
     // ends at the temporary name, so a file another program put there in the meantime is kept.
+    bool swapped = false;
     if (platform::exchangeFiles(temporary.path(), target) == 0) {
+        swapped = true;
         temporary.exchanged();  // the temporary name now holds the file that stood at the name
         platform::syncFolder(folderOf(target));
         if (!stillNames(temporary.path(), held)) {
@@ -430,14 +428,22 @@ Result<void> writeFileKeepingItsKind(const fs::path& path, std::string_view byte
                 temporary.forget();
                 return otherWriteReport(path, how.otherWrite, true);
             }
-            return otherWriteReport(path, how.otherWrite, false);
+            temporary.forget();  // it stays at the temporary name rather than be lost
+            return otherWriteReport(path, temporary.path(), true);
         }
     } else {
         if (!stillNames(target, held)) return changedSinceRead(path);
         if (auto renamed = temporary.rename(); !renamed) return renamed;
     }
-    if (const int read = readAllOf(held, now); read != 0 || now != *how.expected) return keepOther(now);
-    return {};
+    if (const int read = readAllOf(held, now); read == 0 && now == *how.expected) return {};
+    if (!how.otherWrite.empty() && writeFileAtomically(how.otherWrite, now)) {
+        return otherWriteReport(path, how.otherWrite, true);
+    }
+    if (swapped) {
+        temporary.forget();  // the old file, with the other program's write, stays at the temporary name
+        return otherWriteReport(path, temporary.path(), true);
+    }
+    return otherWriteReport(path, how.otherWrite, false);
 }
 
 Result<StagedFile> StagedFile::begin(const fs::path& target, bool replacing) {
