@@ -2,6 +2,7 @@
 // Profile files at the size of a huge unit collection's store: reads, one write, a batch.
 // Each figure should grow linearly with the number of sections.
 #include "BenchUtil.h"
+#include "core/DeferredFlush.h"
 #include "core/ProfileFile.h"
 
 #include <cstdio>
@@ -58,7 +59,15 @@ void run(int sections) {
     const double oneWrite = bench::bestMs(5, [&] {
         (void)file.set(sectionName(sections / 2), "Weight", ++weight);
     });
-    bench::report("one write (whole file replaced)", oneWrite, raw);
+    bench::report("one write (whole file replaced, flushed to disk)", oneWrite, raw);
+
+    // A dragged slider's step: the store replaced at once, its flush left to the slider's release.
+    velmora::core::deferFlushes();
+    const double deferredWrite =
+        bench::bestMs(5, [&] { (void)file.set(sectionName(sections / 2), "Weight", ++weight); });
+    const double flush = bench::bestMs(1, [&] { (void)velmora::core::flushDeferred(); });
+    bench::report("one slider step (flush deferred)", deferredWrite, raw);
+    bench::report("the flush at the slider's release", flush, raw);
 
     int round = 0;  // other values each round, so that every round writes
     const double batch = bench::bestMs(3, [&] {

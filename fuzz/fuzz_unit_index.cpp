@@ -3,7 +3,8 @@
 // refuses it or gives files with names in listing order, each once, and those files written
 // again give the very same bytes (the format has one way to write each index).
 //
-// Input: the index file's bytes.
+// Input: the index file's bytes; their last eight bytes are replaced by the checksum of the rest,
+// so that changed bytes reach the checks behind the checksum instead of failing it.
 #include "core/FileList.h"
 #include "core/UnitIndex.h"
 
@@ -15,7 +16,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora::core;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string fixed =
+        withUnitIndexChecksum(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(fixed);
     const auto read = readUnitIndexFile(bytes);
     if (!read) return 0;
     for (std::size_t i = 0; i < read->size(); ++i) {

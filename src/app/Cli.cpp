@@ -45,9 +45,12 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
      "write the AI text into FILE, or without --output (or with --output -) on standard output; --into "
      "instead writes the "
      "included units' values into the AI text FILE that exists, keeping every other line as it is and the "
-     "old file as FILE.bak the first time; --check also lists on standard error the unit keys that more than "
-     "one unit "
-     "file carries and the included units without a picture"},
+     "old file as FILE.bak the first time; either writes through a link to the file it names and keeps the "
+     "file's permissions and owner, refuses a read-only FILE unless --force is given, and replaces the file, "
+     "which parts it from its other hard links; when another program writes to FILE while --into saves, "
+     "the file as that program left it is kept as FILE.other and the exit status is 1; --check also lists "
+     "on standard error the unit keys that more than one unit file carries and the included units without "
+     "a picture"},
     {"ai-open",
      "take the Weight and Limit lines of the AI text FILE into the unit profiles, per difficulty where its "
      "plan sections differ, each unit named included; prints UNITKEY, then Weight, Limit and BuildMe as "

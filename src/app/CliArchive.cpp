@@ -41,8 +41,11 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
     const fs::path folder = fs::absolute(args[1]);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) {
-        context.err << "velmora-cli: " << args[1] << ": the folder cannot be created\n";
+    std::error_code typeError;
+    if (!fs::is_directory(folder, typeError)) {
+        // The system's reason: a read-only mount, no permission, a file in the way.
+        const std::error_code why = ec ? ec : std::make_error_code(std::errc::not_a_directory);
+        context.err << "velmora-cli: " << args[1] << ": the folder cannot be created: " << why.message() << '\n';
         return kExitFailed;
     }
     const auto shared = std::make_shared<const HpiArchive>(std::move(*archive));
@@ -81,8 +84,9 @@ int archiveUnpack(CliContext& context, std::span<const std::string> args) {
                             << " (" << done.error.file << ")\n";
                 break;
             case UnpackedEntry::Outcome::FolderRefused:
-                context.err << "velmora-cli: " << shared->name() << ": " << path
-                            << ": the folder cannot be created\n";
+                // The message says the system's reason ("Read-only file system").
+                context.err << "velmora-cli: " << shared->name() << ": " << path << ": " << done.error.message
+                            << '\n';
                 break;
             case UnpackedEntry::Outcome::KeptFile:
                 context.err << "velmora-cli: " << shared->name() << ": " << path << ": " << done.error.message

@@ -260,15 +260,24 @@ void appendNotes(std::string& out, std::span<const profile::AiTextNote> notes) {
 }
 
 int aiText(CliContext& context, std::span<const std::string> args) {
-    const bool check = !args.empty() && args[0] == "--check";
-    if (check) args = args.subspan(1);
+    bool check = false;
+    bool force = false;
     const std::string* output = nullptr;
     const std::string* into = nullptr;
-    if (args.size() == 2 && (args[0] == "--output" || args[0] == "--into") && !args[1].empty()) {
-        (args[0] == "--output" ? output : into) = &args[1];
-    } else if (!args.empty()) {
-        return kExitUsage;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--check" && i == 0) {
+            check = true;
+        } else if (args[i] == "--force" && !force) {
+            force = true;
+        } else if ((args[i] == "--output" || args[i] == "--into") && output == nullptr && into == nullptr &&
+                   i + 1 < args.size() && !args[i + 1].empty()) {
+            (args[i] == "--output" ? output : into) = &args[i + 1];
+            ++i;
+        } else {
+            return kExitUsage;
+        }
     }
+    if (force && output == nullptr && into == nullptr) return kExitUsage;
     if (output != nullptr && *output == "-") output = nullptr;  // "-": standard output
     const Started started = start(context);
     int code = finish(started);
@@ -283,7 +292,7 @@ int aiText(CliContext& context, std::span<const std::string> args) {
         if (!merged) return failed(context, merged.error());
         appendNotes(notes, merged->blanketFirst);
         context.err << notes;
-        if (auto saved = profile::saveIntoAiText(context.appFolder, *merged); !saved)
+        if (auto saved = profile::saveIntoAiText(context.appFolder, *merged, force); !saved)
             return failed(context, saved.error());
         context.err << "velmora-cli: " << *into << ": " << profile::mergeSummary(merged->merge) << '\n';
         return code;
@@ -295,7 +304,7 @@ int aiText(CliContext& context, std::span<const std::string> args) {
         context.out << generated.text;
         return code;
     }
-    if (auto saved = profile::saveAiText(context.appFolder, *output, generated.text); !saved) {
+    if (auto saved = profile::saveAiText(context.appFolder, *output, generated.text, force); !saved) {
         return failed(context, saved.error());
     }
     return code;
@@ -505,7 +514,7 @@ std::vector<CliCommand> catalogueCommands() {
         {{"set"}, "UNITKEY Weight|Limit|BuildMe VALUE [--difficulty easy|medium|hard]", set},
         {{"include-all"}, "", includeAll},
         {{"exclude-all"}, "", excludeAll},
-        {{"ai-text"}, "[--check] [--output FILE] [--into FILE]", aiText},
+        {{"ai-text"}, "[--check] [--force] [--output FILE] [--into FILE]", aiText},
         {{"ai-open"}, "FILE [--dry-run]", aiOpen},
         {{"effective"}, "[--difficulty easy|medium|hard] [--text FILE]", effective},
         {{"ai-diff"}, "A B", aiDiff},

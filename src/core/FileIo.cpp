@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/FileIo.h"
+#include "core/DeferredFlush.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -8,15 +10,19 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/File.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Random.h"
 
 namespace velmora::core {
 namespace fs = std::filesystem;
@@ -25,6 +31,7 @@ namespace {
 
 constexpr std::string_view kTemporaryPrefix = ".velmora-";
 constexpr std::size_t kHexDigits = 8;
+constexpr std::size_t kRandomDigits = 16;
 
 std::unexpected<Error> systemFailure(std::string what, const fs::path& file, int code) {
     auto failure = fail(ErrorKind::Io, std::move(what) + ": " + platform::errorText(code), file.string());
@@ -32,16 +39,77 @@ std::unexpected<Error> systemFailure(std::string what, const fs::path& file, int
     return failure;
 }
 
+// How many new names a temporary file tries before giving up: with 64 random bits each, a
+// second clash only happens when someone plants files at the names on purpose.
+constexpr int kTemporaryAttempts = 16;
+
+std::mutex& watchMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void(const fs::path&)>& temporaryWatch() {
+    static std::function<void(const fs::path&)> watch;
+    return watch;
+}
+
+// The files written while flushes are deferred (DeferredFlush.h).
+struct Deferral {
+    std::mutex mutex;
+    bool on = false;
+    std::vector<fs::path> files;
+};
+
+Deferral& deferral() {
+    static Deferral state;
+    return state;
+}
+
+// True when flushes are deferred; `written` is then noted for flushDeferred().
+bool deferredFor(const fs::path& written) {
+    Deferral& state = deferral();
+    const std::scoped_lock lock(state.mutex);
+    if (!state.on) return false;
+    if (std::find(state.files.begin(), state.files.end(), written) == state.files.end())
+        state.files.push_back(written);
+    return true;
+}
+
+// Makes a new temporary file beside `target`, never through a link and never at a name that
+// anything holds already (a clash takes another name). 0 or an errno value.
+int openNewTemporary(const fs::path& target, fs::path& made, int& fd) {
+    int code = EEXIST;
+    for (int attempt = 0; attempt < kTemporaryAttempts && code == EEXIST; ++attempt) {
+        made = temporarySibling(target);
+        code = platform::openFile(made, platform::OpenMode::WriteNew, fd);
+    }
+    if (code != 0) made.clear();
+    return code;
+}
+
+// True when `path` still names the open file `fd`: nobody put something else at its name.
+bool stillNames(const fs::path& path, int fd) {
+    platform::FileInfo atName;
+    platform::FileInfo opened;
+    return platform::fileInfo(path, false, atName) == 0 && platform::fileInfo(fd, opened) == 0 &&
+           atName.type == platform::FileType::File && atName.device == opened.device &&
+           atName.index == opened.index;
+}
+
+fs::path folderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
 // The temporary file that is written and then renamed over the final one; removed unless it
 // was renamed.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const fs::path& target) : target_(target), path_(temporarySibling(target)) {
-        openError_ = platform::openFile(path_, platform::OpenMode::Write, fd_);
+    explicit TemporaryFile(const fs::path& target) : target_(target) {
+        openError_ = openNewTemporary(target, path_, fd_);
     }
     ~TemporaryFile() {
         if (fd_ >= 0) platform::closeFile(fd_);
-        if (!renamed_) platform::removeFile(path_);
+        if (!renamed_ && !path_.empty()) platform::removeFile(path_);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -51,6 +119,9 @@ public:
         return systemFailure("the file cannot be written", target_, openError_);
     }
 
+    [[nodiscard]] int fd() const { return fd_; }
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
     Result<void> write(const char* bytes, std::size_t size) const {
         if (const int code = platform::writeAll(fd_, bytes, size); code != 0) {
             return systemFailure("the file cannot be written", target_, code);
@@ -58,18 +129,47 @@ public:
         return {};
     }
 
-    // Closes the file (where a full disk may show at last) and renames it over the target.
-    Result<void> commit() {
-        const int fd = fd_;
-        fd_ = -1;
+    // Flushes the file to disk (unless flushes are deferred) and closes it (where a full disk
+    // may show at last); checks that its name still holds it. The next step is the rename.
+    Result<void> finish() {
+        deferred_ = deferredFor(target_);
+        if (const int code = deferred_ ? 0 : platform::syncFile(fd_); code != 0) {
+            return systemFailure("the file cannot be written", target_, code);
+        }
+        if (!stillNames(path_, fd_)) {
+            return systemFailure(
+                "the file cannot be written: its temporary file was replaced by another program", target_,
+                EEXIST);
+        }
+        const int fd = std::exchange(fd_, -1);
         if (const int code = platform::closeFile(fd); code != 0) {
             return systemFailure("the file cannot be written", target_, code);
         }
+        return {};
+    }
+
+    // Renames the finished file over the target and flushes the folder, so that the new name
+    // survives a power cut.
+    Result<void> rename() {
         if (const int code = platform::replaceFile(path_, target_); code != 0) {
             return systemFailure("the file cannot be replaced", target_, code);
         }
         renamed_ = true;
+        if (const int code = deferred_ ? 0 : platform::syncFolder(folderOf(target_)); code != 0) {
+            return systemFailure("the file was replaced, but the folder cannot be written to disk", target_,
+                                 code);
+        }
         return {};
+    }
+
+    // The file as written is now at the target's name and what stood there at this name; the
+    // caller removes or keeps it (forget()).
+    void exchanged() { renamed_ = false; }
+    void forget() { renamed_ = true; }
+
+    Result<void> commit() {
+        if (auto finished = finish(); !finished) return finished;
+        return rename();
     }
 
 private:
@@ -78,24 +178,30 @@ private:
     int fd_ = -1;
     int openError_ = 0;
     bool renamed_ = false;
+    bool deferred_ = false;
 };
 
-void appendHex(std::string& text, std::uint32_t value) {
-    std::array<char, kHexDigits> digits{};
-    for (std::size_t i = kHexDigits; i-- > 0; value >>= 4U) digits[i] = "0123456789abcdef"[value & 0xFU];
-    text.append(digits.data(), digits.size());
+void appendHex(std::string& text, std::uint64_t value, std::size_t count) {
+    std::array<char, kRandomDigits> digits{};
+    for (std::size_t i = count; i-- > 0; value >>= 4U)
+        digits[i] = "0123456789abcdef"[value & 0xFU];
+    text.append(digits.data(), count);
 }
 
-// The process id a temporary name of this program carries: ".velmora-PPPPPPPP-NNNNNNNN", or,
-// as earlier versions named them, ".NAME.velmora-PID-N". nullopt for any other name.
+// The process id a temporary name of this program carries: ".velmora-PPPPPPPP-RRRRRRRRRRRRRRRR",
+// or, as earlier versions named them, ".velmora-PPPPPPPP-NNNNNNNN" and ".NAME.velmora-PID-N". nullopt for any
+// other name.
 std::optional<platform::ProcessId> temporaryOwner(std::string_view name) {
     std::string_view rest;
     int base = 10;
-    if (name.starts_with(kTemporaryPrefix) && name.size() == kTemporaryPrefix.size() + 2 * kHexDigits + 1 &&
+    const std::size_t hexLength =
+        name.size() - std::min(name.size(), kTemporaryPrefix.size() + kHexDigits + 1);
+    if (name.starts_with(kTemporaryPrefix) && (hexLength == kHexDigits || hexLength == kRandomDigits) &&
         name[kTemporaryPrefix.size() + kHexDigits] == '-') {
         rest = name.substr(kTemporaryPrefix.size());
         base = 16;
-    } else if (const std::size_t at = name.rfind(kTemporaryPrefix); name.starts_with('.') && at != std::string_view::npos && at > 0) {
+    } else if (const std::size_t at = name.rfind(kTemporaryPrefix);
+               name.starts_with('.') && at != std::string_view::npos && at > 0) {
         rest = name.substr(at + kTemporaryPrefix.size());
     } else {
         return std::nullopt;
@@ -103,13 +209,62 @@ std::optional<platform::ProcessId> temporaryOwner(std::string_view name) {
     const std::size_t dash = rest.find('-');
     if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return std::nullopt;
     unsigned long pid = 0;
-    unsigned long counter = 0;
+    std::uint64_t counter = 0;
     const char* end = rest.data() + dash;
     if (std::from_chars(rest.data(), end, pid, base).ptr != end) return std::nullopt;
     end = rest.data() + rest.size();
     if (std::from_chars(rest.data() + dash + 1, end, counter, base).ptr != end) return std::nullopt;
     if (pid == 0 || pid > 0x7fffffffUL) return std::nullopt;
     return static_cast<platform::ProcessId>(pid);
+}
+
+// The file the links at `path` lead to (each relative to the folder of its link), or `path`
+// itself when it is no link.
+Result<fs::path> followedLinks(const fs::path& path) {
+    constexpr int kMostLinks = 40;  // as the system's own limit (ELOOP)
+    fs::path at = path;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        platform::FileInfo info;
+        if (platform::fileInfo(at, false, info) != 0 || info.type != platform::FileType::Link) return at;
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) return systemFailure("the link cannot be read", path, ec.value());
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return systemFailure("the file cannot be written", path, ELOOP);
+}
+
+// The whole open file `fd`, read from its start. 0 or an errno value.
+int readAllOf(int fd, std::string& out) {
+    out.clear();
+    std::array<char, 1 << 16> buffer{};
+    for (;;) {
+        std::size_t got = 0;
+        if (const int code = platform::readAt(fd, out.size(), buffer.data(), buffer.size(), got); code != 0) {
+            return code;
+        }
+        if (got == 0) return 0;
+        out.append(buffer.data(), got);
+    }
+}
+
+std::unexpected<Error> changedSinceRead(const fs::path& path) {
+    return fail(ErrorKind::Io,
+                "the file changed since it was read, so it is left as it is; save into it again",
+                path.string());
+}
+
+// The report of a write by another program that landed while this one replaced the file; the
+// file as the other program left it was kept at `keptAt` (empty: nowhere).
+std::unexpected<Error> otherWriteReport(const fs::path& path, const fs::path& keptAt, bool kept) {
+    std::string words =
+        "another program wrote to the file while it was saved, so the saved file lacks that write";
+    if (kept) {
+        words += "; the file as that program left it is kept as " + keptAt.filename().string();
+    } else {
+        words += ", and it could not be kept";
+    }
+    return fail(ErrorKind::Io, std::move(words), path.string());
 }
 
 // The errors with which a folder refuses an unnamed file because its file system (or the
@@ -136,12 +291,19 @@ Result<std::string> readWholeFile(const fs::path& path, std::uintmax_t limit) {
 }
 
 fs::path temporarySibling(const fs::path& path) {
-    static std::atomic<std::uint32_t> counter = 0;
     std::string name(kTemporaryPrefix);
-    appendHex(name, platform::currentProcessId());
+    appendHex(name, platform::currentProcessId(), kHexDigits);
     name += '-';
-    appendHex(name, ++counter);
-    return path.parent_path() / name;
+    appendHex(name, platform::random64(), kRandomDigits);
+    fs::path sibling = path.parent_path() / name;
+    const std::scoped_lock lock(watchMutex());
+    if (temporaryWatch()) temporaryWatch()(sibling);
+    return sibling;
+}
+
+void watchTemporaryNames(std::function<void(const fs::path&)> watch) {
+    const std::scoped_lock lock(watchMutex());
+    temporaryWatch() = std::move(watch);
 }
 
 Result<void> writeFileAtomically(const fs::path& path, std::string_view bytes) {
@@ -176,6 +338,114 @@ Result<void> copyFileAtomically(const fs::path& from, const fs::path& to) {
     return temporary.commit();
 }
 
+void deferFlushes() {
+    Deferral& state = deferral();
+    const std::scoped_lock lock(state.mutex);
+    state.on = true;
+}
+
+std::size_t flushDeferred() {
+    std::vector<fs::path> files;
+    {
+        Deferral& state = deferral();
+        const std::scoped_lock lock(state.mutex);
+        state.on = false;
+        files.swap(state.files);
+    }
+    std::vector<fs::path> folders;
+    for (const fs::path& file : files) {
+        int fd = -1;
+        if (platform::openFile(file, platform::OpenMode::Read, fd) == 0) {
+            platform::syncFile(fd);
+            platform::closeFile(fd);
+        }
+        const fs::path folder = folderOf(file);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const fs::path& folder : folders)
+        platform::syncFolder(folder);
+    return files.size();
+}
+
+bool isReadOnlyFile(const fs::path& path) {
+    platform::FileInfo info;
+    return platform::fileInfo(path, true, info) == 0 && info.type == platform::FileType::File &&
+           !platform::userMayWrite(info);
+}
+
+Result<void> writeFileKeepingItsKind(const fs::path& path, std::string_view bytes, const KeepingWrite& how) {
+    auto followed = followedLinks(path);
+    if (!followed) return fail(std::move(followed.error()));
+    const fs::path& target = *followed;
+    platform::FileInfo old;
+    const int statCode = platform::fileInfo(target, false, old);
+    if (statCode != 0 && statCode != ENOENT)
+        return systemFailure("the file cannot be written", path, statCode);
+    const bool exists = statCode == 0 && old.type == platform::FileType::File;
+    if (exists && !how.overwriteReadOnly && !platform::userMayWrite(old)) {
+        auto failure = fail(ErrorKind::Io, std::string(kReadOnlyFile), path.string());
+        failure.error().code = EACCES;
+        return failure;
+    }
+    // The file as it was read stays open: a write to it in place shows through this descriptor
+    // even after it has lost its name.
+    int held = -1;
+    struct Closer {
+        int& fd;
+        ~Closer() {
+            if (fd >= 0) platform::closeFile(fd);
+        }
+    } const closer{held};
+    std::string now;
+    if (how.expected != nullptr) {
+        const int code = platform::openFile(target, platform::OpenMode::Read, held);
+        if (code == ENOENT) return changedSinceRead(path);
+        if (code != 0) return systemFailure("the file cannot be read", path, code);
+        if (const int read = readAllOf(held, now); read != 0)
+            return systemFailure("the file cannot be read", path, read);
+        if (now != *how.expected) return changedSinceRead(path);
+    }
+    TemporaryFile temporary(target);
+    if (auto opened = temporary.opened(); !opened) return opened;
+    if (exists) {
+        if (const int code = platform::copyModeAndOwner(temporary.fd(), old); code != 0) {
+            return systemFailure("the file cannot be written", path, code);
+        }
+    }
+    if (auto written = temporary.write(bytes.data(), bytes.size()); !written) return written;
+    if (auto finished = temporary.finish(); !finished) return finished;
+    if (how.expected == nullptr) return temporary.rename();
+
+    // Where the system swaps two names in one step, whatever stood at the name at that moment
+    // ends at the temporary name, so a file another program put there in the meantime is kept.
+    bool swapped = false;
+    if (platform::exchangeFiles(temporary.path(), target) == 0) {
+        swapped = true;
+        temporary.exchanged();  // the temporary name now holds the file that stood at the name
+        platform::syncFolder(folderOf(target));
+        if (!stillNames(temporary.path(), held)) {
+            if (!how.otherWrite.empty() && platform::replaceFile(temporary.path(), how.otherWrite) == 0) {
+                temporary.forget();
+                return otherWriteReport(path, how.otherWrite, true);
+            }
+            temporary.forget();  // it stays at the temporary name rather than be lost
+            return otherWriteReport(path, temporary.path(), true);
+        }
+    } else {
+        if (!stillNames(target, held)) return changedSinceRead(path);
+        if (auto renamed = temporary.rename(); !renamed) return renamed;
+    }
+    if (const int read = readAllOf(held, now); read == 0 && now == *how.expected) return {};
+    if (!how.otherWrite.empty() && writeFileAtomically(how.otherWrite, now)) {
+        return otherWriteReport(path, how.otherWrite, true);
+    }
+    if (swapped) {
+        temporary.forget();  // the old file, with the other program's write, stays at the temporary name
+        return otherWriteReport(path, temporary.path(), true);
+    }
+    return otherWriteReport(path, how.otherWrite, false);
+}
+
 Result<StagedFile> StagedFile::begin(const fs::path& target, bool replacing) {
     StagedFile file;
     file.target_ = target;
@@ -188,10 +458,7 @@ Result<StagedFile> StagedFile::begin(const fs::path& target, bool replacing) {
         }
         if (!meansNoUnnamedFiles(code)) return systemFailure("the file cannot be written", target, code);
     }
-    file.temporary_ = temporarySibling(target);
-    const int code = platform::openFile(file.temporary_, platform::OpenMode::Write, file.fd_);
-    if (code != 0) {
-        file.temporary_.clear();
+    if (const int code = openNewTemporary(target, file.temporary_, file.fd_); code != 0) {
         return systemFailure("the file cannot be written", target, code);
     }
     return file;
@@ -243,11 +510,21 @@ Result<void> StagedFile::commit() {
         if (code != EEXIST) return systemFailure("the file cannot be written", target_, code);
         // Something stands at the name after all: the finished file gets a temporary name and
         // replaces it the usual way.
-        fs::path temporary = temporarySibling(target_);
-        if (const int linked = platform::linkUnnamed(fd_, temporary); linked != 0) {
-            return systemFailure("the file cannot be written", target_, linked);
+        // A link never points anywhere else: something at the name (a clash) takes another.
+        int linked = EEXIST;
+        fs::path temporary;
+        for (int attempt = 0; attempt < kTemporaryAttempts && linked == EEXIST; ++attempt) {
+            temporary = temporarySibling(target_);
+            linked = platform::linkUnnamed(fd_, temporary);
         }
+        if (linked != 0) return systemFailure("the file cannot be written", target_, linked);
         temporary_ = std::move(temporary);
+    }
+    if (!stillNames(temporary_, fd_)) {
+        temporary_.clear();  // what stands there now is not this program's
+        discard();
+        return systemFailure("the file cannot be written: its temporary file was replaced by another program",
+                             target_, EEXIST);
     }
     // Closing is where a full disk may show at last.
     if (const int code = platform::closeFile(std::exchange(fd_, -1)); code != 0) {

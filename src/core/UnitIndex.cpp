@@ -312,6 +312,13 @@ std::unordered_map<std::string, std::unique_ptr<UnitIndex>>& indexes() {
 
 }  // namespace
 
+std::string withUnitIndexChecksum(std::string_view bytes) {
+    if (bytes.size() < kChecksumBytes) return std::string(bytes);
+    std::string fixed(bytes.substr(0, bytes.size() - kChecksumBytes));
+    putU64(fixed, checksumOf(fixed));
+    return fixed;
+}
+
 std::string unitIndexFileBytes(const std::vector<UnitIndexEntry>& entries) {
     std::vector<UnitIndexRow> rows;
     rows.reserve(entries.size());

@@ -61,6 +61,11 @@ std::string unitIndexFileBytes(const std::vector<UnitIndexEntry>& entries);
 /// trusted; the index is then made afresh from the unit files.
 Result<std::vector<UnitIndexEntry>> readUnitIndexFile(std::string_view bytes);
 
+/// `bytes` with their last eight bytes replaced by the checksum of the rest, as the index file
+/// is written; shorter bytes unchanged. For fuzzing: changed bytes then get past the checksum
+/// to the checks behind it.
+std::string withUnitIndexChecksum(std::string_view bytes);
+
 /// The files of one units folder, in listing order (as FileList lists them: regular files,
 /// no hidden ones, by name without regard to case), each with its unit fields.
 ///

@@ -19,6 +19,10 @@
 
 namespace velmora::extract {
 
+namespace {
+constexpr std::string_view kDirectoryNotFile = "That's a directory, not a file";
+}  // namespace
+
 bool passesExtractionFilter(std::string_view entryPath) {
     if (entryPath.size() < 4) return false;
     if (core::endsWithNoCase(entryPath, ".FBI")) return true;
@@ -121,6 +125,7 @@ void ArchiveExtraction::extractUnitFiles() {
         // Every further file would fail alike: the ones still being written are dropped whole.
         if (writeFailure_) unpack->stop();
     };
+    bool folderNoted = false;
     for (int i = 0; i < count; ++i) {
         letEventsRun();
         // What ran during the wait may have closed the archive: then nothing is left to copy.
@@ -132,8 +137,16 @@ void ArchiveExtraction::extractUnitFiles() {
         const EntryItem& item = entries.items[static_cast<std::size_t>(i)];
         if (!passesExtractionFilter(item.path)) continue;
         const auto index = archive ? archive->find(item.path) : std::nullopt;
-        // Folders, unsafe paths, oversized and unknown entries are decided here, as extractItem does.
-        if (item.kind != 0 || !index || archive->entries()[*index].isDirectory || !isSafeEntryPath(item.path) ||
+        // A folder whose name a unit file or picture could have says so once for the archive,
+        // however many such folders it holds.
+        if (item.kind != 0) {
+            if (!folderNoted) prompts_.message(kDirectoryNotFile, "");
+            folderNoted = true;
+            progress.value = i;
+            continue;
+        }
+        // Unsafe paths, oversized and unknown entries are decided here, as extractItem does.
+        if (!index || archive->entries()[*index].isDirectory || !isSafeEntryPath(item.path) ||
             isOversizedEntry(item.path, item.size)) {
             extractItem(i);
             progress.value = i;
@@ -159,7 +172,7 @@ void ArchiveExtraction::extractItem(int index) {
     if (index < 0 || index >= entries.count()) return;
     const EntryItem& item = entries.items[static_cast<std::size_t>(index)];
     if (item.kind != 0) {
-        prompts_.message("That's a directory, not a file", "");
+        prompts_.message(kDirectoryNotFile, "");
         return;
     }
     const std::string entryPath = item.path;

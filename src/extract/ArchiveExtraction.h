@@ -106,7 +106,8 @@ public:
     /// dropped, never left half-written). An entry whose path runs through a file, or whose file
     /// would take the place of a folder, is the archive's oddity: it is skipped and joins
     /// clashingEntries(), and the rest goes on; only when the unit cache's own folder (units,
-    /// unitpics) is a file does that count as the application folder's refusal.
+    /// unitpics) is a file does that count as the application folder's refusal. Folders whose
+    /// names pass the filter show "That's a directory, not a file" once for the archive.
     void extractUnitFiles();
 
     /// Copies item `index` of `entries` to the application folder, "\" and its entry path (found

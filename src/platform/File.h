@@ -17,7 +17,8 @@ enum class OpenMode {
     Read,        ///< an existing file, for reading
     ReadNoWait,  ///< the same, but a named pipe without a writer is not waited for
     Write,       ///< created or emptied, for writing
-    WriteNew,    ///< created for writing; EEXIST when anything stands at the name
+    WriteNew,    ///< created for writing; EEXIST when anything stands at the name, a link included
+                 ///< (never followed: O_CREAT|O_EXCL|O_NOFOLLOW, CREATE_NEW)
 };
 
 /// Opens `path`; the descriptor is not inherited by child processes. 0 or an errno value.
@@ -48,7 +49,18 @@ struct FileInfo {
     std::uint64_t device = 0;
     std::uint64_t index = 0;
     std::uint64_t links = 0;
+    std::uint32_t mode = 0;   ///< permission bits (07777); on Windows 0444 when read-only, else 0666
+    std::uint32_t owner = 0;  ///< user id; 0 on Windows
+    std::uint32_t group = 0;  ///< group id; 0 on Windows
 };
+
+/// True when the permission bits of `info` let this process's user write the file (the owner's,
+/// group's or others' write bit, whichever applies to the user; the read-only attribute on
+/// Windows). An administrator who may write anyway still gets false for a read-only file.
+bool userMayWrite(const FileInfo& info);
+/// Gives the open file `fd` the permission bits of `info`, and its owner and group where this
+/// process may (a refused owner change is no error). Does nothing on Windows. 0 or an errno value.
+int copyModeAndOwner(int fd, const FileInfo& info);
 
 /// The file at `path`, following links (`followLinks`) or not. 0 or an errno value.
 int fileInfo(const std::filesystem::path& path, bool followLinks, FileInfo& info);
@@ -59,6 +71,10 @@ int fileInfo(int fd, FileInfo& info);
 int removeFile(const std::filesystem::path& path);
 /// Renames `from` to `to`, replacing a file at `to` in one step. 0 or an errno value.
 int replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+/// Swaps the files at `from` and `to` in one step, both names standing before and after
+/// (renameat2 RENAME_EXCHANGE on Linux). EOPNOTSUPP, EINVAL or ENOSYS where the system or the file
+/// system cannot. 0 or an errno value.
+int exchangeFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 /// Makes one folder. 0, EEXIST when anything stands at the name, or another errno value.
 int makeFolder(const std::filesystem::path& path);
 
@@ -73,6 +89,13 @@ bool unnamedFilesUsable();
 int openUnnamed(const std::filesystem::path& folder, int& fd);
 /// Gives the unnamed file `fd` the name `target`; EEXIST when something stands there.
 int linkUnnamed(int fd, const std::filesystem::path& target);
+
+/// Writes what the system holds of the open file `fd` to disk before it returns (fdatasync or
+/// fsync; FlushFileBuffers on Windows). 0 or an errno value.
+int syncFile(int fd);
+/// Writes the folder's entries (a new name, a rename into it) to disk before it returns. Does
+/// nothing on Windows, where a folder cannot be flushed that way. 0 or an errno value.
+int syncFolder(const std::filesystem::path& folder);
 
 /// Asks the system to write every changed file to disk before it returns (sync; benchmarks
 /// call it before they time reads). Windows has no such call for a user and does nothing.

@@ -2,7 +2,9 @@
 #include "platform/File.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +28,9 @@ FileInfo infoOf(const struct stat& status) {
     info.device = static_cast<std::uint64_t>(status.st_dev);
     info.index = static_cast<std::uint64_t>(status.st_ino);
     info.links = static_cast<std::uint64_t>(status.st_nlink);
+    info.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
+    info.owner = static_cast<std::uint32_t>(status.st_uid);
+    info.group = static_cast<std::uint32_t>(status.st_gid);
     return info;
 }
 
@@ -44,7 +49,7 @@ int openFile(const fs::path& path, OpenMode mode, int& fd) {
             flags |= O_WRONLY | O_CREAT | O_TRUNC;
             break;
         case OpenMode::WriteNew:
-            flags |= O_WRONLY | O_CREAT | O_EXCL;
+            flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
             break;
     }
     fd = ::open(path.c_str(), flags, 0666);
@@ -109,6 +114,16 @@ int replaceFile(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int exchangeFiles(const fs::path& from, const fs::path& to) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+#else
+    (void)from;
+    (void)to;
+    return EOPNOTSUPP;
+#endif
+}
+
 int makeFolder(const fs::path& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
 
 int makeUniqueFolder(const fs::path& prefix, fs::path& made) {
@@ -139,6 +154,55 @@ int openUnnamed(const fs::path& folder, int& fd) {
 int linkUnnamed(int fd, const fs::path& target) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+bool userMayWrite(const FileInfo& info) {
+    if (info.owner == static_cast<std::uint32_t>(::geteuid())) return (info.mode & S_IWUSR) != 0;
+    bool inGroup = info.group == static_cast<std::uint32_t>(::getegid());
+    if (!inGroup) {
+        const int count = ::getgroups(0, nullptr);
+        if (count > 0) {
+            std::vector<gid_t> groups(static_cast<std::size_t>(count));
+            const int got = ::getgroups(count, groups.data());
+            for (int i = 0; i < got && !inGroup; ++i)
+                inGroup = static_cast<std::uint32_t>(groups[static_cast<std::size_t>(i)]) == info.group;
+        }
+    }
+    return (info.mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
+}
+
+int copyModeAndOwner(int fd, const FileInfo& info) {
+    // The owner first: changing it may clear the set-user-id bits the mode then puts back.
+    if (::fchown(fd, static_cast<uid_t>(info.owner), static_cast<gid_t>(info.group)) != 0 && errno != EPERM) {
+        return errno;
+    }
+    return ::fchmod(fd, static_cast<mode_t>(info.mode & 07777)) == 0 ? 0 : errno;
+}
+
+int syncFile(int fd) {
+    for (;;) {
+#if defined(__linux__)
+        const int done = ::fdatasync(fd);
+#else
+        const int done = ::fsync(fd);
+#endif
+        if (done == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
+int syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int code = 0;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        // Some file systems cannot flush a folder (EINVAL); their renames are not delayed.
+        if (errno != EINVAL && errno != EROFS) code = errno;
+        break;
+    }
+    ::close(fd);
+    return code;
 }
 
 void flushAllFiles() { ::sync(); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/File.h"
 
+#include "platform/Random.h"
 #include "platform/WindowsErrors.h"
 
 #include <fcntl.h>
@@ -41,6 +42,7 @@ FileInfo infoOf(const BY_HANDLE_FILE_INFORMATION& data, bool link) {
     info.device = data.dwVolumeSerialNumber;
     info.index = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32U) | data.nFileIndexLow;
     info.links = data.nNumberOfLinks;
+    info.mode = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444U : 0666U;
     return info;
 }
 
@@ -56,8 +58,10 @@ int openFile(const fs::path& path, OpenMode mode, int& fd) {
     const bool reading = mode == OpenMode::Read || mode == OpenMode::ReadNoWait;
     const DWORD access = reading ? GENERIC_READ : GENERIC_WRITE;
     const DWORD disposition = reading ? OPEN_EXISTING : mode == OpenMode::Write ? CREATE_ALWAYS : CREATE_NEW;
-    HANDLE handle =
-        ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A new file never opens what a link at its name points to.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL |
+                        (mode == OpenMode::WriteNew ? static_cast<DWORD>(FILE_FLAG_OPEN_REPARSE_POINT) : 0U);
+    HANDLE handle = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A folder refuses to open as a file; say so as POSIX systems do.
@@ -166,17 +170,17 @@ int replaceFile(const fs::path& from, const fs::path& to) {
     }
 }
 
+int exchangeFiles(const fs::path& /*from*/, const fs::path& /*to*/) { return EOPNOTSUPP; }
+
 int makeFolder(const fs::path& path) { return ::CreateDirectoryW(path.c_str(), nullptr) ? 0 : lastErrno(); }
 
 int makeUniqueFolder(const fs::path& prefix, fs::path& made) {
     static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-    std::uint64_t seed = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32U) ^ ::GetTickCount64();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::wstring name = prefix.native();
-        for (int i = 0; i < 6; ++i) {
-            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            name += kLetters[(seed >> 33U) % 36U];
-        }
+        std::uint64_t bits = random64();
+        for (int i = 0; i < 6; ++i, bits /= 36U)
+            name += kLetters[bits % 36U];
         if (::CreateDirectoryW(name.c_str(), nullptr)) {
             made = fs::path(name);
             return 0;
@@ -195,6 +199,14 @@ int openUnnamed(const fs::path& /*folder*/, int& fd) {
 }
 
 int linkUnnamed(int /*fd*/, const fs::path& /*target*/) { return EOPNOTSUPP; }
+
+bool userMayWrite(const FileInfo& info) { return (info.mode & 0200U) != 0; }
+
+int copyModeAndOwner(int /*fd*/, const FileInfo& /*info*/) { return 0; }
+
+int syncFile(int fd) { return ::FlushFileBuffers(handleOf(fd)) ? 0 : lastErrno(); }
+
+int syncFolder(const fs::path& /*folder*/) { return 0; }
 
 void flushAllFiles() {}
 

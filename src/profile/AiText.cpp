@@ -121,11 +121,24 @@ Result<void> keepFirstBackup(const std::filesystem::path& file, std::string_view
     return core::writeFileAtomically(backup, oldBytes);
 }
 
+// Removes what saves killed half-way left beside `file` (and beside the file its links lead to).
+void removeStaleTemporariesBeside(const std::filesystem::path& file) {
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    core::removeStaleTemporaries(folder);
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    if (ec) return;
+    if (real.parent_path() != std::filesystem::canonical(folder, ec) && !ec)
+        core::removeStaleTemporaries(real.parent_path());
+}
+
 }  // namespace
 
-Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path& file,
-                        std::string_view text) {
+Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path& file, std::string_view text,
+                        bool overwriteReadOnly) {
     if (auto refused = core::refuseKeptFile(app, file, "the AI text"); !refused) return refused;
+    removeStaleTemporariesBeside(file);
     std::string bytes(text);
     bytes += kNewLine;
     std::error_code ec;
@@ -136,9 +149,13 @@ Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path&
         auto old = core::readWholeFile(file, kLargestAiText);
         if (!old) return fail(std::move(old.error()));
         if (*old == bytes) return {};
+        if (!overwriteReadOnly && core::isReadOnlyFile(file)) {
+            return fail(ErrorKind::Io, std::string(core::kReadOnlyFile), file.string());
+        }
         if (auto kept = keepFirstBackup(file, *old); !kept) return kept;
     }
-    return core::writeFileAtomically(file, bytes);
+    return core::writeFileKeepingItsKind(
+        file, bytes, {.overwriteReadOnly = overwriteReadOnly, .expected = nullptr, .otherWrite = {}});
 }
 
 Result<AiTextFile> readAiTextFile(const std::filesystem::path& file) {
@@ -268,20 +285,33 @@ std::string mergeSummary(const AiTextMerge& merge) {
     return summary;
 }
 
-Result<void> saveIntoAiText(const core::AppFolder& app, const AiTextSaveInto& saveInto) {
+Result<void> saveIntoAiText(const core::AppFolder& app, const AiTextSaveInto& saveInto,
+                            bool overwriteReadOnly) {
     const std::filesystem::path& file = saveInto.file;
+    std::filesystem::path otherWrite = file;
+    otherWrite += ".other";
     if (auto refused = core::refuseKeptFile(app, file, "the AI text"); !refused) return refused;
-    if (auto refused = core::refuseKeptFile(app, backupOf(file), "the AI text's old copy"); !refused)
+    if (auto refused = core::refuseKeptFile(app, backupOf(file), "the AI text's old copy"); !refused) return refused;
+    if (auto refused = core::refuseKeptFile(app, otherWrite, "another program's copy of the AI text");
+        !refused)
         return refused;
     if (saveInto.newBytes == saveInto.oldBytes) return {};
+    if (!overwriteReadOnly && core::isReadOnlyFile(file)) {
+        return fail(ErrorKind::Io, std::string(core::kReadOnlyFile), file.string());
+    }
     const auto now = core::readWholeFile(file, kLargestAiText);
     if (!now || *now != saveInto.oldBytes) {
         return fail(ErrorKind::Io,
                     "the file changed since it was read, so it is left as it is; save into it again",
                     file.string());
     }
+    removeStaleTemporariesBeside(file);
     if (auto kept = keepFirstBackup(file, saveInto.oldBytes); !kept) return kept;
-    return core::writeFileAtomically(file, saveInto.newBytes);
+    // The file stays what it is (a link, its mode and owner); another program's write that lands
+    // meanwhile is kept beside it as FILE.other and reported.
+    return core::writeFileKeepingItsKind(
+        file, saveInto.newBytes,
+        {.overwriteReadOnly = overwriteReadOnly, .expected = &saveInto.oldBytes, .otherWrite = otherWrite});
 }
 
 }  // namespace velmora::profile

@@ -70,12 +70,16 @@ struct AiText {
 AiText generateAiText(const core::AppFolder& app);
 
 /// Saves an AI text as "Save" does: the text, then CR LF, byte for byte, replacing an existing
-/// file through a temporary file; the first time a file is replaced, its old bytes are kept beside
-/// it as FILE.bak (a FILE.bak that exists is left alone), and nothing is written when no byte
-/// changes. Usage error, nothing written, when `file` or FILE.bak is one of the files the program
-/// keeps in `app`'s folder (core::keptFileAt); the errors of readAiTextFile's reading when the old
-/// file cannot be read to be kept; Io error (the old file kept) when it cannot be written.
-Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path& file, std::string_view text);
+/// file through a temporary file as core::writeFileKeepingItsKind does (through links, its mode
+/// and owner kept); temporaries a killed save left beside it are removed first. The first time a
+/// file is replaced, its old bytes are kept beside it as FILE.bak (a FILE.bak that exists is left
+/// alone); nothing is written when no byte changes. Usage error, nothing written, when `file` or
+/// FILE.bak is one of the files the program keeps in `app`'s folder (core::keptFileAt); the errors
+/// of readAiTextFile's reading when the old file cannot be read to be kept; Io error (the old file
+/// kept) when it cannot be written, and when it is read-only (core::kReadOnlyFile) unless
+/// `overwriteReadOnly`.
+Result<void> saveAiText(const core::AppFolder& app, const std::filesystem::path& file, std::string_view text,
+                        bool overwriteReadOnly = false);
 
 /// The bytes of an AI text file, and where its text lies in them.
 struct AiTextFile {
@@ -144,11 +148,16 @@ std::vector<AiTakenDifference> takenDifferences(const AiTextTaken& a, const AiTe
 /// changed", or "nothing to change".
 std::string mergeSummary(const AiTextMerge& merge);
 
-/// Replaces the AI text as `saveInto` found it by its new bytes, atomically; the first time, the
-/// old bytes are kept beside it as FILE.bak (a FILE.bak that exists is left alone). Nothing is
-/// written when no byte changes. Usage error when the file or FILE.bak is a file the program
-/// keeps; Io error when the file changed since it was read (nothing written), or when it cannot
-/// be written (the old file kept).
-Result<void> saveIntoAiText(const core::AppFolder& app, const AiTextSaveInto& saveInto);
+/// Replaces the AI text as `saveInto` found it by its new bytes, atomically, as
+/// core::writeFileKeepingItsKind does (through links, its mode and owner kept); the first time,
+/// the old bytes are kept beside it as FILE.bak (a FILE.bak that exists is left alone).
+/// Temporaries a killed save left beside it are removed. Nothing is written when no byte
+/// changes. Usage error when the file, FILE.bak or FILE.other is a file the program keeps; Io
+/// error when the file changed since it was read (nothing written), when it is read-only
+/// (core::kReadOnlyFile, nothing written) unless `overwriteReadOnly`, or when it cannot be
+/// written (the old file kept). A write by another program that lands during the replace is
+/// reported as an Io error, the file as that program left it kept as FILE.other.
+Result<void> saveIntoAiText(const core::AppFolder& app, const AiTextSaveInto& saveInto,
+                            bool overwriteReadOnly = false);
 
 }  // namespace velmora::profile

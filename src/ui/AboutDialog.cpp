@@ -239,6 +239,19 @@ categories, units you have not included), the lines of included units get your v
 they stand, and units the file does not name get lines of their own. The preview marks every
 line that is new or changed; <b>Save</b> replaces the file, keeping the old one beside it as
 <code>FILE.bak</code> the first time.</p>
+<p>Both saves write over a file the way a careful editor does. A link is followed: the file it
+names gets your values and the link stays. The file keeps its permissions (and its owner where
+Velmora may set it). A read-only file is written only when you answer <b>Yes</b> to the question
+about it. The new file replaces the old one whole, so a file with other hard links is parted from
+them: the other names keep the old text.</p>
+<p>When the game or an editor holds the AI text: reading it is harmless, and the game reads its AI
+texts when a game starts, so save before you start one. If another program changes the file
+after Velmora read it, <b>Save</b> leaves the file as it is and says so; open it again and save
+into it again. If another program writes to the file in the very moment Velmora replaces it,
+your values are saved, the file as that program left it is kept beside it as
+<code>FILE.other</code>, and a message says so, so that nothing either program wrote is lost
+without a word. An editor that still shows the old text will write it back when you save there:
+close the file in the editor, or open it again, before you save into it.</p>
 
 <h3>7. Options</h3>
 <p><b>Options</b>, under the arrow of <b>Load Units</b> (Ctrl+,): the highlight colours of cells

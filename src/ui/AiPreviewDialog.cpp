@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AiPreviewDialog.h"
 
+#include "core/FileIo.h"
 #include "core/KeptFiles.h"
 #include "profile/AiText.h"
 #include "ui/GameFolders.h"
@@ -28,6 +29,19 @@ namespace {
 // The notes beside the text: their width, and the gap between them and the text.
 constexpr int kNotesWidth = 260;
 constexpr int kNotesGap = 8;
+
+// Whether a save may write over `file`: yes when it is not read-only, else when the player says
+// so; `overwrite` tells the save to write over a read-only file.
+bool mayWrite(UiPrompts& prompts, const std::filesystem::path& file, std::string_view question,
+              std::string_view title, bool& overwrite) {
+    overwrite = false;
+    if (!core::isReadOnlyFile(file)) return true;
+    const std::string text =
+        to8bit(QDir::toNativeSeparators(pathToQt(file))) + " is read-only.\r\n" + std::string(question);
+    if (prompts.question(text, title) != core::Prompts::Answer::Yes) return false;
+    overwrite = true;
+    return true;
+}
 
 }  // namespace
 
@@ -140,7 +154,11 @@ QString AiPreviewDialog::text() const {
 void AiPreviewDialog::onSave() {
     if (saveInto_) {
         const QString file = QDir::toNativeSeparators(pathToQt(saveInto_->file));
-        if (auto saved = profile::saveIntoAiText(appFolder_, *saveInto_); !saved) {
+        bool overwrite = false;
+        if (!mayWrite(prompts_, saveInto_->file, "Save into it all the same?", "Save Into AI Text",
+                      overwrite))
+            return;
+        if (auto saved = profile::saveIntoAiText(appFolder_, *saveInto_, overwrite); !saved) {
             prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(),
                              "Save Into AI Text");
             return;
@@ -193,7 +211,9 @@ void AiPreviewDialog::onSave() {
                    core::Prompts::Answer::Yes) {
         return;
     }
-    if (auto saved = profile::saveAiText(appFolder_, pathFromQt(file), to8bit(text())); !saved) {
+    bool overwrite = false;
+    if (!mayWrite(prompts_, pathFromQt(file), "Replace it all the same?", "Save AI", overwrite)) return;
+    if (auto saved = profile::saveAiText(appFolder_, pathFromQt(file), to8bit(text()), overwrite); !saved) {
         prompts_.message("The AI text could not be saved.\r\n" + saved.error().describe(), "Save AI");
         return;
     }

@@ -2,6 +2,7 @@
 #include "ui/MainWindow.h"
 
 #include "core/Catalogue.h"
+#include "core/DeferredFlush.h"
 #include "core/ProfileFile.h"
 #include "core/UnitDefinition.h"
 #include "extract/UnitSources.h"
@@ -910,6 +911,7 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::endProgram() {
+    core::flushDeferred();  // a drag the program ends in the middle of
     rememberView();
     unitGrid_->releaseSurface();
     QCoreApplication::exit(0);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/UnitGrid.h"
 
+#include "core/DeferredFlush.h"
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "profile/UnitProfile.h"
@@ -210,9 +211,15 @@ UnitCell UnitGrid::makeCell(int slot) {
     connect(cell.limitSlider, &QSlider::valueChanged, this, [this, control = cell.limitSlider](int value) {
         onControlChanged(control, UnitListModel::LimitRole, value);
     });
-    // A slider let go ends its step: the next move is one undo step of its own.
+    // A slider let go ends its step: the next move is one undo step of its own. While it is
+    // dragged, each step replaces the store at once, but the flushes to disk wait until it is let
+    // go (one flush of the store instead of one per step).
     for (QSlider* slider : {cell.weightSlider, cell.limitSlider}) {
-        connect(slider, &QSlider::sliderReleased, this, [this] { main_.endMerging(); });
+        connect(slider, &QSlider::sliderPressed, this, [] { core::deferFlushes(); });
+        connect(slider, &QSlider::sliderReleased, this, [this] {
+            core::flushDeferred();
+            main_.endMerging();
+        });
     }
     connect(cell.includeButton, &QPushButton::clicked, this, [this, control = cell.includeButton](bool pressed) {
         onControlChanged(control, UnitListModel::IncludedRole, pressed ? 1 : 0);

@@ -269,6 +269,20 @@ TEST(UnitIndexFile, ReadsBackWhatWasWritten) {
     EXPECT_EQ(*read, entries);
     EXPECT_EQ(unitIndexFileBytes(*read), bytes);
     EXPECT_TRUE(readUnitIndexFile(unitIndexFileBytes({})).has_value());
+
+    // The fuzz target's fix-up: a written file stays as it is, a changed one gets past the
+    // checksum to the checks behind it (here the flags byte's).
+    EXPECT_EQ(withUnitIndexChecksum(bytes), bytes);
+    std::string changed = bytes;
+    changed[changed.size() - 9] = static_cast<char>(changed[changed.size() - 9] ^ 0x40);
+    const auto refused = readUnitIndexFile(changed);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("checksum"), std::string::npos);
+    const auto fixed = readUnitIndexFile(withUnitIndexChecksum(changed));
+    if (!fixed) {
+        EXPECT_EQ(fixed.error().message.find("checksum"), std::string::npos) << fixed.error().message;
+    }
+    EXPECT_EQ(withUnitIndexChecksum("short"), "short");
 }
 
 TEST(UnitIndexFile, IsAFileTheProgramKeeps) {

@@ -217,6 +217,21 @@ TEST(CliArchive, UnpackStopsAtTheFirstRefusalWithOneMessage) {
 
 // What an unpack killed while it replaced files left behind (temporary files of a process that
 // no longer runs) goes at the next unpack into that folder; a running process's stays.
+// A folder that cannot be made says the system's reason (a file in the way here; a read-only
+// mount says "Read-only file system" the same way).
+TEST(CliArchive, AFolderThatCannotBeMadeSaysWhy) {
+    TempFolder temp;
+    temp.write("file", "x");
+    const auto archive = temp.write("a.hpi", HpiWriter().addFile("A.TXT", "a").build());
+    const auto run =
+        cli(temp.path(), {"archive", "unpack", archive.string(), (temp.path() / "file" / "out").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(": the folder cannot be created: "), std::string::npos) << run.err;
+#ifndef _WIN32
+    EXPECT_NE(run.err.find(std::generic_category().message(ENOTDIR)), std::string::npos) << run.err;
+#endif
+}
+
 TEST(CliArchive, UnpackRemovesWhatAKilledUnpackLeft) {
     TempFolder temp;
     char own[9];

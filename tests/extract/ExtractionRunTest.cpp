@@ -876,6 +876,12 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"units\\ARMBASALT.fbi\\x.fbi", "odd"}},
                               "units\\ARMBASALT.fbi\\x.fbi (odd.ufo)",
                               {{"units/ARMBASALT.FBI", "patched"}, {"units/PATCH.FBI", "patch"}}},
+                    // Two folders whose names are unit files' still say so once.
+                    ClashCase{"TwoNestedFoldersNamedAsUnitFiles",
+                              "units\\ARMBASALT.FBI",
+                              {{"units\\ARMBASALT.fbi\\SUB.fbi\\x.fbi", "odd"}},
+                              "units\\ARMBASALT.fbi\\SUB.fbi\\x.fbi (odd.ufo)",
+                              {{"units/ARMBASALT.FBI", "patched"}, {"units/PATCH.FBI", "patch"}}},
                     // The odd archive's folder comes first, and the patch's unit file cannot replace it.
                     ClashCase{"AFolderWhereALaterUnitFileGoes",
                               "units\\ARMCOM.FBI",

@@ -253,6 +253,48 @@ TEST(SaveInto, AFileChangedSinceOrOneTheProgramKeepsIsLeftAlone) {
     EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
 }
 
+// Saved into through a link to the game's own text: the link stays, the game's text gets the
+// values and keeps its mode; a read-only text waits for the caller's word; what a killed save
+// left beside the text goes.
+TEST(SaveInto, WritesThroughALinkKeepsTheModeAndAsksForReadOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links and permission bits are POSIX ones";
+#endif
+    UnitFolder folder;
+    folder.addUnit("TANK1", "ARM", "TANK");
+    folder.write("UnitInfo.dat", "[TANK1;]\r\nBuildMe=1\r\nWeight=5\r\nLimit=2\r\n");
+    const fs::path real = folder.write("game/ai/default.txt", "Weight TANK1 1\r\n");
+    const fs::path leftBehind = folder.write("game/ai/.velmora-7ffffffe-0123456789abcdef", "half");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    const fs::path link = folder.root() / "mine.txt";
+    std::error_code ec;
+    fs::create_symlink(fs::path("game") / "ai" / "default.txt", link, ec);
+    if (ec) GTEST_SKIP() << "this system cannot make links here";
+
+    auto merged = mergeStoreIntoAiText(folder.app(), link);
+    ASSERT_TRUE(merged) << merged.error().describe();
+    ASSERT_TRUE(saveIntoAiText(folder.app(), *merged));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(folder.read("game/ai/default.txt"), "Weight TANK1 0.5\r\nLimit TANK1 2\r\n");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(leftBehind));
+
+    fs::permissions(real, fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
+    ASSERT_TRUE(writeThrough(folder.app(), "TANK1;", "Limit", 3));
+    merged = mergeStoreIntoAiText(folder.app(), link);
+    ASSERT_TRUE(merged);
+    const auto refused = saveIntoAiText(folder.app(), *merged);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "the file is read-only, so it is left as it is");
+    EXPECT_EQ(folder.read("game/ai/default.txt"), "Weight TANK1 0.5\r\nLimit TANK1 2\r\n");
+    ASSERT_TRUE(saveIntoAiText(folder.app(), *merged, true));
+    EXPECT_EQ(folder.read("game/ai/default.txt"), "Weight TANK1 0.5\r\nLimit TANK1 3\r\n");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    fs::permissions(real, fs::perms::owner_write, fs::perm_options::add);
+}
+
 // The real unit files, copied first: include all, then the text lists each in file order.
 TEST(AiTextCheck, ListsSharedUnitKeysAndIncludedUnitsWithoutAPicture) {
     UnitFolder folder;

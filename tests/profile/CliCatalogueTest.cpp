@@ -444,6 +444,34 @@ TEST(CliCatalogue, AiDiffListsWhereTheGameTakesAnotherValue) {
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("none.txt"), std::string::npos);
     EXPECT_EQ(cli(folder, {"ai-diff", a.string()}).code, 2);
+// A read-only AI text is refused with a message until --force; the file keeps its mode either way.
+TEST(CliCatalogue, AiTextIntoAReadOnlyFileWantsForce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only file on Windows is replaced only once its attribute is cleared";
+#endif
+    UnitFolder folder;
+    addUnits(folder);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "BuildMe", "1"}).code, 0);
+    ASSERT_EQ(cli(folder, {"set", "TANK1;", "Weight", "25"}).code, 0);
+    const std::string text = "Weight TANK1 0.5\n";
+    for (const char* option : {"--into", "--output"}) {
+        SCOPED_TRACE(option);
+        const fs::path file = folder.write(std::string("ai") + option + ".txt", text);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
+        auto run = cli(folder, {"ai-text", option, file.string()});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find(file.string() + ": the file is read-only, so it is left as it is"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(folder.read(file.filename()), text);
+        run = cli(folder, {"ai-text", "--force", option, file.string()});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(folder.read(file.filename()).find("Weight TANK1 2.5"), std::string::npos);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    }
 }
 
 TEST(CliCatalogue, ExportImportAndTheWrongVersionMessage) {
@@ -733,6 +761,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"AiTextOtherOption", {"ai-text", "--print", "x"}},
         UsageCase{"ExportWithoutFile", {"export"}},
         UsageCase{"AiTextCheckAfterOutput", {"ai-text", "--output", "x", "--check"}},
+        UsageCase{"AiTextForceWithoutFile", {"ai-text", "--force"}},
+        UsageCase{"AiTextForceTwice", {"ai-text", "--force", "--into", "x", "--force"}},
         UsageCase{"ImportEmptyName", {"import", ""}},
         UsageCase{"RecategoriseWithoutCategory", {"recategorise", "TANK1;"}}),
     test::CaseName());

@@ -171,6 +171,40 @@ TEST_F(AiOpen, SaveIntoTheTextShowsTheChangeMarkedAndKeepsTheOldFile) {
     EXPECT_EQ(folder.read("ai.txt"), expected);
 }
 
+// A read-only text is saved into only once the player answers Yes; No leaves it as it is.
+TEST_F(AiOpen, SaveIntoAReadOnlyTextAsksFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only file on Windows is replaced only once its attribute is cleared";
+#endif
+    ASSERT_TRUE(profile::applyAiTextPlan(folder.app(), *profile::planAiTextFile(folder.app(), text)));
+    const std::string original = folder.read("ai.txt");
+    fs::permissions(text, fs::perms::owner_read, fs::perm_options::replace);
+    start();
+    ASSERT_TRUE(profile::writeThrough(folder.app(), "CORAK;", "Weight", 7));
+    for (const auto answer : {core::Prompts::Answer::No, core::Prompts::Answer::Yes}) {
+        prompts.fileNames = {QString::fromStdString(text.string())};
+        prompts.answers = {answer};
+        prompts.questions.clear();
+        QTimer::singleShot(0, [&] {
+            auto* preview = qobject_cast<ui::AiPreviewDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(preview, nullptr);
+            preview->saveButton->click();
+            EXPECT_EQ(preview->saveButton->isEnabled(), answer == core::Prompts::Answer::No);
+            preview->closeButton->click();
+        });
+        window->commands().saveIntoAiText->trigger();
+        ASSERT_EQ(prompts.questions.size(), 1u);
+        EXPECT_NE(prompts.questions[0].text.find("is read-only.\r\nSave into it all the same?"),
+                  std::string::npos)
+            << prompts.questions[0].text;
+        EXPECT_EQ(prompts.questions[0].title, "Save Into AI Text");
+        EXPECT_EQ(folder.read("ai.txt") == original, answer == core::Prompts::Answer::No);
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(fs::status(text).permissions() & fs::perms::all, fs::perms::owner_read);
+    fs::permissions(text, fs::perms::owner_write, fs::perm_options::add);
+}
+
 // A unit whose weight differs by difficulty gets its lines in plan sections; a line for its whole
 // category before them wins in the game, and the preview says so.
 TEST_F(AiOpen, SaveIntoSaysWhereALineForTheCategoryComesFirst) {
