@@ -223,7 +223,7 @@ void MainWindow::createCommands() {
     c.exit = command(QStringLiteral("Exit"), QStringLiteral("Exit the program"), toolIcon(ToolIcon::Exit),
                      QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::endProgram);
     c.about = command(QStringLiteral("About Velmora"), {}, {}, {}, &MainWindow::showAbout);
-    c.include = command(QStringLiteral("Include"), QStringLiteral("Include all  or currently displayed units "),
+    c.include = command(QStringLiteral("Include"), QStringLiteral("Include all or currently displayed units "),
                         toolIcon(ToolIcon::Include, false), {}, nullptr);
     c.includeAll = command(QStringLiteral("All Units"), {}, {}, {}, nullptr);
     c.includeShown = command(QStringLiteral("Currently Displayed"), {}, {}, {}, nullptr);
@@ -553,7 +553,13 @@ int MainWindow::showUnits(const std::string& side, const std::string& category, 
 void MainWindow::openOptions() {
     OptionsDialog dialog(prompts_, [this](int color) { unitGrid_->setHighlightColor(color); }, this);
     dialog.exec();
-    if (dialog.changed()) onSideChosen();
+    if (!dialog.changed()) return;
+    // The cells are made afresh with the new maxima; the category shown stays in view (a search
+    // under way is shown again by onSideChosen).
+    const QListWidgetItem* shownCategory = categoryList->currentItem();
+    const QString category = shownCategory != nullptr ? shownCategory->text() : QString();
+    onSideChosen();
+    if (!category.isEmpty()) chooseCategory(category);
 }
 
 void MainWindow::showAbout() {
@@ -562,12 +568,20 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::applyBoxCommand(profile::BoxCommand command) {
+    const bool include = command == profile::BoxCommand::IncludeFace || command == profile::BoxCommand::IncludeCurrent;
+    // With nothing shown there is nothing to act on: say what the command acts on instead.
+    if (unitGrid_->unitCount() == 0) {
+        statusBar()->showMessage((include ? QStringLiteral("Include") : QStringLiteral("Exclude")) +
+                                     QStringLiteral(" acts on the units shown: choose a category or search "
+                                                    "first, or take All Units under its arrow."),
+                                 kStatusMessageTime);
+        return;
+    }
     // The commands act on every unit shown, in view or not.
     std::vector<profile::CellBox> boxes;
     for (int i = 0; i < unitGrid_->unitCount(); ++i) {
         boxes.push_back({unitGrid_->cellEnabled(i), unitGrid_->isIncluded(i) ? 1 : 0});
     }
-    const bool include = command == profile::BoxCommand::IncludeFace || command == profile::BoxCommand::IncludeCurrent;
     recordStep(include ? QStringLiteral("Include") : QStringLiteral("Exclude"), [&] {
         core::ProfileBatch batch;
         for (const profile::BoxChange& change : profile::boxChanges(command, boxes)) {
@@ -662,8 +676,8 @@ void MainWindow::exportProfile() {
 }
 
 void MainWindow::importProfile() {
-    if (prompts_.question("This will overwrite your current settings, are you sure you wish to continue ?",
-                          "Are you sure ?") != core::Prompts::Answer::Yes) {
+    if (prompts_.question("This will overwrite your current settings, are you sure you wish to continue?",
+                          "Are you sure?") != core::Prompts::Answer::Yes) {
         return;
     }
     const FileDialogSetup setup{QStringLiteral("Import an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),

@@ -304,14 +304,19 @@ TEST_F(FirstHour, OptionsPreviewAndLoadUnitsCloseWithEscape) {
     pickCategory("KBOT");
     EXPECT_TRUE(window->commands().options->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Comma)));
     bool changed = false;
+    int limitMaximum = 0;
     onModal<ui::OptionsDialog>([this] { window->commands().options->trigger(); },
-                               [&changed](ui::OptionsDialog& options) {
-                                   options.limitMaximum->setValue(options.limitMaximum->value() - 1);
+                               [&changed, &limitMaximum](ui::OptionsDialog& options) {
+                                   limitMaximum = options.limitMaximum->value() - 1;
+                                   options.limitMaximum->setValue(limitMaximum);
                                    changed = true;
                                    QTest::keyClick(&options, Qt::Key_Escape);
                                });
     EXPECT_TRUE(changed);
-    EXPECT_EQ(grid().unitCount(), 0);  // closed with Escape after a change: refreshed all the same
+    // Closed with Escape after a change: refreshed all the same, the category still shown.
+    EXPECT_EQ(grid().unitCount(), 1);
+    ASSERT_NE(grid().cellOf(0), nullptr);
+    EXPECT_EQ(grid().cellOf(0)->limitSlider->maximum(), limitMaximum);
     onModal<ui::AiPreviewDialog>(
         [this] { window->commands().previewAi->trigger(); },
         [](ui::AiPreviewDialog& preview) { QTest::keyClick(&preview, Qt::Key_Escape); });

@@ -73,7 +73,7 @@ TEST_F(MainWindow, ToolbarsCarryTheirCaptionsAndTooltips) {
                             Button{window->saveAiButton, "Save AI", "Save the A.I. for use in TA"},
                             Button{window->helpButton, "Help", "Help"},
                             Button{window->exitButton, "Exit", "Exit the program"},
-                            Button{window->includeButton, "Include", "Include all  or currently displayed units "},
+                            Button{window->includeButton, "Include", "Include all or currently displayed units "},
                             Button{window->excludeButton, "Exclude", "Exclude all or currently displayed units "}}) {
         EXPECT_EQ(b.button->text(), b.caption);
         EXPECT_EQ(b.button->toolTip(), b.tooltip);
