@@ -113,9 +113,13 @@ std::string shownStored(const std::string& stored, bool weight) {
 
 // What the tool tip of a cell without a picture says the player can do.
 const QString kIncludeWithoutPicture = QStringLiteral(
-    "To include it all the same: Include \u2192 All Units, or mark it\n"
-    "together with a cell that has a picture (Ctrl-click each) and set\n"
-    "that cell: marked cells are set together.");
+    "To set it all the same: right-click it and take Tune This Unit Anyway,\n"
+    "Include \u2192 All Units, or mark it together with a cell that has a\n"
+    "picture (Ctrl-click each) and set that cell: marked cells are set together.");
+
+// The right-click menu of a cell without a picture.
+const QString kTuneAnyway = QStringLiteral("Tune This Unit Anyway");
+const QString kChangeCategory = QStringLiteral("Change Category...");
 
 QString displayText(std::string_view text8) {
     QString text = toQt(text8);
@@ -237,6 +241,7 @@ void UnitGrid::clear() {
     ++generation_;
     model_->reset({});
     pictureUsable_.clear();
+    tuned_.clear();
     pictures_->forgetCached();
     highlighted_ = -1;
     highlightFrame->hide();
@@ -254,6 +259,7 @@ void UnitGrid::setUnits(profile::ShownUnits units) {
     limitMaximum_ = std::max(0, getInt(kUnitMaxSection, kLimitKey, kDefaultLimitMax));
     model_->reset(std::move(units));
     pictureUsable_.assign(static_cast<std::size_t>(unitCount()), std::nullopt);
+    tuned_.assign(static_cast<std::size_t>(unitCount()), false);
     marked_.assign(static_cast<std::size_t>(unitCount()), false);
     markedCount_ = 0;
     markAnchor_ = -1;
@@ -282,9 +288,22 @@ QPixmap UnitGrid::pictureOf(int unit) {
 
 bool UnitGrid::cellEnabled(int unit) {
     if (unit < 0 || unit >= unitCount()) return false;
+    if (tunedAnyway(unit)) return true;
     const auto& known = pictureUsable_[static_cast<std::size_t>(unit)];
     if (known) return *known;
     return !pictureOf(unit).isNull();
+}
+
+bool UnitGrid::tunedAnyway(int unit) const {
+    return unit >= 0 && static_cast<std::size_t>(unit) < tuned_.size() && tuned_[static_cast<std::size_t>(unit)];
+}
+
+void UnitGrid::tuneAnyway(int unit) {
+    if (unit < 0 || unit >= unitCount() || tunedAnyway(unit)) return;
+    tuned_[static_cast<std::size_t>(unit)] = true;
+    for (UnitCell& cell : cells_) {
+        if (cell.unit == unit) bind(cell, unit);
+    }
 }
 
 bool UnitGrid::isIncluded(int unit) const {
@@ -333,8 +352,9 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     cell.frame->setToolTip(toolTip);
 
     const QPixmap picture = pictureOf(unit);
-    const bool enabled = !picture.isNull();
-    if (enabled) {
+    // A unit the player tunes anyway has its controls on, its picture still missing.
+    const bool enabled = !picture.isNull() || tunedAnyway(unit);
+    if (!picture.isNull()) {
         cell.picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         cell.picture->setPixmap(picture);
     } else {
@@ -706,7 +726,16 @@ bool UnitGrid::eventFilter(QObject* watched, QEvent* event) {
 void UnitGrid::onCellPressed(int unit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
     if (unit < 0 || unit >= unitCount()) return;
     if (button == Qt::RightButton) {
-        main_.recategoriseUnit(model_->units()[static_cast<std::size_t>(unit)].unit.unitKey);
+        const std::string unitKey = model_->units()[static_cast<std::size_t>(unit)].unit.unitKey;
+        // A cell without a picture offers its controls as well.
+        if (!cellEnabled(unit)) {
+            const int generation = generation_;
+            const int chosen = prompts_.chooseFromMenu({kTuneAnyway, kChangeCategory});
+            if (generation != generation_) return;  // the grid changed while the menu was open
+            if (chosen == 0) tuneAnyway(unit);
+            if (chosen != 1) return;
+        }
+        main_.recategoriseUnit(unitKey);
         return;
     }
     if (button != Qt::LeftButton) return;
