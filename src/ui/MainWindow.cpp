@@ -621,9 +621,9 @@ void MainWindow::setEveryUnitIncluded(bool included) {
 
 void MainWindow::recategoriseUnit(const std::string& unitKey) {
     const int remembered = categoryList->currentRow() + 1;
-    const std::string answer =
-        prompts_.inputWithChoices("Type in the new category name for this unit", "Assign Unit a New Category",
-                                  core::categoriesOf(units(), chosenSide()));
+    const std::string answer = prompts_.inputWithChoices(
+        "Type in the new category name for " + core::bareValue(unitKey).value_or(unitKey),
+        "Assign Unit a New Category", core::categoriesOf(units(), chosenSide()));
     if (answer.empty()) return;
     bool recorded = false;
     recordStep(QStringLiteral("Category"), [&] {
@@ -692,10 +692,13 @@ void MainWindow::importProfile() {
         reportError("The profile could not be imported.\r\n" + imported.error().describe());
     } else if (*imported == profile::ImportOutcome::WrongVersion) {
         prompts_.message("Wrong version!", "Wrong VEL version");
-    } else if (unitGrid_->unitCount() > 0) {
+    } else {
         // The cells shown read the imported values, as when their category (or search) is
         // chosen again.
-        showChosenUnits();
+        if (unitGrid_->unitCount() > 0) showChosenUnits();
+        statusBar()->showMessage(QStringLiteral("Imported the unit profiles of ") + QDir::toNativeSeparators(file) +
+                                     QStringLiteral("; Undo takes them back."),
+                                 kStatusMessageTime);
     }
 }
 
@@ -746,7 +749,11 @@ void MainWindow::openAiText() {
     // The dialog is modal: what the step records is the plan applied.
     bool written = false;
     recordStep(QStringLiteral("Open AI Text"), [&] { written = ui::openAiText(this, appFolder_, prompts_); });
-    if (written) unitGrid_->rereadStored();
+    if (!written) return;
+    unitGrid_->rereadStored();
+    statusBar()->showMessage(QStringLiteral("The AI text's Weight and Limit lines were taken into the unit "
+                                            "profiles; Undo takes them back."),
+                             kStatusMessageTime);
 }
 
 void MainWindow::saveIntoAiText() {

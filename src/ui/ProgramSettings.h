@@ -48,6 +48,9 @@ int getInt(const QString& section, const QString& key, int defaultValue);
 /// Stores `value`; false when the settings store could not be written.
 bool save(const QString& section, const QString& key, const QString& value);
 
+/// The file the settings are kept in, for the player to find.
+QString fileName();
+
 /// Keeps the settings in `iniFile` instead of the user's settings (tests); empty restores them.
 void useFileForTests(const QString& iniFile);
 

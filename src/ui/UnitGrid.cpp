@@ -117,6 +117,11 @@ const QString kIncludeWithoutPicture = QStringLiteral(
     "Include \u2192 All Units, or mark it together with a cell that has a\n"
     "picture (Ctrl-click each) and set that cell: marked cells are set together.");
 
+// The caption of a cell's box: what pressing it does, or that its unit is included.
+QString includeCaption(bool included) {
+    return included ? QStringLiteral("Included") : QStringLiteral("Include This Unit");
+}
+
 // The right-click menu of a cell without a picture.
 const QString kTuneAnyway = QStringLiteral("Tune This Unit Anyway");
 const QString kChangeCategory = QStringLiteral("Change Category...");
@@ -193,7 +198,7 @@ UnitCell UnitGrid::makeCell(int slot) {
     cell.limitSlider->setGeometry(140, 16, 34, 145);
     cell.limitSlider->setRange(0, 50);
     cell.limitSlider->setToolTip(QStringLiteral("Limit"));
-    cell.includeButton = new QPushButton(QStringLiteral("Include This Unit"), cell.frame);
+    cell.includeButton = new QPushButton(includeCaption(false), cell.frame);
     cell.includeButton->setGeometry(24, 180, 133, 25);
     cell.includeButton->setCheckable(true);
     // Pressed must be plain to see across a grid of cells: an included unit's box turns green.
@@ -218,6 +223,9 @@ UnitCell UnitGrid::makeCell(int slot) {
     for (QSlider* slider : {cell.weightSlider, cell.limitSlider}) {
         connect(slider, &QSlider::sliderReleased, this, [this] { main_.endMerging(); });
     }
+    // A pressed box says that its unit is included.
+    connect(cell.includeButton, &QPushButton::toggled, cell.includeButton,
+            [button = cell.includeButton](bool pressed) { button->setText(includeCaption(pressed)); });
     connect(cell.includeButton, &QPushButton::clicked, this, [this, control = cell.includeButton](bool pressed) {
         onControlChanged(control, UnitListModel::IncludedRole, pressed ? 1 : 0);
     });
@@ -317,6 +325,7 @@ void UnitGrid::setIncluded(int unit, bool pressed) {
     if (const UnitCell* cell = cellOf(unit)) {
         const QSignalBlocker block(cell->includeButton);
         cell->includeButton->setChecked(pressed);
+        cell->includeButton->setText(includeCaption(pressed));
     }
     model_->setData(model_->index(unit), pressed ? 1 : 0, UnitListModel::IncludedRole);
 }

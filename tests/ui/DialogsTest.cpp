@@ -7,6 +7,7 @@
 #include "ui/UiPrompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -193,6 +194,9 @@ TEST_F(Dialogs, ExportAndImportGoThroughTheStore) {
     EXPECT_EQ(folder.store(), saved);
     // The cell on screen shows the imported weight, not the one it had before.
     EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 0);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Imported the unit profiles of " +
+                                                         QDir::toNativeSeparators(QString::fromStdString(exported.string())) +
+                                                         "; Undo takes them back.");
 
     folder.write("old.vel", "[Info]\r\nVersion=1.0\r\n");
     prompts.answers = {core::Prompts::Answer::Yes};

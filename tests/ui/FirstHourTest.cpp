@@ -622,4 +622,10 @@ TEST_F(FirstHour, IncludeAndExcludeWithNothingShownSayWhatTheyActOn) {
     EXPECT_FALSE(window->commands().undo->isEnabled());  // nothing done, nothing to undo
 }
 
+TEST_F(FirstHour, HelpNamesTheFileOfTheSettings) {
+    const QString help = ui::HelpWindow::text();
+    EXPECT_NE(help.indexOf(QDir::toNativeSeparators(ui::ProgramSettings::fileName()).toHtmlEscaped()), -1);
+    EXPECT_EQ(help.indexOf(QStringLiteral("@SETTINGS@")), -1);
+}
+
 }  // namespace velmora::test

@@ -226,7 +226,7 @@ TEST_F(MainWindow, RightClickRecategorisesAndShowsTheCategoryAgain) {
     grid().onCellPressed(0, Qt::RightButton);
     // The side's categories are offered; a new one can be typed.
     EXPECT_FALSE(prompts.choices.empty());
-    ASSERT_EQ(prompts.questions.back().text, "Type in the new category name for this unit");
+    ASSERT_EQ(prompts.questions.back().text, "Type in the new category name for A1");
     EXPECT_EQ(prompts.questions.back().title, "Assign Unit a New Category");
     EXPECT_EQ(folder.read("fubar.dat"), "[FubarUnits]\r\nitems=1\r\n[Item0]\r\nUnitName=A1\r\nUnitCategory=HOVERCRAFT\r\n");
     EXPECT_NE(folder.read("units/A1.fbi").find("TEDClass=HOVERCRAFT;"), std::string::npos);
