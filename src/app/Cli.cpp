@@ -26,9 +26,11 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
     {"archive unpack", "unpack every file of ARCHIVE below DIR"},
     {"extract",
      "extract the units of the game folder TADIR into the unit cache, as Load Units does: --original, "
-     "--cc, --others and --patch are the dialog's four options, --delete empties the unit cache and "
-     "UnitInfo.dat first, --advanced extracts just the named archives; exits 0 when units were "
-     "extracted"},
+     "--cc, --others and --patch are the dialog's four options (--others also takes the loose unit files "
+     "and pictures of the folder's units and unitpics, last, as the game prefers them), --delete empties "
+     "the unit cache and UnitInfo.dat first, --advanced extracts just the named archives; a chosen archive "
+     "that is missing, and cached files that earlier archives take back from later ones, are named as "
+     "warnings on standard error; exits 0 when units were extracted"},
     {"sides", "list the sides of the unit cache"},
     {"categories", "list the categories of SIDE"},
     {"units", "list FILE and TITLE of each unit of SIDE in CATEGORY (every unit of SIDE without CATEGORY)"},

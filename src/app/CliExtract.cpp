@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 using extract::ArchiveListItem;
 using extract::ExtractionChoice;
 
-// Answers the deletion question as the command line said; prints every message.
+// Answers the deletion question as the command line said; prints every message. A run that
+// takes cached files back to earlier archives' copies goes on, as the command line asked for
+// those archives, with the files named on standard error as a warning.
 class CliPrompts : public core::Prompts {
 public:
     CliPrompts(std::ostream& err, bool confirmDeletion) : err_(err), confirmDeletion_(confirmDeletion) {}
@@ -37,7 +39,16 @@ public:
         }
         err_ << '\n';
     }
-    Answer question(std::string_view, std::string_view) override {
+    Answer question(std::string_view text, std::string_view title) override {
+        if (title == extract::kTakeBackTitle) {
+            // The question's last line asks whether to go on; the command line has answered it.
+            const std::size_t asked = text.rfind(extract::kTakeBackQuestion);
+            if (asked != std::string_view::npos) text = text.substr(0, asked);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.remove_suffix(1);
+            message(text, "warning");
+            return Answer::Yes;
+        }
         return confirmDeletion_ ? Answer::Yes : Answer::No;
     }
     std::string input(std::string_view, std::string_view, std::string_view) override { return {}; }

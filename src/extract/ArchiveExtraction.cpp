@@ -3,17 +3,17 @@
 
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
-#include "extract/EntryPath.h"
 #include "extract/ArchiveHandles.h"
 #include "extract/ArchiveUnpack.h"
+#include "extract/EntryPath.h"
 #include "extract/HpiArchive.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <deque>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -67,7 +67,7 @@ void ArchiveExtraction::open(const std::string& archivePath) {
         openError = 0;
         listEntries();
     } else {
-        prompts_.message("Error opening " + archivePath, "Error");
+        if (showOpenErrors) prompts_.message("Error opening " + archivePath, "Error");
         openError = 1;
     }
 }
@@ -131,7 +131,8 @@ void ArchiveExtraction::extractUnitFiles() {
         // What ran during the wait may have closed the archive: then nothing is left to copy.
         if (i >= entries.count()) break;
         if (unpack) {
-            while (auto done = unpack->take()) settle(*done);
+            while (auto done = unpack->take())
+                settle(*done);
         }
         if (writeFailure_) break;
         const EntryItem& item = entries.items[static_cast<std::size_t>(i)];
@@ -163,7 +164,8 @@ void ArchiveExtraction::extractUnitFiles() {
         unpack->add(*index, item.path);
     }
     if (unpack) {
-        while (auto done = unpack->wait()) settle(*done);
+        while (auto done = unpack->wait())
+            settle(*done);
     }
     progress.value = 0;
 }

@@ -87,9 +87,9 @@ public:
     ArchiveExtraction& operator=(const ArchiveExtraction&) = delete;
 
     /// Opens the archive at `archivePath` (its full path). On success `caption` becomes the path,
-    /// `openError` 0, and `entries` receives the entries; otherwise "Error opening " and the path
-    /// are shown with the title "Error" and `openError` becomes 1. An archive opened before is not
-    /// closed here.
+    /// `openError` 0, and `entries` receives the entries; otherwise `openError` becomes 1 and,
+    /// with `showOpenErrors`, "Error opening " and the path are shown with the title "Error". An
+    /// archive opened before is not closed here.
     void open(const std::string& archivePath);
 
     /// Appends every entry of the open archive to `entries`, in the archive's order. Appends nothing
@@ -147,6 +147,9 @@ public:
     std::string caption = "HPI Demo";
     /// 1 when the last open failed, 0 otherwise.
     int openError = 0;
+    /// Whether open shows its failure itself; the extraction run names every archive it could not
+    /// open in one message at its end instead.
+    bool showOpenErrors = true;
     Progress progress;
 
 private:

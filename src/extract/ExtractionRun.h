@@ -22,7 +22,9 @@ inline constexpr std::string_view kTaDirectoryMissingText =
 inline constexpr std::string_view kTaDirectoryMissingTitle = "TA Directory not found ";
 inline constexpr std::string_view kDeleteQuestionText =
     "This will delete your current unit profile \r\nas well as the stored unit information.\r\n"
-    " Are you sure you want to continue ?";
+    " Are you sure you want to continue?\r\nYes deletes them first; No keeps the old data and extracts all "
+    "the "
+    "same; Cancel stops before anything happens.";
 inline constexpr std::string_view kDeleteQuestionTitle = "Delete Unit Information";
 inline constexpr std::string_view kRestartText = "The program must be restarted to load the new units";
 inline constexpr std::string_view kRestartTitle = "TA Velmora";
@@ -59,6 +61,49 @@ inline constexpr std::string_view kNormalModeEndStatus = "           ";
 /// ", please wait...".
 std::string extractingStatus(std::string_view archiveName);
 
+/// The status text while the game folder's loose unit files and pictures are taken.
+inline constexpr std::string_view kLooseStatus =
+    "Extracting the loose files of units and unitpics, please wait...";
+
+/// A unit file or picture lying loose in the game folder, which the game reads before any
+/// archive's copy.
+struct LooseFile {
+    std::string entry;             ///< its path below the game folder, "\" between: "Units\ARMVP.FBI"
+    std::string cacheEntry;        ///< where it goes below the application folder: "units\ARMVP.FBI"
+    std::filesystem::path source;  ///< the file itself
+};
+
+/// The loose files of the game folder `taDirectory`: the files of its units folder whose names end
+/// in ".fbi" and those of its unitpics folder whose names end in ".pcx", folders and endings in
+/// any case, hidden files left out, in the order of a listing. Empty when there are none.
+std::vector<LooseFile> looseUnitFiles(const std::filesystem::path& taDirectory);
+
+/// The message naming the chosen archives the run could not extract: those missing from
+/// `taDirectory`, each with what it holds ("ccdata.ccx, the Core Contingency units, is not in
+/// ..."), and those that are no archive the program can read; then whether the rest was
+/// extracted (`wroteFiles`) or nothing was.
+std::string missingArchivesText(const std::vector<std::string>& missing,
+                                const std::vector<std::string>& unreadable,
+                                const std::filesystem::path& taDirectory, bool wroteFiles);
+inline constexpr std::string_view kMissingArchivesTitle = "Archives Not Extracted";
+
+/// The cached files of one archive that a run will take back to an earlier archive's copy
+/// (FILE names of the record, "units/ARMDRILL.FBI").
+struct TakenBack {
+    std::string archive;  ///< the later archive, or kLooseFileSource
+    std::vector<std::string> files;
+
+    friend bool operator==(const TakenBack&, const TakenBack&) = default;
+};
+
+/// "Extracting the archives chosen takes these files back to the copies of earlier archives:"
+/// and a line per archive: how many files and the first kOversizedNamed of them.
+std::string takeBackText(const std::vector<TakenBack>& takenBack);
+/// Asked after takeBackText before such a run: Yes goes on, No stops it.
+inline constexpr std::string_view kTakeBackQuestion =
+    "Extract all the same? No stops before anything is extracted.";
+inline constexpr std::string_view kTakeBackTitle = "Extract Earlier Archives";
+
 /// True when the archive list shows a file of this name: its last four characters are exactly
 /// one of ".hpi", ".HPI", ".UFO", ".ufo", ".Hpi", ".Ufo", ".ccx", ".CCX", ".Ccx" and ".gp3".
 /// False for any other spelling (".GP3", ".hPi") and for names shorter than four characters.
@@ -87,7 +132,8 @@ struct ExtractionChoice {
     bool deleteOld = false;  ///< "Delete old unit data "
     bool original = false;   ///< "Original Units": totala1.hpi first
     bool cc = false;         ///< "Core Contingency Units": ccdata.ccx second
-    bool others = false;     ///< "Look for other units": every other listed archive next
+    bool others = false;     ///< "Look for other units": every other listed archive next, and
+                             ///< the game folder's loose files after everything
     bool patch = false;      ///< "I have the 3.1 patch installed": rev31.gp3 last
     bool advanced = false;   ///< "Advanced" pressed: the checked list items instead of the four options
 };
@@ -96,9 +142,15 @@ struct ExtractionChoice {
 struct ExtractionOutcome {
     /// False when the run was refused because another one was under way; nothing was done then.
     bool started = false;
-    /// True when the deletion question was answered Cancel: the run stopped before it did
-    /// anything.
+    /// True when the deletion question was answered Cancel, or the question whether to take
+    /// files back to earlier archives No: the run stopped before it did anything.
     bool cancelled = false;
+    /// The cached files the run was to take back to earlier archives' copies, as it asked.
+    std::vector<TakenBack> takenBack;
+    /// The chosen archives that are not in the game folder, and those there that could not be
+    /// opened as archives (file names, in order).
+    std::vector<std::string> missing;
+    std::vector<std::string> unreadable;
     /// The processed flag: true once an archive was handed to ArchiveExtraction.
     bool processed = false;
     /// The open-error flag after the run: 1 when the most recent archive open failed.
@@ -120,13 +172,12 @@ struct ExtractionOutcome {
     /// game palette).
     bool wroteFiles = false;
 
-    /// True exactly when the run processed an archive, its last open succeeded, it wrote a file
-    /// and nothing was refused by the application folder: the program must then say "The
-    /// program must be restarted to load the new units" and end. A run that wrote nothing (every
-    /// entry too large, damaged or skipped) has nothing new to load.
-    [[nodiscard]] bool restartRequired() const {
-        return started && processed && openError == 0 && !writeFailure && wroteFiles;
-    }
+    /// True exactly when the run processed an archive (or the loose files), wrote a file and
+    /// nothing was refused by the application folder: the program must then say "The program
+    /// must be restarted to load the new units" and end. An archive that was missing does not
+    /// keep the others' units from being loaded. A run that wrote nothing (every entry too
+    /// large, damaged or skipped) has nothing new to load.
+    [[nodiscard]] bool restartRequired() const { return started && processed && !writeFailure && wroteFiles; }
 };
 
 /// The extraction run: optionally deletes the unit cache and the unit profile store, then hands
@@ -151,9 +202,16 @@ public:
     /// Runs once over `list`, the archive list of `taDirectory`, with `choice`; every status
     /// text goes to `status` (which may be empty). With "Delete old unit data " chosen it first
     /// asks whether to delete: Yes deletes, No keeps everything and goes on, Cancel ends the run
-    /// before anything happens (outcome.cancelled). Steps that fail (a file that cannot be
+    /// before anything happens (outcome.cancelled). Without the deletion, when the archives
+    /// chosen would take cached files of later archives (isEarlierSource) back to earlier
+    /// copies, it says which (takeBackText) and asks kTakeBackQuestion: No ends the run before
+    /// anything happens. With "Look for other units", the game folder's loose files
+    /// (looseUnitFiles) are taken after every archive, as the game prefers them, under the same
+    /// size caps; a loose file that is itself one the program keeps (the game folder is the
+    /// application folder) is left alone. Steps that fail (a file that cannot be
     /// deleted, an archive that cannot be opened, a damaged entry) are skipped and the run goes
-    /// on; an archive that cannot be opened is reported by ArchiveExtraction. Unit files and
+    /// on; the archives that were missing or could not be opened are named in one message at
+    /// the end (missingArchivesText). Unit files and
     /// pictures too large for their kind are skipped and named in one message at the end, and so
     /// are entries whose path runs through a file or whose file would replace a folder. Once
     /// the application folder refuses a file or folder (no permission, no space, a name too
@@ -173,14 +231,27 @@ public:
     [[nodiscard]] int openError() const { return extraction_.openError; }
 
 private:
+    // An archive the run is to extract, with the status text shown meanwhile and whether the
+    // status line is emptied after it.
+    struct Planned {
+        std::filesystem::path path;
+        std::string status;
+        bool clearStatus = false;
+    };
+
     void deleteUnitInformation(ExtractionOutcome& outcome);
     void process(const std::filesystem::path& archive, ExtractionOutcome& outcome);
+    void processLooseFiles(const std::vector<LooseFile>& files, ExtractionOutcome& outcome);
+    // The record's files that `plan` and then `loose` would leave with an earlier archive's copy.
+    [[nodiscard]] std::vector<TakenBack> filesTakenBack(const std::vector<Planned>& plan,
+                                                        const std::vector<LooseFile>& loose) const;
     // Where the open archive's unit files and pictures go, as extractUnitFiles finds them.
     [[nodiscard]] std::vector<std::filesystem::path> destinations() const;
     void writeMissingPalette(const std::filesystem::path& archive, ExtractionOutcome& outcome);
 
     core::AppFolder appFolder_;
     core::Prompts& prompts_;
+    core::Yield yield_;
     ArchiveExtraction extraction_;
     std::optional<UnitSourcesRecorder> sources_;  // during a run
     bool running_ = false;

@@ -2,6 +2,7 @@
 #include "extract/UnitSources.h"
 
 #include "core/FileIo.h"
+#include "core/FileList.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
 
@@ -27,7 +28,10 @@ constexpr std::string_view kFieldsComment =
     "# FILE, ARCHIVE, ENTRY, REPLACED ARCHIVES (oldest first, \";\" between them); TABs between";
 constexpr std::string_view kLastRunLead = "# last run: ";
 // The last run's line: these labels, each followed by a blank and its count, ", " between them.
-constexpr std::array<std::string_view, 4> kLastRunLabels = {"archives", "unit files", "pictures", "replaced"};
+// The first four are always there; the others follow when they are not 0.
+constexpr std::array<std::string_view, 6> kLastRunLabels = {"archives", "unit files", "pictures",
+                                                            "replaced", "taken back", "loose files"};
+constexpr std::size_t kLastRunLabelsAlways = 4;
 // The largest record read: a few hundred bytes per file for tens of thousands of files.
 constexpr std::uintmax_t kLargestRecord = std::uintmax_t{64} << 20;
 
@@ -106,19 +110,36 @@ bool isCacheFile(std::string_view file) {
 
 std::optional<RunSummary> parseLastRun(std::string_view text) {
     const auto parts = split(text, ',');
-    if (parts.size() != kLastRunLabels.size()) return std::nullopt;
+    if (parts.size() < kLastRunLabelsAlways || parts.size() > kLastRunLabels.size()) return std::nullopt;
     std::array<std::size_t, kLastRunLabels.size()> counts{};
+    std::size_t label = 0;  // the labels come in their order; the optional ones may be left out
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string_view part = core::trimBlanks(parts[i]);
-        if (!part.starts_with(kLastRunLabels[i]) || part.size() <= kLastRunLabels[i].size() + 1 ||
-            part[kLastRunLabels[i].size()] != ' ') {
+        while (label >= kLastRunLabelsAlways && label < kLastRunLabels.size() &&
+               !part.starts_with(kLastRunLabels[label]))
+            ++label;
+        if (label >= kLastRunLabels.size()) return std::nullopt;
+        const std::string_view name = kLastRunLabels[label];
+        if (!part.starts_with(name) || part.size() <= name.size() + 1 || part[name.size()] != ' ') {
             return std::nullopt;
         }
-        const std::string_view number = part.substr(kLastRunLabels[i].size() + 1);
-        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), counts[i]);
+        const std::string_view number = part.substr(name.size() + 1);
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), counts[label]);
         if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+        ++label;
     }
-    return RunSummary{counts[0], counts[1], counts[2], counts[3]};
+    return RunSummary{counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]};
+}
+
+// The place of an archive in the game's order: 0 totala1.hpi, 1 ccdata.ccx, 2 any other
+// archive, 3 rev31.gp3, 4 the loose files.
+int sourceClass(std::string_view name) {
+    if (name == kLooseFileSource) return 4;
+    const std::string folded = core::fold(name);
+    if (folded == "totala1.hpi") return 0;
+    if (folded == "ccdata.ccx") return 1;
+    if (folded == "rev31.gp3") return 3;
+    return 2;
 }
 
 std::optional<UnitSource> parseLine(std::string_view line, const FileFilter& keep) {
@@ -150,6 +171,13 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 }
 
 }  // namespace
+
+bool isEarlierSource(std::string_view a, std::string_view b) {
+    const int classA = sourceClass(a);
+    const int classB = sourceClass(b);
+    if (classA != classB) return classA < classB;
+    return classA == 2 && core::listedBefore(a, b);
+}
 
 const UnitSource* UnitSources::find(std::string_view file) const {
     const auto it = files.find(std::string(file));
@@ -212,10 +240,11 @@ std::string unitSourceLine(const UnitSource& source) {
 std::string unitSourcesText(const UnitSources& sources) {
     std::string text = std::string(kHeading) + '\n' + std::string(kFieldsComment) + '\n';
     if (const auto& run = sources.lastRun) {
-        const std::array<std::size_t, kLastRunLabels.size()> counts = {run->archives, run->unitFiles,
-                                                                       run->pictures, run->replaced};
+        const std::array<std::size_t, kLastRunLabels.size()> counts = {
+            run->archives, run->unitFiles, run->pictures, run->replaced, run->takenBack, run->looseFiles};
         text += kLastRunLead;
         for (std::size_t i = 0; i < counts.size(); ++i) {
+            if (i >= kLastRunLabelsAlways && counts[i] == 0) continue;
             if (i > 0) text += ", ";
             text += std::string(kLastRunLabels[i]) + ' ' + std::to_string(counts[i]);
         }
@@ -243,11 +272,19 @@ std::optional<std::string> unitCacheFile(const core::AppFolder& app, const fs::p
 
 std::string runSummaryText(const RunSummary& summary) {
     std::string text = "Last extraction: " + counted(summary.unitFiles, "unit file", "unit files") + " and " +
-                       counted(summary.pictures, "picture", "pictures") + " from " +
-                       counted(summary.archives, "archive", "archives");
-    if (summary.replaced > 0) {
-        text += "; " + counted(summary.replaced, "file", "files") + " replaced by a later archive";
+                       counted(summary.pictures, "picture", "pictures") + " from ";
+    if (summary.archives > 0 || summary.looseFiles == 0)
+        text += counted(summary.archives, "archive", "archives");
+    if (summary.archives > 0 && summary.looseFiles > 0) text += " and ";
+    if (summary.looseFiles > 0) text += counted(summary.looseFiles, "loose file", "loose files");
+    std::string replaced;
+    if (summary.replaced > 0)
+        replaced = counted(summary.replaced, "file", "files") + " replaced by a later archive";
+    if (summary.takenBack > 0) {
+        replaced += (replaced.empty() ? "" : ", ") + counted(summary.takenBack, "file", "files") +
+                    " replaced by an earlier archive";
     }
+    if (!replaced.empty()) text += "; " + replaced;
     return text;
 }
 
@@ -259,7 +296,7 @@ std::string unitSourceText(const UnitSource& source) {
         const std::string& archive = i < source.replaced.size() ? source.replaced[i] : source.archive;
         if (last != nullptr && *last == archive) continue;
         if (last != nullptr) text += ", replaced by ";
-        text += archive;
+        text += archive == kLooseFileSource ? "a loose file" : archive;
         last = &archive;
     }
     return text;
@@ -304,13 +341,13 @@ void UnitSourcesRecorder::written(const std::string& archive, const std::string&
         return;
     }
     UnitSource source{*file, archive, entry, {}};
-    bool replacedKnown = false;
+    Replaced replaced = Replaced::Nothing;
     if (const UnitSource* before = sources_.find(*file)) {
         source.replaced = before->replaced;
         // The same archive writing the file again replaces nothing of another archive.
         if (before->archive != archive) {
             source.replaced.push_back(before->archive);
-            replacedKnown = true;
+            replaced = isEarlierSource(archive, before->archive) ? Replaced::ByEarlier : Replaced::ByLater;
         }
         if (source.replaced.size() > kMostReplacedArchives) {
             source.replaced.erase(source.replaced.begin(),
@@ -318,18 +355,24 @@ void UnitSourcesRecorder::written(const std::string& archive, const std::string&
         }
     }
     sources_.files.insert_or_assign(*file, std::move(source));
-    runFiles_[*file] = runFiles_[*file] || replacedKnown;
-    if (std::find(runArchives_.begin(), runArchives_.end(), archive) == runArchives_.end()) {
+    // A file written again by the archive that wrote it keeps what its last replacement was.
+    Replaced& known = runFiles_[*file];
+    if (replaced != Replaced::Nothing) known = replaced;
+    if (archive != kLooseFileSource &&
+        std::find(runArchives_.begin(), runArchives_.end(), archive) == runArchives_.end()) {
         runArchives_.push_back(archive);
     }
 }
 
 Result<void> UnitSourcesRecorder::archiveDone() {
-    summary_ = RunSummary{runArchives_.size(), 0, 0, 0};
+    summary_ = RunSummary{runArchives_.size(), 0, 0, 0, 0, 0};
     for (const auto& [file, replaced] : runFiles_) {
         if (core::isUnitDefinitionName(file)) ++summary_.unitFiles;
         if (core::endsWithNoCase(file, ".pcx")) ++summary_.pictures;
-        if (replaced) ++summary_.replaced;
+        if (replaced == Replaced::ByLater) ++summary_.replaced;
+        if (replaced == Replaced::ByEarlier) ++summary_.takenBack;
+        const UnitSource* source = sources_.find(file);
+        if (source != nullptr && source->archive == kLooseFileSource) ++summary_.looseFiles;
     }
     const bool summaryStale = sources_.lastRun && *sources_.lastRun != summary_;
     if (!changed_ && !summaryStale) return {};

@@ -23,14 +23,27 @@
 //     units/ARMCOM.FBI<TAB>rev31.gp3<TAB>units\ARMCOM.FBI<TAB>totala1.hpi
 //
 // FILE (relative to the application folder, "/" between folders, spelt as on disk), ARCHIVE (the
-// archive's file name), ENTRY (the path inside the archive) and REPLACED (the archives of the
-// copies this file replaced, oldest first, ";" between them; empty when none). Names keep the
+// archive's file name, or "loose file" for a file taken from the game folder's own units or
+// unitpics folder, which no archive name can be), ENTRY (the path inside the archive, or below
+// the game folder for a loose file: "Units\ARMVP.FBI") and REPLACED (the archives of the copies
+// this file replaced, oldest first, ";" between them; empty when none). Names keep the
 // archives' windows-1252 bytes; a control byte, "%" or ";" inside a name is written "%XX".
-// Lines starting with "#" are comments, except the "# last run:" line. A line that does not read
+// Lines starting with "#" are comments, except the "# last run:" line, whose "taken back" and
+// "loose files" counts follow the four others only when they are not 0. A line that does not read
 // (wrong field count, a bad escape, a file outside units and unitpics, a name longer than
 // kLongestRecordName, more than kMostReplacedArchives replaced archives, or more bytes than such
 // a line can have) is no record, and the next record written leaves it out.
 namespace velmora::extract {
+
+/// The ARCHIVE of a file taken from the game folder's own units or unitpics folder. Archive
+/// names end in an archive's ending (".hpi", ".ufo", ...), so no archive is named so.
+inline constexpr std::string_view kLooseFileSource = "loose file";
+
+/// True when `a` comes before `b` in the order the game reads its files, which the normal
+/// extraction follows: totala1.hpi, ccdata.ccx, every other archive (by name, as the archive
+/// list shows them), rev31.gp3, then the loose files. Names compare without regard to case.
+/// A file of `b` replaced by one of `a` is taken back to an older copy.
+bool isEarlierSource(std::string_view a, std::string_view b);
 
 /// The longest name a record line carries (before "%XX" escapes): entry paths have at most 255
 /// characters and file names as many, each of up to a few bytes.
@@ -53,10 +66,12 @@ struct UnitSource {
 
 /// What one extraction run put into the unit cache.
 struct RunSummary {
-    std::size_t archives = 0;   ///< archives that wrote at least one file into the unit cache
-    std::size_t unitFiles = 0;  ///< .fbi files written (each file once)
-    std::size_t pictures = 0;   ///< .pcx files written (each file once)
-    std::size_t replaced = 0;   ///< of those, files that replaced a copy from a known archive
+    std::size_t archives = 0;    ///< archives that wrote at least one file into the unit cache
+    std::size_t unitFiles = 0;   ///< .fbi files written (each file once)
+    std::size_t pictures = 0;    ///< .pcx files written (each file once)
+    std::size_t replaced = 0;    ///< of those, files that replaced a copy from a known earlier archive
+    std::size_t takenBack = 0;   ///< of those, files that replaced a copy from a known later archive
+    std::size_t looseFiles = 0;  ///< of those, files taken from the game folder's loose files
 
     friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };
@@ -96,12 +111,14 @@ Result<void> writeUnitSources(const core::AppFolder& app, const UnitSources& sou
 std::optional<std::string> unitCacheFile(const core::AppFolder& app, const std::filesystem::path& target);
 
 /// "Last extraction: 5 unit files and 2 pictures from 3 archives; 2 files replaced by a later
-/// archive" (the part after ";" only when a file was replaced).
+/// archive" (the part after ";" only when a file was replaced); loose files add " and 2 loose
+/// files" after the archives, files taken back "1 file replaced by an earlier archive".
 std::string runSummaryText(const RunSummary& summary);
 
 /// The tool tip line of a unit file: "From rev31.gp3" or, when it replaced earlier copies,
 /// "From totala1.hpi, replaced by rev31.gp3" (every archive in the order they wrote the file; an
-/// archive that wrote the file again right after itself is named once).
+/// archive that wrote the file again right after itself is named once). A loose file is "a
+/// loose file": "From totala1.hpi, replaced by a loose file".
 std::string unitSourceText(const UnitSource& source);
 
 /// unitSourceText for the unit file `unitFileName` of the units folder; "" when the record does
@@ -123,9 +140,10 @@ public:
     /// error when the folder refuses it.
     Result<void> replacing(const std::vector<std::filesystem::path>& targets);
 
-    /// A file that `archive` wrote from `entry` at `target` (a path below the application
-    /// folder). Files outside the unit cache are not recorded. A copy that the same archive wrote
-    /// before is no replaced copy: the file is simply written again. The line keeps the latest
+    /// A file that `archive` (or kLooseFileSource) wrote from `entry` at `target` (a path below
+    /// the application folder). Files outside the unit cache are not recorded. A copy that the
+    /// same archive wrote before is no replaced copy: the file is simply written again; a copy
+    /// of a later archive (isEarlierSource) is taken back. The line keeps the latest
     /// kMostReplacedArchives replaced archives.
     void written(const std::string& archive, const std::string& entry, const std::filesystem::path& target);
 
@@ -145,7 +163,10 @@ private:
     core::AppFolder app_;
     UnitSources sources_;
     RunSummary summary_;
-    std::map<std::string, bool> runFiles_;  // FILE -> replaced a known copy during this run
+    // What the last write of a file in this run replaced: nothing known, a copy of an earlier
+    // archive (the file replaced by a later one), or one of a later archive (taken back).
+    enum class Replaced { Nothing, ByLater, ByEarlier };
+    std::map<std::string, Replaced> runFiles_;  // FILE -> what it replaced during this run
     std::vector<std::string> runArchives_;
     bool changed_ = false;
 };

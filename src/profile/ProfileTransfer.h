@@ -11,8 +11,8 @@
 namespace velmora::profile {
 
 inline constexpr std::string_view kImportQuestion =
-    "This will overwrite your current settings, are you sure you wish to continue ?";
-inline constexpr std::string_view kImportQuestionTitle = "Are you sure ?";
+    "This will overwrite your current settings, are you sure you wish to continue?";
+inline constexpr std::string_view kImportQuestionTitle = "Are you sure?";
 inline constexpr std::string_view kWrongVersionMessage = "Wrong version!";
 inline constexpr std::string_view kWrongVersionTitle = "Wrong VEL version";
 

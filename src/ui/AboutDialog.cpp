@@ -4,8 +4,10 @@
 #include "base/Licence.h"
 #include "ui/Icons.h"
 #include "ui/LicenceText.h"
+#include "ui/ProgramSettings.h"
 #include "ui/Twips.h"
 
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLabel>
@@ -122,7 +124,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
 }
 
 QString HelpWindow::text() {
-    return QStringLiteral(R"(
+    QString help = QStringLiteral(R"(
 <h2>Total Annihilation Velmora 2.0</h2>
 <p>Velmora decides what Total Annihilation's computer player builds. For every unit you choose
 whether the AI may build it (<b>Include This Unit</b>), how much it wants it (the <b>weight</b>,
@@ -266,7 +268,7 @@ unit profiles (<code>UnitInfo.dat</code>), the category changes (<code>fubar.dat
 game palette (<code>palette.dat</code>) and the record of where each cached file came from
 (<code>UnitSources.txt</code>). The four options, the window's place and size, the side and
 category shown, the game folder you extracted from and the AI text you saved or opened last are
-kept in your user settings under "TA Velmora 2.0". Finding the game only reads: Velmora writes
+kept in your user settings, the file <code>@SETTINGS@</code>. Finding the game only reads: Velmora writes
 nothing outside this folder but the files you choose (and the game's <code>ai</code> folder when
 you ask it to make one).</p>
 <p>The application folder is the program's own folder when Velmora may write there. An
@@ -276,6 +278,7 @@ when that is set), and copies a <code>palette.dat</code> that lies beside the pr
 the first time. A file named <code>portable</code> beside the program keeps everything in the
 program's folder. <code>velmora-cli</code> uses the same folder.</p>
 )");
+    return help.replace(QStringLiteral("@SETTINGS@"), QDir::toNativeSeparators(ProgramSettings::fileName()).toHtmlEscaped());
 }
 
 }  // namespace velmora::ui

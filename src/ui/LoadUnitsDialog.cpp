@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <system_error>
 #include <tuple>
@@ -142,28 +143,46 @@ LoadUnitsDialog::LoadUnitsDialog(core::AppFolder appFolder, core::Prompts& promp
 
     optionsBox = frame(body, QStringLiteral("Unit Extract Options"), dialogRect(2640, 180, 5295, 4155));
     optionsBox->setAutoFillBackground(true);  // covers the list beneath it
-    archivesBox = frame(optionsBox, QStringLiteral("Select the units to extract"), dialogRect(420, 720, 4335, 1515));
+    archivesBox =
+        frame(optionsBox, QStringLiteral("Select the units to extract"), dialogRect(420, 720, 4335, 1515));
     originalBox =
         checkBox(archivesBox, QStringLiteral("Original Units"),
                  QStringLiteral("Will extract the original Cavedog units"), dialogRect(180, 420, 2175, 255));
     coreContingencyBox = checkBox(archivesBox, QStringLiteral("Core Contingency Units"),
-                     QStringLiteral("Will extract the units included in the Core Contingency"),
-                     dialogRect(180, 720, 2055, 255));
+                                  QStringLiteral("Will extract the units included in the Core Contingency"),
+                                  dialogRect(180, 720, 2055, 255));
     othersBox =
         checkBox(archivesBox, QStringLiteral("Look for other units"),
                  QStringLiteral("Will examine all files for unit data...the more 3rd party units you have, "
                                 "the longer it takes to scan"),
                  dialogRect(180, 1020, 4035, 255));
     otherBox = frame(optionsBox, QStringLiteral("Other Information"), dialogRect(420, 2280, 4335, 1035));
-    patchBox = checkBox(otherBox, QStringLiteral("I have the 3.1 patch installed"),
-                     QStringLiteral("Will incorporate the unit category updates provided in the 3.1 patch"),
-                     dialogRect(180, 420, 2595, 255));
+    patchBox =
+        checkBox(otherBox, QStringLiteral("I have the 3.1 patch installed"),
+                 QStringLiteral("Will incorporate the unit category updates provided in the 3.1 patch"),
+                 dialogRect(180, 420, 2595, 255));
     optionsBox->raise();
+
+    // The four options come back as they were ticked last, and keep each change.
+    const std::array<std::pair<QCheckBox*, const QString*>, 4> remembered = {{
+        {originalBox, &ProgramSettings::kOriginalKey},
+        {coreContingencyBox, &ProgramSettings::kCoreContingencyKey},
+        {othersBox, &ProgramSettings::kOthersKey},
+        {patchBox, &ProgramSettings::kPatchKey},
+    }};
+    for (const auto& [box, key] : remembered) {
+        box->setChecked(ProgramSettings::getInt(ProgramSettings::kLoadUnitsSection, *key, 0) != 0);
+        connect(box, &QCheckBox::toggled, this, [key](bool ticked) {
+            ProgramSettings::save(ProgramSettings::kLoadUnitsSection, *key,
+                                  ticked ? QStringLiteral("1") : QStringLiteral("0"));
+        });
+    }
 
     buildGamesList(games);
 
     connect(driveList, &QComboBox::activated, this, [this] { onDriveChosen(); });
-    connect(folderList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { onFolderActivated(item); });
+    connect(folderList, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { onFolderActivated(item); });
 
     // Drive, folder, file list and archive list start at the game folder (the current folder
     // when the program was started from one), or else at the process's current folder.
@@ -250,7 +269,8 @@ void LoadUnitsDialog::buildToolbar() {
 
     // The dialog's three commands, each an action shown by a tool button.
     const auto command = [this](const char* caption, const char* toolTip, const char* picture) {
-        auto* action = new QAction(toolPicture(QString::fromLatin1(picture)), QString::fromLatin1(caption), this);
+        auto* action =
+            new QAction(toolPicture(QString::fromLatin1(picture)), QString::fromLatin1(caption), this);
         action->setIconText(action->text());  // the button's caption, trailing blank and all
         action->setToolTip(QString::fromLatin1(toolTip));
         auto* button = new QToolButton(toolBar);
@@ -398,7 +418,22 @@ void LoadUnitsDialog::onExtract() {
     // not one that started during the wait.
     if (running() || !letPendingEventsRun() || running()) return;
     if (!extract::confirmTaDirectory(gameFiles, prompts_)) return;
+    if (!somethingTicked() && !deleteOldBox->isChecked()) {
+        prompts_.message(std::string(kTickWhatToExtractText), kNothingTickedTitle);
+        return;
+    }
     runExtraction();
+}
+
+bool LoadUnitsDialog::somethingTicked() const {
+    if (!advancedAction->isChecked()) {
+        return originalBox->isChecked() || coreContingencyBox->isChecked() || othersBox->isChecked() ||
+               patchBox->isChecked();
+    }
+    for (int row = 0; row < archiveList->count(); ++row) {
+        if (archiveList->item(row)->checkState() == Qt::Checked) return true;
+    }
+    return false;
 }
 
 void LoadUnitsDialog::onClose() {

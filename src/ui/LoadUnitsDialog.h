@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -54,6 +55,12 @@ class LoadUnitsDialog : public QDialog {
     Q_OBJECT
 
 public:
+    /// Said instead of a run when nothing is ticked (nor "Delete old unit data ").
+    static constexpr std::string_view kTickWhatToExtractText =
+        "Tick what to extract: Original Units, Core Contingency Units, Look for other units or I have the "
+        "3.1 patch installed, or under Advanced the archives of the list.";
+    static constexpr std::string_view kNothingTickedTitle = "Nothing to Extract";
+
     /// `appFolder` receives the unit cache; `prompts` shows the messages and asks the deletion
     /// question; `restart` runs after the restart message of a successful run; `games` are the
     /// game folders found (ui::foundGames()).
@@ -141,6 +148,8 @@ private:
     /// Lets pending window events run; false when the dialog was closed meanwhile.
     bool letPendingEventsRun();
     void runExtraction();
+    /// True when an option is ticked, or under "Advanced" an archive of the list.
+    [[nodiscard]] bool somethingTicked() const;
     void setStatusText(const std::string& text);
 
     core::Prompts& prompts_;

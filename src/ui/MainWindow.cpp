@@ -244,7 +244,7 @@ void MainWindow::createCommands() {
     c.exit = command(QStringLiteral("Exit"), QStringLiteral("Exit the program"), toolIcon(ToolIcon::Exit),
                      QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::endProgram);
     c.about = command(QStringLiteral("About Velmora"), {}, {}, {}, &MainWindow::showAbout);
-    c.include = command(QStringLiteral("Include"), QStringLiteral("Include all  or currently displayed units "),
+    c.include = command(QStringLiteral("Include"), QStringLiteral("Include all or currently displayed units "),
                         toolIcon(ToolIcon::Include, false), {}, nullptr);
     c.includeAll = command(QStringLiteral("All Units"), {}, {}, {}, nullptr);
     c.includeShown = command(QStringLiteral("Currently Displayed"), {}, {}, {}, nullptr);
@@ -577,7 +577,13 @@ int MainWindow::showUnits(const std::string& side, const std::string& category, 
 void MainWindow::openOptions() {
     OptionsDialog dialog(prompts_, [this](int color) { unitGrid_->setHighlightColor(color); }, this);
     dialog.exec();
-    if (dialog.changed()) onSideChosen();
+    if (!dialog.changed()) return;
+    // The cells are made afresh with the new maxima; the category shown stays in view (a search
+    // under way is shown again by onSideChosen).
+    const QListWidgetItem* shownCategory = categoryList->currentItem();
+    const QString category = shownCategory != nullptr ? shownCategory->text() : QString();
+    onSideChosen();
+    if (!category.isEmpty()) chooseCategory(category);
 }
 
 void MainWindow::showAbout() {
@@ -586,12 +592,20 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::applyBoxCommand(profile::BoxCommand command) {
+    const bool include = command == profile::BoxCommand::IncludeFace || command == profile::BoxCommand::IncludeCurrent;
+    // With nothing shown there is nothing to act on: say what the command acts on instead.
+    if (unitGrid_->unitCount() == 0) {
+        statusBar()->showMessage((include ? QStringLiteral("Include") : QStringLiteral("Exclude")) +
+                                     QStringLiteral(" acts on the units shown: choose a category or search "
+                                                    "first, or take All Units under its arrow."),
+                                 kStatusMessageTime);
+        return;
+    }
     // The commands act on every unit shown, in view or not.
     std::vector<profile::CellBox> boxes;
     for (int i = 0; i < unitGrid_->unitCount(); ++i) {
         boxes.push_back({unitGrid_->cellEnabled(i), unitGrid_->isIncluded(i) ? 1 : 0});
     }
-    const bool include = command == profile::BoxCommand::IncludeFace || command == profile::BoxCommand::IncludeCurrent;
     recordStep(include ? QStringLiteral("Include") : QStringLiteral("Exclude"), [&] {
         core::ProfileBatch batch;
         for (const profile::BoxChange& change : profile::boxChanges(command, boxes)) {
@@ -631,9 +645,9 @@ void MainWindow::setEveryUnitIncluded(bool included) {
 
 void MainWindow::recategoriseUnit(const std::string& unitKey) {
     const int remembered = categoryList->currentRow() + 1;
-    const std::string answer =
-        prompts_.inputWithChoices("Type in the new category name for this unit", "Assign Unit a New Category",
-                                  core::categoriesOf(units(), chosenSide()));
+    const std::string answer = prompts_.inputWithChoices(
+        "Type in the new category name for " + core::bareValue(unitKey).value_or(unitKey),
+        "Assign Unit a New Category", core::categoriesOf(units(), chosenSide()));
     if (answer.empty()) return;
     bool recorded = false;
     recordStep(QStringLiteral("Category"), [&] {
@@ -748,8 +762,8 @@ void MainWindow::exportProfile() {
 }
 
 void MainWindow::importProfile() {
-    if (prompts_.question("This will overwrite your current settings, are you sure you wish to continue ?",
-                          "Are you sure ?") != core::Prompts::Answer::Yes) {
+    if (prompts_.question("This will overwrite your current settings, are you sure you wish to continue?",
+                          "Are you sure?") != core::Prompts::Answer::Yes) {
         return;
     }
     const FileDialogSetup setup{QStringLiteral("Import an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
@@ -765,10 +779,13 @@ void MainWindow::importProfile() {
         reportError("The profile could not be imported.\r\n" + imported.error().describe());
     } else if (*imported == profile::ImportOutcome::WrongVersion) {
         prompts_.message("Wrong version!", "Wrong VEL version");
-    } else if (unitGrid_->unitCount() > 0) {
+    } else {
         // The cells shown read the imported values, as when their category (or search) is
         // chosen again.
-        showChosenUnits();
+        if (unitGrid_->unitCount() > 0) showChosenUnits();
+        statusBar()->showMessage(QStringLiteral("Imported the unit profiles of ") + QDir::toNativeSeparators(file) +
+                                     QStringLiteral("; Undo takes them back."),
+                                 kStatusMessageTime);
     }
 }
 
@@ -824,9 +841,13 @@ void MainWindow::openAiText() {
     bool written = false;
     recordStep(QStringLiteral("Open AI Text"),
                [&] { written = ui::openAiText(this, appFolder_, prompts_, offerStart); });
-    if (written) unitGrid_->rereadStored();
     updateTitle();
     takenChanged();
+    if (!written) return;
+    unitGrid_->rereadStored();
+    statusBar()->showMessage(QStringLiteral("The AI text's Weight and Limit lines were taken into the unit "
+                                            "profiles; Undo takes them back."),
+                             kStatusMessageTime);
 }
 
 void MainWindow::saveIntoAiText() {

@@ -54,6 +54,8 @@ bool save(const QString& section, const QString& key, const QString& value) {
     return settings->status() == QSettings::NoError;
 }
 
+QString fileName() { return open()->fileName(); }
+
 void useFileForTests(const QString& iniFile) { testFile() = iniFile; }
 
 }  // namespace velmora::ui::ProgramSettings

@@ -3,11 +3,14 @@
 
 #include "ui/Text8.h"
 
+#include <QAction>
 #include <QColorDialog>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -16,10 +19,13 @@ namespace velmora::ui {
 namespace {
 
 // A message without a title of its own carries the program's name.
-QString titleOrName(std::string_view title) { return title.empty() ? QStringLiteral("Velmora") : toQt(title); }
+QString titleOrName(std::string_view title) {
+    return title.empty() ? QStringLiteral("Velmora") : toQt(title);
+}
 
 QString withExtension(QString name, const QString& extension) {
-    if (!name.isEmpty() && !extension.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += "." + extension;
+    if (!name.isEmpty() && !extension.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += "." + extension;
     return name;
 }
 
@@ -65,8 +71,8 @@ core::Prompts::Answer QtPrompts::questionOrCancel(std::string_view text, std::st
 
 std::string QtPrompts::input(std::string_view prompt, std::string_view title, std::string_view defaultText) {
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(parent_, titleOrName(title), toQt(prompt), QLineEdit::Normal, toQt(defaultText), &ok);
+    const QString answer = QInputDialog::getText(parent_, titleOrName(title), toQt(prompt), QLineEdit::Normal,
+                                                 toQt(defaultText), &ok);
     return ok ? to8bit(answer) : std::string();
 }
 
@@ -88,7 +94,8 @@ std::string QtPrompts::inputWithChoices(std::string_view prompt, std::string_vie
     dialog.setWindowTitle(titleOrName(title));
     dialog.setLabelText(toQt(prompt));
     QStringList items;
-    for (const std::string& choice : choices) items << toQt(choice);
+    for (const std::string& choice : choices)
+        items << toQt(choice);
     dialog.setComboBoxItems(items);
     dialog.setComboBoxEditable(true);
     dialog.setTextValue(QString());
@@ -96,6 +103,16 @@ std::string QtPrompts::inputWithChoices(std::string_view prompt, std::string_vie
     dialog.setMinimumWidth(std::max(360, dialog.fontMetrics().horizontalAdvance(toQt(prompt)) + 60));
     if (dialog.exec() != QDialog::Accepted) return {};
     return to8bit(dialog.textValue());
+}
+
+int QtPrompts::chooseFromMenu(const std::vector<QString>& items) {
+    QMenu menu(parent_);
+    std::vector<QAction*> actions;
+    for (const QString& item : items)
+        actions.push_back(menu.addAction(item));
+    const QAction* chosen = menu.exec(QCursor::pos());
+    const auto it = std::find(actions.begin(), actions.end(), chosen);
+    return chosen != nullptr && it != actions.end() ? static_cast<int>(it - actions.begin()) : -1;
 }
 
 int QtPrompts::chooseColor(int initial) {

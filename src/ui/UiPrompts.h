@@ -17,9 +17,9 @@ namespace velmora::ui {
 /// What a file dialog is set up with.
 struct FileDialogSetup {
     QString title;
-    QString filter;      ///< "vel (*.vel)|*.vel" style: description|patterns
-    QString defaultExtension;  ///< added to a name typed without one; empty for none
-    QString initialFolder;     ///< empty: the dialog's own choice
+    QString filter;              ///< "vel (*.vel)|*.vel" style: description|patterns
+    QString defaultExtension;    ///< added to a name typed without one; empty for none
+    QString initialFolder;       ///< empty: the dialog's own choice
     QString suggestedName = {};  ///< the file name offered in that folder; empty for none
     /// Saving: the dialog asks before a file that exists is chosen; false where the caller asks.
     bool confirmReplace = true;
@@ -39,6 +39,8 @@ public:
     /// cancelled.
     virtual std::string inputWithChoices(std::string_view prompt, std::string_view title,
                                          const std::vector<std::string>& choices) = 0;
+    /// A menu of `items` at the pointer: the index of the item chosen, or -1 when none was.
+    virtual int chooseFromMenu(const std::vector<QString>& items) = 0;
 };
 
 /// The real dialogs, owned by `parent`'s window.
@@ -56,6 +58,7 @@ public:
     int chooseColor(int initial) override;
     std::string inputWithChoices(std::string_view prompt, std::string_view title,
                                  const std::vector<std::string>& choices) override;
+    int chooseFromMenu(const std::vector<QString>& items) override;
 
 private:
     QWidget* parent_;

@@ -114,9 +114,18 @@ std::string shownStored(const std::string& stored, bool weight) {
 
 // What the tool tip of a cell without a picture says the player can do.
 const QString kIncludeWithoutPicture = QStringLiteral(
-    "To include it all the same: Include \u2192 All Units, or mark it\n"
-    "together with a cell that has a picture (Ctrl-click each) and set\n"
-    "that cell: marked cells are set together.");
+    "To set it all the same: right-click it and take Tune This Unit Anyway,\n"
+    "Include \u2192 All Units, or mark it together with a cell that has a\n"
+    "picture (Ctrl-click each) and set that cell: marked cells are set together.");
+
+// The caption of a cell's box: what pressing it does, or that its unit is included.
+QString includeCaption(bool included) {
+    return included ? QStringLiteral("Included") : QStringLiteral("Include This Unit");
+}
+
+// The right-click menu of a cell without a picture.
+const QString kTuneAnyway = QStringLiteral("Tune This Unit Anyway");
+const QString kChangeCategory = QStringLiteral("Change Category...");
 
 QString displayText(std::string_view text8) {
     QString text = toQt(text8);
@@ -190,7 +199,7 @@ UnitCell UnitGrid::makeCell(int slot) {
     cell.limitSlider->setGeometry(140, 16, 34, 145);
     cell.limitSlider->setRange(0, 50);
     cell.limitSlider->setToolTip(QStringLiteral("Limit"));
-    cell.includeButton = new QPushButton(QStringLiteral("Include This Unit"), cell.frame);
+    cell.includeButton = new QPushButton(includeCaption(false), cell.frame);
     cell.includeButton->setGeometry(24, 180, 133, 25);
     cell.includeButton->setCheckable(true);
     // Pressed must be plain to see across a grid of cells: an included unit's box turns green.
@@ -221,6 +230,9 @@ UnitCell UnitGrid::makeCell(int slot) {
             main_.endMerging();
         });
     }
+    // A pressed box says that its unit is included.
+    connect(cell.includeButton, &QPushButton::toggled, cell.includeButton,
+            [button = cell.includeButton](bool pressed) { button->setText(includeCaption(pressed)); });
     connect(cell.includeButton, &QPushButton::clicked, this, [this, control = cell.includeButton](bool pressed) {
         onControlChanged(control, UnitListModel::IncludedRole, pressed ? 1 : 0);
     });
@@ -244,6 +256,7 @@ void UnitGrid::clear() {
     ++generation_;
     model_->reset({});
     pictureUsable_.clear();
+    tuned_.clear();
     pictures_->forgetCached();
     highlighted_ = -1;
     highlightFrame->hide();
@@ -261,6 +274,7 @@ void UnitGrid::setUnits(profile::ShownUnits units) {
     limitMaximum_ = std::max(0, getInt(kUnitMaxSection, kLimitKey, kDefaultLimitMax));
     model_->reset(std::move(units));
     pictureUsable_.assign(static_cast<std::size_t>(unitCount()), std::nullopt);
+    tuned_.assign(static_cast<std::size_t>(unitCount()), false);
     marked_.assign(static_cast<std::size_t>(unitCount()), false);
     markedCount_ = 0;
     markAnchor_ = -1;
@@ -289,9 +303,22 @@ QPixmap UnitGrid::pictureOf(int unit) {
 
 bool UnitGrid::cellEnabled(int unit) {
     if (unit < 0 || unit >= unitCount()) return false;
+    if (tunedAnyway(unit)) return true;
     const auto& known = pictureUsable_[static_cast<std::size_t>(unit)];
     if (known) return *known;
     return !pictureOf(unit).isNull();
+}
+
+bool UnitGrid::tunedAnyway(int unit) const {
+    return unit >= 0 && static_cast<std::size_t>(unit) < tuned_.size() && tuned_[static_cast<std::size_t>(unit)];
+}
+
+void UnitGrid::tuneAnyway(int unit) {
+    if (unit < 0 || unit >= unitCount() || tunedAnyway(unit)) return;
+    tuned_[static_cast<std::size_t>(unit)] = true;
+    for (UnitCell& cell : cells_) {
+        if (cell.unit == unit) bind(cell, unit);
+    }
 }
 
 bool UnitGrid::isIncluded(int unit) const {
@@ -305,6 +332,7 @@ void UnitGrid::setIncluded(int unit, bool pressed) {
     if (const UnitCell* cell = cellOf(unit)) {
         const QSignalBlocker block(cell->includeButton);
         cell->includeButton->setChecked(pressed);
+        cell->includeButton->setText(includeCaption(pressed));
     }
     model_->setData(model_->index(unit), pressed ? 1 : 0, UnitListModel::IncludedRole);
 }
@@ -340,8 +368,9 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
     cell.frame->setToolTip(toolTip);
 
     const QPixmap picture = pictureOf(unit);
-    const bool enabled = !picture.isNull();
-    if (enabled) {
+    // A unit the player tunes anyway has its controls on, its picture still missing.
+    const bool enabled = !picture.isNull() || tunedAnyway(unit);
+    if (!picture.isNull()) {
         cell.picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         cell.picture->setPixmap(picture);
     } else {
@@ -801,7 +830,16 @@ bool UnitGrid::eventFilter(QObject* watched, QEvent* event) {
 void UnitGrid::onCellPressed(int unit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
     if (unit < 0 || unit >= unitCount()) return;
     if (button == Qt::RightButton) {
-        main_.recategoriseUnit(model_->units()[static_cast<std::size_t>(unit)].unit.unitKey);
+        const std::string unitKey = model_->units()[static_cast<std::size_t>(unit)].unit.unitKey;
+        // A cell without a picture offers its controls as well.
+        if (!cellEnabled(unit)) {
+            const int generation = generation_;
+            const int chosen = prompts_.chooseFromMenu({kTuneAnyway, kChangeCategory});
+            if (generation != generation_) return;  // the grid changed while the menu was open
+            if (chosen == 0) tuneAnyway(unit);
+            if (chosen != 1) return;
+        }
+        main_.recategoriseUnit(unitKey);
         return;
     }
     if (button != Qt::LeftButton) return;

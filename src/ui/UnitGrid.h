@@ -60,9 +60,13 @@ public:
 
     [[nodiscard]] int unitCount() const;
     [[nodiscard]] UnitListModel& model() const { return *model_; }
-    /// True when unit `unit`'s picture can be read (an enabled cell); reads it when that is not
-    /// known yet.
+    /// True when unit `unit`'s picture can be read, or the player tunes it anyway (an enabled
+    /// cell); reads the picture when that is not known yet.
     [[nodiscard]] bool cellEnabled(int unit);
+    /// "Tune This Unit Anyway": turns on the controls of unit `unit`'s cell, which has no
+    /// picture, until other units are shown (another side or category).
+    void tuneAnyway(int unit);
+    [[nodiscard]] bool tunedAnyway(int unit) const;
     /// True when unit `unit`'s box is pressed.
     [[nodiscard]] bool isIncluded(int unit) const;
     /// Presses or releases unit `unit`'s box, storing it when its state changes.
@@ -81,7 +85,9 @@ public:
     /// Where the cached files came from: each cell's tool tip names the archive of its unit file.
     void setUnitSources(extract::UnitSources sources) { sources_ = std::move(sources); }
 
-    /// A mouse button pressed on a cell's frame or picture: the right one re-categorises; the
+    /// A mouse button pressed on a cell's frame or picture: the right one re-categorises (on a
+    /// cell without a picture it offers a menu of "Tune This Unit Anyway" and "Change
+    /// Category..."); the
     /// left one with Ctrl marks or unmarks the cell, with Shift marks every cell from the last
     /// one clicked to this one, and alone takes every mark away.
     void onCellPressed(int unit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -165,6 +171,8 @@ private:
     std::vector<UnitCell> cells_;
     /// Whether each unit's picture could be read; nullopt until it was tried.
     std::vector<std::optional<bool>> pictureUsable_;
+    /// Per unit: tuned anyway, its controls on without a picture.
+    std::vector<bool> tuned_;
     int columns_ = 1;
     int weightMaximum_ = 100;
     int limitMaximum_ = 50;

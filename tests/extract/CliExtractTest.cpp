@@ -108,7 +108,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--original"},
                     1,
                     "Extracting Data from totala1.hpi , please wait...\n",
-                    "Error: Error opening {ta}/totala1.hpi\n" + summary(0, 0)},
+                    "Archives Not Extracted: totala1.hpi, the game's own units, is not in {ta}: it is not "
+                    "installed there, and nothing of it was extracted.\nNothing was extracted.\n" +
+                        summary(0, 0)},
+        // A missing ticked archive is a warning when the others' units were extracted.
+        ExtractCase{
+            "MissingExpansionArchive",
+            true,
+            {"totala1.hpi", "rev31.gp3"},
+            {"--original", "--cc", "--patch"},
+            0,
+            "Extracting Data from totala1.hpi , please wait...\n"
+            "Extracting Data from ccdata.ccx, please wait...\n"
+            "Extracting Data from rev31.gp3, please wait...\n",
+            "Archives Not Extracted: ccdata.ccx, the Core Contingency units, is not in {ta}: it is not "
+            "installed there, and nothing of it was extracted.\nThe rest was extracted.\n" +
+                kRestart + summary(2, 2)},
         ExtractCase{"NoOption", true, kExampleFolder, {}, 2, "", kNoArchiveChosen},
         ExtractCase{"AdvancedNamesInListOrder",
                     true,
@@ -284,6 +299,67 @@ TEST(CliSources, NameTheArchiveOfEachCachedFile) {
               "CORAK (CORAK.FBI) is included but has no picture\n"
               "CORCV (CORCV2.FBI) is included but has no picture\n"
               "HAND (HAND.FBI) is included but has no picture\n");
+}
+
+// The game prefers a loose file to any archive's copy: with --others the folder's loose units
+// and unitpics come after every archive, the patch too, and the record says "loose file".
+TEST(CliExtractLooseFiles, TakesTheLooseOnesLast) {
+    TempFolder ta;
+    TempFolder app;
+    ta.write("totala.exe", "game");
+    ta.write("totala1.hpi", HpiWriter()
+                                .addFile("units\\ARMCV.FBI", unitFile("ARMCV", "ARM"))
+                                .addFile("unitpics\\ARMCV.PCX", "armcv")
+                                .build());
+    ta.write("rev31.gp3", HpiWriter().addFile("units\\ARMCV.FBI", unitFile("ARMCV", "CORE")).build());
+    ta.write("Units/armcv.fbi", unitFile("ARMCV", "LOOSE"));
+    ta.write("Units/ARMVP.FBI", unitFile("ARMVP", "ARM"));
+    ta.write("unitpics/ARMVP.pcx", "armvp");
+    const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--original", "--others", "--patch"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out,
+              "Extracting Data from totala1.hpi , please wait...\n"
+              "Extracting Data from rev31.gp3, please wait...\n"
+              "Extracting the loose files of units and unitpics, please wait...\n");
+    EXPECT_EQ(run.err,
+              kRestart +
+                  "Last extraction: 2 unit files and 2 pictures from 2 archives and 3 loose files; 1 file "
+                  "replaced by a later archive\n");
+    EXPECT_EQ(test::readBytes(app.path() / "units" / "ARMCV.FBI"), unitFile("ARMCV", "LOOSE"));
+    EXPECT_EQ(test::readBytes(app.path() / "unitpics" / "ARMVP.pcx"), "armvp");
+    const CliRun sources = cli(app.path(), {"sources"});
+    EXPECT_EQ(sources.code, 0);
+    EXPECT_EQ(sources.out,
+              "units/ARMCV.FBI\tloose file\tUnits\\armcv.fbi\ttotala1.hpi;rev31.gp3\n"
+              "units/ARMVP.FBI\tloose file\tUnits\\ARMVP.FBI\t\n"
+              "unitpics/ARMCV.PCX\ttotala1.hpi\tunitpics\\ARMCV.PCX\t\n"
+              "unitpics/ARMVP.pcx\tloose file\tunitpics\\ARMVP.pcx\t\n");
+    // Without --others the loose files stay where they are.
+    TempFolder other;
+    const CliRun without = cli(other.path(), {"extract", ta.path().string(), "--original"});
+    EXPECT_EQ(without.code, 0);
+    EXPECT_FALSE(fs::exists(other.path() / "units" / "ARMVP.FBI"));
+}
+
+// A run of earlier archives over what later ones wrote goes on from a script, with the files it
+// takes back named as a warning.
+TEST(CliExtractTakeBack, WarnsAndGoesOn) {
+    TempFolder ta;
+    TempFolder app;
+    ta.write("totala.exe", "game");
+    ta.write("totala1.hpi", HpiWriter().addFile("units\\ARMDRILL.FBI", unitFile("ARMDRILL", "ARM")).build());
+    ta.write("rev31.gp3", HpiWriter().addFile("units\\ARMDRILL.FBI", unitFile("ARMDRILL", "CORE")).build());
+    ASSERT_EQ(cli(app.path(), {"extract", ta.path().string(), "--original", "--patch"}).code, 0);
+    const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--original"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(
+        run.err,
+        "warning: Extracting the archives chosen takes these files back to the copies of earlier archives:\n"
+        "1 file of rev31.gp3: units/ARMDRILL.FBI.\n" +
+            kRestart +
+            "Last extraction: 1 unit file and 0 pictures from 1 archive; 1 file replaced by an earlier "
+            "archive\n");
+    EXPECT_EQ(test::readBytes(app.path() / "units" / "ARMDRILL.FBI"), unitFile("ARMDRILL", "ARM"));
 }
 
 }  // namespace

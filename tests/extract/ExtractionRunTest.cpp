@@ -121,10 +121,13 @@ TEST_P(ArchiveOrder, ProcessesTheChosenArchivesInOrder) {
     EXPECT_EQ(fileNames(outcome.archives), c.processed);
     EXPECT_EQ(outcome.processed, !c.processed.empty());
     EXPECT_EQ(game.statuses, c.statuses);
+    // The archives that were missing are named in one message at the end.
     std::vector<Shown> messages;
-    for (const auto& name : c.missing)
-        messages.push_back({"Error", "Error opening " + (game.ta.path() / name).string()});
+    if (!c.missing.empty())
+        messages.push_back(
+            {"Archives Not Extracted", missingArchivesText(c.missing, {}, game.ta.path(), c.restart)});
     EXPECT_EQ(game.prompts.messages, messages);
+    EXPECT_EQ(outcome.missing, c.missing);
     EXPECT_TRUE(game.prompts.questions.empty());
     EXPECT_EQ(outcome.restartRequired(), c.restart);
     EXPECT_EQ(outcome.openError, game.run.openError());
@@ -182,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {kOriginal, kPatch, kEnd},
                   {"totala1.hpi"},
                   true},
+        // A missing archive keeps none of the others' units from being loaded.
         OrderCase{"LastArchiveMissing",
                   {"totala1.hpi"},
                   {.original = true, .patch = true},
@@ -189,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"totala1.hpi", "rev31.gp3"},
                   {kOriginal, kPatch, kEnd},
                   {"rev31.gp3"},
-                  false},
+                  true},
         OrderCase{"NoOptionChecked", kExampleFolder, {}, {}, {}, {kEnd}, {}, false},
         OrderCase{"AdvancedNothingChecked",
                   kExampleFolder,
@@ -296,7 +300,9 @@ TEST(ExtractionRun, DeletionAnsweredNoKeepsEverythingAndRunsOn) {
     const std::vector<Shown> question = {
         {"Delete Unit Information",
          "This will delete your current unit profile \r\nas well as the stored "
-         "unit information.\r\n Are you sure you want to continue ?"}};
+         "unit information.\r\n Are you sure you want to continue?\r\nYes deletes them first; No keeps the "
+         "old "
+         "data and extracts all the same; Cancel stops before anything happens."}};
     EXPECT_EQ(game.prompts.questions, question);
     EXPECT_EQ(filesBelow(game.app.path()),
               (std::map<std::string, std::string>{{"UnitInfo.dat", "[OLD;]\r\nWeight=5\r\n"},
@@ -351,7 +357,7 @@ TEST(ExtractionRun, ConfirmedDeletionEmptiesTheCacheAndForgetsTheStore) {
                                                   {"fubar.dat", "overrides"},
                                                   {"palette.dat", "colours"}}));
     EXPECT_TRUE(fs::is_directory(game.app.path() / "unitpics"));  // made by the deletion
-    EXPECT_EQ(store.value("OLD;", "Weight"), "");  // the deleted store is not read from memory
+    EXPECT_EQ(store.value("OLD;", "Weight"), "");                 // the deleted store is not read from memory
     EXPECT_EQ(game.statuses, std::vector<std::string>{kEnd});
     EXPECT_FALSE(outcome.processed);
     EXPECT_FALSE(outcome.restartRequired());
@@ -649,8 +655,16 @@ TEST(ExtractionRunSources, RecordsWhereEachCachedFileCameFrom) {
     EXPECT_EQ(record.files.size(), 6U);
 
     // A later run without the deletion adds to the record: the replaced archives in run order.
+    // The game's archive alone takes the patch's files back, once the player says so.
+    game.prompts.answers.push_back(core::Prompts::Answer::Yes);
     const auto original = game.extract({.original = true});
-    EXPECT_EQ(original.sources, (RunSummary{.archives = 1, .unitFiles = 3, .pictures = 2, .replaced = 2}));
+    ASSERT_EQ(game.prompts.questions.size(), 2U);
+    EXPECT_EQ(game.prompts.questions.back().title, "Extract Earlier Archives");
+    EXPECT_EQ(original.sources,
+              (RunSummary{.archives = 1, .unitFiles = 3, .pictures = 2, .replaced = 0, .takenBack = 2}));
+    EXPECT_EQ(runSummaryText(original.sources),
+              "Last extraction: 3 unit files and 2 pictures from 1 archive; 2 files replaced by an earlier "
+              "archive");
     record = readUnitSources(core::AppFolder(game.app.path()));
     ASSERT_NE(record.find("units/ARMCV.FBI"), nullptr);
     EXPECT_EQ(record.find("units/ARMCV.FBI")->replaced,
@@ -676,7 +690,14 @@ TEST(ExtractionRunSources, ARunWhoseLastArchiveIsDamagedKeepsTheRecordOfWhatWasW
 
     const auto outcome = game.extract({.advanced = true}, {"a.hpi", "b.hpi", "c.hpi"});
 
-    EXPECT_FALSE(outcome.restartRequired());
+    // What was written is loaded; the archive that could not be read is named.
+    EXPECT_TRUE(outcome.restartRequired());
+    EXPECT_EQ(outcome.unreadable, std::vector<std::string>{"c.hpi"});
+    EXPECT_EQ(
+        game.prompts.messages,
+        (std::vector<Shown>{{"Archives Not Extracted",
+                             "c.hpi cannot be read as an archive of the game (it may be damaged, or another "
+                             "kind of file): nothing of it was extracted.\r\nThe rest was extracted."}}));
     EXPECT_EQ(outcome.sources, (RunSummary{.archives = 2, .unitFiles = 2, .pictures = 0, .replaced = 0}));
     EXPECT_EQ(readBytes(game.app.path() / "UnitSources.txt"),
               kRecordHead +
@@ -892,6 +913,302 @@ INSTANTIATE_TEST_SUITE_P(
                                {"units/OTHER.FBI", "other"},
                                {"units/PATCH.FBI", "patch"}}}),
     test::CaseName());
+
+// The game reads a unit file or picture lying loose in its folder before any archive's copy:
+// with "Look for other units" the loose files come after every archive, so they win.
+TEST(ExtractionRunLooseFiles, ComeAfterEveryArchiveAndWin) {
+    Game game;
+    game.ta.write("totala1.hpi", HpiWriter()
+                                     .addFile("units\\ARMCV.FBI", "game")
+                                     .addFile("units\\CORCV.FBI", "game")
+                                     .addFile("unitpics\\ARMCV.PCX", "game picture")
+                                     .build());
+    game.ta.write("rev31.gp3", HpiWriter().addFile("units\\ARMCV.FBI", "patch").build());
+    game.ta.write("Units/armcv.fbi", "loose");  // folder and file in another case
+    game.ta.write("Units/ARMVP.FBI", "mod factory");
+    game.ta.write("Units/notes.txt", "not a unit file");
+    game.ta.write("Units/.hidden.fbi", "hidden");
+    game.ta.write("UNITPICS/ArmVP.PCX", "mod picture");
+    game.ta.write("UNITPICS/ARMVP.bmp", "not a unit picture");
+
+    const auto outcome = game.extract({.original = true, .others = true, .patch = true});
+
+    ASSERT_TRUE(outcome.restartRequired());
+    EXPECT_TRUE(game.prompts.messages.empty());
+    EXPECT_EQ(game.statuses,
+              (std::vector<std::string>{kOriginal, kPatch, std::string(kLooseStatus), "", kEnd}));
+    EXPECT_EQ(filesBelow(game.app.path()),
+              (std::map<std::string, std::string>{{"unitpics/ARMCV.PCX", "game picture"},
+                                                  {"unitpics/ArmVP.PCX", "mod picture"},
+                                                  {"units/ARMCV.FBI", "loose"},
+                                                  {"units/ARMVP.FBI", "mod factory"},
+                                                  {"units/CORCV.FBI", "game"}}));
+    EXPECT_EQ(
+        outcome.sources,
+        (RunSummary{
+            .archives = 2, .unitFiles = 3, .pictures = 2, .replaced = 1, .takenBack = 0, .looseFiles = 3}));
+    EXPECT_EQ(
+        runSummaryText(outcome.sources),
+        "Last extraction: 3 unit files and 2 pictures from 2 archives and 3 loose files; 1 file replaced "
+        "by a later archive");
+    // The record says "loose file" where an archive's name stands, and the path below the game folder.
+    EXPECT_EQ(readBytes(game.app.path() / "UnitSources.txt"),
+              kRecordHead +
+                  "# last run: archives 2, unit files 3, pictures 2, replaced 1, loose files 3\n"
+                  "unitpics/ARMCV.PCX\ttotala1.hpi\tunitpics\\ARMCV.PCX\t\n"
+                  "unitpics/ArmVP.PCX\tloose file\tUNITPICS\\ArmVP.PCX\t\n"
+                  "units/ARMCV.FBI\tloose file\tUnits\\armcv.fbi\ttotala1.hpi;rev31.gp3\n"
+                  "units/ARMVP.FBI\tloose file\tUnits\\ARMVP.FBI\t\n"
+                  "units/CORCV.FBI\ttotala1.hpi\tunits\\CORCV.FBI\t\n");
+    const UnitSources record = readUnitSources(core::AppFolder(game.app.path()));
+    EXPECT_EQ(record.lastRun, outcome.sources);
+    ASSERT_NE(record.find("units/ARMCV.FBI"), nullptr);
+    EXPECT_EQ(unitSourceText(*record.find("units/ARMCV.FBI")),
+              "From totala1.hpi, replaced by rev31.gp3, replaced by a loose file");
+}
+
+struct LooseCase {
+    const char* name;
+    ExtractionChoice choice;
+    std::vector<std::string> checked;
+    std::map<std::string, std::string> loose;   // files below the game folder
+    std::map<std::string, std::string> before;  // the application folder before the run
+    std::map<std::string, std::string> after;   // and after it (the record left out)
+    std::vector<std::string> oversized;
+    std::vector<std::string> clashing;
+    friend void PrintTo(const LooseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LooseFiles : public testing::TestWithParam<LooseCase> {};
+
+TEST_P(LooseFiles, AreTakenAsArchiveEntriesAre) {
+    const LooseCase& c = GetParam();
+    Game game;
+    game.archive("x.ufo");
+    for (const auto& [path, bytes] : c.loose)
+        game.ta.write(path, bytes);
+    for (const auto& [path, bytes] : c.before)
+        game.app.write(path, bytes);
+    const auto outcome = game.extract(c.choice, c.checked);
+    EXPECT_EQ(outcome.oversized, c.oversized);
+    EXPECT_EQ(outcome.clashing, c.clashing);
+    EXPECT_EQ(filesBelow(game.app.path()), c.after);
+}
+
+const std::string kLargeUnitFile(static_cast<std::size_t>(core::kLargestUnitFile) + 1, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LooseFiles,
+    testing::Values(
+        LooseCase{"NotWithoutOtherUnits",
+                  {.original = true, .patch = true},
+                  {},
+                  {{"units/A.FBI", "loose"}},
+                  {},
+                  {},
+                  {},
+                  {}},
+        LooseCase{"NotInTheAdvancedMode",
+                  {.others = true, .advanced = true},
+                  {"x.ufo"},
+                  {{"units/A.FBI", "loose"}},
+                  {},
+                  {{"units/x.ufo.FBI", "x.ufo"}},
+                  {},
+                  {}},
+        // The same cap as an archive's entries: a unit file over 1 MiB is skipped and named.
+        LooseCase{"TooLargeIsSkippedAndNamed",
+                  {.others = true},
+                  {},
+                  {{"units/BIG.FBI", kLargeUnitFile}, {"units/A.FBI", "loose"}},
+                  {},
+                  {{"units/A.FBI", "loose"}, {"units/x.ufo.FBI", "x.ufo"}},
+                  {"units\\BIG.FBI (loose file)"},
+                  {}},
+        // A folder of the unit cache where the loose file goes stays; the file is named.
+        LooseCase{"AFolderWhereItGoes",
+                  {.others = true},
+                  {},
+                  {{"units/A.FBI", "loose"}, {"units/B.FBI", "b"}},
+                  {{"units/a.fbi/inner.txt", "kept"}},
+                  {{"units/B.FBI", "b"}, {"units/a.fbi/inner.txt", "kept"}, {"units/x.ufo.FBI", "x.ufo"}},
+                  {},
+                  {"units\\A.FBI (loose file)"}}),
+    test::CaseName());
+
+// When the game folder is the application folder, its loose files are the unit cache itself:
+// they stay as they are and are not put on record as loose files.
+TEST(ExtractionRunLooseFiles, TheUnitCacheItselfIsNoLooseFile) {
+    TempFolder folder;
+    folder.write("totala.exe", "game");
+    folder.write("units/A.FBI", "cached");
+    folder.write("unitpics/A.PCX", "cached picture");
+    RecordingPrompts prompts;
+    ExtractionRun run(core::AppFolder(folder.path()), prompts);
+    const auto outcome = run.run(folder.path(), {.others = true}, {}, {});
+    EXPECT_FALSE(outcome.wroteFiles);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(filesBelow(folder.path()),
+              (std::map<std::string, std::string>{
+                  {"totala.exe", "game"}, {"unitpics/A.PCX", "cached picture"}, {"units/A.FBI", "cached"}}));
+    EXPECT_EQ(readUnitSources(core::AppFolder(folder.path())).find("units/A.FBI"), nullptr);
+}
+
+TEST(ExtractionRunMissing, NamesEachArchiveAndWhatItHolds) {
+    const fs::path ta = fs::path("games") / "ta";
+    EXPECT_EQ(missingArchivesText({"ccdata.ccx"}, {}, ta, true),
+              "ccdata.ccx, the Core Contingency units, is not in " + ta.string() +
+                  ": it is not installed there, and nothing of it was extracted.\r\nThe rest was extracted.");
+    EXPECT_EQ(
+        missingArchivesText({"TOTALA1.HPI", "rev31.gp3", "x.ufo"}, {"bad.hpi"}, ta, false),
+        "TOTALA1.HPI, the game's own units, is not in " + ta.string() +
+            ": it is not installed there, and nothing of it was extracted.\r\n"
+            "rev31.gp3, the 3.1 patch, is not in " +
+            ta.string() +
+            ": it is not installed there, and nothing of it was extracted.\r\n"
+            "x.ufo is not in " +
+            ta.string() +
+            ": it is not installed there, and nothing of it was extracted.\r\n"
+            "bad.hpi cannot be read as an archive of the game (it may be damaged, or another kind of file): "
+            "nothing of it was extracted.\r\nNothing was extracted.");
+}
+
+// Core Contingency ticked without ccdata.ccx: the rest is extracted and loaded, and the message
+// at the end names the missing archive; nothing is shown while the run goes on.
+TEST(ExtractionRunMissing, TheRestIsExtractedAndTheMissingOneNamedAtTheEnd) {
+    Game game;
+    game.archive("totala1.hpi");
+    game.archive("rev31.gp3");
+    std::size_t shownDuringTheRun = 0;
+    game.prompts.onMessage = [&](const Shown&) { shownDuringTheRun = game.statuses.size(); };
+    const auto outcome = game.extract({.original = true, .cc = true, .patch = true});
+    EXPECT_TRUE(outcome.restartRequired());
+    EXPECT_EQ(outcome.missing, std::vector<std::string>{"ccdata.ccx"});
+    EXPECT_EQ(game.prompts.messages,
+              (std::vector<Shown>{{"Archives Not Extracted",
+                                   missingArchivesText({"ccdata.ccx"}, {}, game.ta.path(), true)}}));
+    EXPECT_EQ(shownDuringTheRun, game.statuses.size());  // after the last status
+    EXPECT_EQ(filesBelow(game.app.path()),
+              (std::map<std::string, std::string>{{"units/rev31.gp3.FBI", "rev31.gp3"},
+                                                  {"units/totala1.hpi.FBI", "totala1.hpi"}}));
+}
+
+// A patched cache, then the game's archive alone: the run says first which of the patch's files
+// it takes back, and goes on only when told to.
+struct TakeBackCase {
+    const char* name;
+    ExtractionChoice choice;
+    std::vector<std::string> checked;
+    core::Prompts::Answer answer;
+    std::vector<TakenBack> asked;  // empty: no question
+    bool extracted;
+    friend void PrintTo(const TakeBackCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TakeBack : public testing::TestWithParam<TakeBackCase> {};
+
+TEST_P(TakeBack, IsSaidBeforeTheRun) {
+    const TakeBackCase& c = GetParam();
+    Game game;
+    game.ta.write("totala1.hpi", HpiWriter()
+                                     .addFile("units\\ARMCV.FBI", "game")
+                                     .addFile("units\\ARMDRILL.FBI", "game")
+                                     .addFile("units\\CORCV.FBI", "game")
+                                     .build());
+    game.ta.write(
+        "rev31.gp3",
+        HpiWriter().addFile("units\\ARMDRILL.FBI", "patch").addFile("units\\armcv.fbi", "patch").build());
+    game.ta.write("units/CORCV.FBI", "loose");
+    ASSERT_TRUE(game.extract({.original = true, .others = true, .patch = true}).restartRequired());
+    const auto before = filesBelow(game.app.path());
+    const std::string recordBefore = readBytes(game.app.path() / "UnitSources.txt");
+
+    game.prompts.answers.push_back(c.answer);
+    const auto outcome = game.extract(c.choice, c.checked);
+
+    EXPECT_EQ(outcome.takenBack, c.asked);
+    if (c.asked.empty()) {
+        EXPECT_TRUE(game.prompts.questions.empty());
+    } else {
+        ASSERT_EQ(game.prompts.questions.size(), 1U);
+        EXPECT_EQ(game.prompts.questions[0],
+                  (Shown{"Extract Earlier Archives",
+                         takeBackText(c.asked) +
+                             "\r\nExtract all the same? No stops before anything is extracted."}));
+    }
+    EXPECT_EQ(outcome.cancelled, !c.extracted);
+    if (!c.extracted) {
+        // Stopped before anything happened.
+        EXPECT_TRUE(outcome.archives.empty());
+        EXPECT_EQ(filesBelow(game.app.path()), before);
+        EXPECT_EQ(readBytes(game.app.path() / "UnitSources.txt"), recordBefore);
+        return;
+    }
+    EXPECT_TRUE(outcome.restartRequired());
+    const bool patchTakenBack = std::any_of(c.asked.begin(), c.asked.end(), [](const TakenBack& archive) {
+        return archive.archive == "rev31.gp3";
+    });
+    EXPECT_EQ(readBytes(game.app.path() / "units" / "ARMDRILL.FBI"), patchTakenBack ? "game" : "patch");
+    if (!c.asked.empty()) {
+        std::size_t takenBack = 0;
+        for (const TakenBack& archive : c.asked)
+            takenBack += archive.files.size();
+        EXPECT_EQ(outcome.sources.takenBack, takenBack);
+        EXPECT_NE(runSummaryText(outcome.sources).find("replaced by an earlier archive"), std::string::npos);
+    }
+}
+
+const TakenBack kPatchFiles{"rev31.gp3", {"units/ARMCV.FBI", "units/ARMDRILL.FBI"}};
+const TakenBack kLooseFiles{"loose file", {"units/CORCV.FBI"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TakeBack,
+    testing::Values(TakeBackCase{"GameArchiveAloneStopped",
+                                 {.original = true},
+                                 {},
+                                 core::Prompts::Answer::No,
+                                 {kPatchFiles, kLooseFiles},
+                                 false},
+                    TakeBackCase{"GameArchiveAloneGoesOn",
+                                 {.original = true},
+                                 {},
+                                 core::Prompts::Answer::Yes,
+                                 {kPatchFiles, kLooseFiles},
+                                 true},
+                    // The patch comes after the game's archive: nothing of it is taken back.
+                    TakeBackCase{"WithThePatch",
+                                 {.original = true, .patch = true},
+                                 {},
+                                 core::Prompts::Answer::Yes,
+                                 {kLooseFiles},
+                                 true},
+                    TakeBackCase{"Everything",
+                                 {.original = true, .others = true, .patch = true},
+                                 {},
+                                 core::Prompts::Answer::No,
+                                 {},
+                                 true},
+                    // By hand, in the list's order: the game's archive after the patch takes its files back.
+                    TakeBackCase{"AdvancedInListOrder",
+                                 {.advanced = true},
+                                 {"rev31.gp3", "totala1.hpi"},
+                                 core::Prompts::Answer::Yes,
+                                 {kPatchFiles, kLooseFiles},
+                                 true}),
+    test::CaseName());
+
+TEST(TakeBackText, NamesTheFirstFilesOfEachArchive) {
+    EXPECT_EQ(takeBackText({{"rev31.gp3",
+                             {"units/A.FBI", "units/B.FBI", "units/C.FBI", "units/D.FBI", "units/E.FBI",
+                              "units/F.FBI", "units/G.FBI"}},
+                            {"loose file", {"units/H.FBI"}},
+                            {"x.ufo", {"unitpics/X.PCX"}}}),
+              "Extracting the archives chosen takes these files back to the copies of earlier archives:\r\n"
+              "7 files of rev31.gp3: units/A.FBI, units/B.FBI, units/C.FBI, units/D.FBI, units/E.FBI and 2 "
+              "more.\r\n"
+              "1 loose file: units/H.FBI.\r\n"
+              "1 file of x.ufo: unitpics/X.PCX.");
+}
 
 }  // namespace
 }  // namespace velmora::extract

@@ -150,9 +150,12 @@ TEST(UnitSourcesText, OnlyTheFilesOfTheUnitCacheAreRead) {
 }
 
 TEST(UnitSourcesText, ALastRunLineThatDoesNotReadIsNoSummary) {
-    for (const char* line : {"# last run: archives 3, unit files 4, pictures 2",
-                             "# last run: archives x, unit files 4, pictures 2, replaced 1",
-                             "# last run: pictures 2, archives 3, unit files 4, replaced 1"}) {
+    for (const char* line :
+         {"# last run: archives 3, unit files 4, pictures 2",
+          "# last run: archives x, unit files 4, pictures 2, replaced 1",
+          "# last run: pictures 2, archives 3, unit files 4, replaced 1",
+          "# last run: archives 3, unit files 4, pictures 2, replaced 1, loose files 1, taken back 1",
+          "# last run: archives 3, unit files 4, pictures 2, replaced 1, loose 1"}) {
         EXPECT_FALSE(parseUnitSources(std::string(line) + "\n").lastRun) << line;
     }
 }
@@ -182,6 +185,59 @@ TEST(UnitSourcesText, SaysWhatARunDidAndWhereAFileCameFrom) {
     EXPECT_EQ(unitSourceText({"units/A.FBI", "a.hpi", "units\\A.FBI", {"a.hpi", "b.ufo", "b.ufo"}}),
               "From a.hpi, replaced by b.ufo, replaced by a.hpi");
 }
+
+TEST(UnitSourcesText, LooseFilesAndFilesTakenBackAreCountedWhenThereAreAny) {
+    const RunSummary both{
+        .archives = 1, .unitFiles = 4, .pictures = 1, .replaced = 2, .takenBack = 1, .looseFiles = 2};
+    const std::string text = unitSourcesText({{}, both});
+    EXPECT_NE(
+        text.find(
+            "# last run: archives 1, unit files 4, pictures 1, replaced 2, taken back 1, loose files 2\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(parseUnitSources(text).lastRun, both);
+    const RunSummary loose{
+        .archives = 0, .unitFiles = 1, .pictures = 0, .replaced = 0, .takenBack = 0, .looseFiles = 1};
+    EXPECT_EQ(
+        parseUnitSources("# last run: archives 0, unit files 1, pictures 0, replaced 0, loose files 1\n")
+            .lastRun,
+        loose);
+    EXPECT_EQ(
+        runSummaryText(both),
+        "Last extraction: 4 unit files and 1 picture from 1 archive and 2 loose files; 2 files replaced by a "
+        "later archive, 1 file replaced by an earlier archive");
+    EXPECT_EQ(runSummaryText(loose), "Last extraction: 1 unit file and 0 pictures from 1 loose file");
+    EXPECT_EQ(runSummaryText({.archives = 1, .unitFiles = 2, .pictures = 0, .replaced = 0, .takenBack = 2}),
+              "Last extraction: 2 unit files and 0 pictures from 1 archive; 2 files replaced by an earlier "
+              "archive");
+    EXPECT_EQ(unitSourceText({"units/A.FBI", "loose file", "Units\\a.fbi", {}}), "From a loose file");
+    EXPECT_EQ(unitSourceText({"units/A.FBI", "totala1.hpi", "units\\A.FBI", {"rev31.gp3", "loose file"}}),
+              "From rev31.gp3, replaced by a loose file, replaced by totala1.hpi");
+}
+
+struct OrderCase {
+    const char* name;
+    std::string earlier;
+    std::string later;
+    friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SourceOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(SourceOrder, FollowsTheGame) {
+    EXPECT_TRUE(isEarlierSource(GetParam().earlier, GetParam().later));
+    EXPECT_FALSE(isEarlierSource(GetParam().later, GetParam().earlier));
+    EXPECT_FALSE(isEarlierSource(GetParam().earlier, GetParam().earlier));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SourceOrder,
+                         testing::Values(OrderCase{"GameBeforeCoreContingency", "totala1.hpi", "CCDATA.CCX"},
+                                         OrderCase{"CoreContingencyBeforeOthers", "ccdata.ccx", "a.ufo"},
+                                         OrderCase{"OthersByName", "A.ufo", "b.hpi"},
+                                         OrderCase{"OthersBeforeThePatch", "zz.ufo", "rev31.gp3"},
+                                         OrderCase{"GameBeforeThePatch", "TOTALA1.HPI", "Rev31.gp3"},
+                                         OrderCase{"PatchBeforeLooseFiles", "rev31.gp3", "loose file"}),
+                         test::CaseName());
 
 }  // namespace
 }  // namespace velmora::extract

@@ -61,6 +61,13 @@ public:
     }
     /// The choices the last inputWithChoices offered.
     std::vector<std::string> choices;
+    /// The items of every menu shown, and the index chosen from each (none: -1).
+    std::vector<std::vector<QString>> menus;
+    std::deque<int> menuChoices;
+    int chooseFromMenu(const std::vector<QString>& items) override {
+        menus.push_back(items);
+        return take(menuChoices, -1);
+    }
 
 private:
     template <class T>

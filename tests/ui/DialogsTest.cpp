@@ -7,6 +7,7 @@
 #include "ui/UiPrompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,8 +80,13 @@ TEST_F(Dialogs, OptionsOpenedFromTheMenuRefreshAfterAChange) {
     EXPECT_EQ(grid().unitCount(), 1);  // nothing changed: no refresh
     workOptions(true);
     window->commands().options->trigger();
-    EXPECT_EQ(grid().unitCount(), 0);
-    EXPECT_EQ(unitCount(), "Units: 0");
+    // The cells are made afresh with the new maximum; the side and category stay in view.
+    EXPECT_EQ(grid().unitCount(), 1);
+    EXPECT_EQ(unitCount(), "Units: 1");
+    ASSERT_NE(grid().cellOf(0), nullptr);
+    EXPECT_EQ(grid().cellOf(0)->limitSlider->maximum(), 49);
+    EXPECT_EQ(window->sideList->currentText(), "ARM");
+    EXPECT_EQ(window->categoryList->currentItem()->text(), "KBOT");
     EXPECT_EQ(get("UnitMax", "Limit", "?"), "49");
 }
 
@@ -184,11 +190,14 @@ TEST_F(Dialogs, ExportAndImportGoThroughTheStore) {
     prompts.fileNames = {QString::fromStdString(exported.string())};
     window->commands().importProfile->trigger();
     EXPECT_EQ(prompts.questions.back().text,
-              "This will overwrite your current settings, are you sure you wish to continue ?");
-    EXPECT_EQ(prompts.questions.back().title, "Are you sure ?");
+              "This will overwrite your current settings, are you sure you wish to continue?");
+    EXPECT_EQ(prompts.questions.back().title, "Are you sure?");
     EXPECT_EQ(folder.store(), saved);
     // The cell on screen shows the imported weight, not the one it had before.
     EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 0);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Imported the unit profiles of " +
+                                                         QDir::toNativeSeparators(QString::fromStdString(exported.string())) +
+                                                         "; Undo takes them back.");
 
     folder.write("old.vel", "[Info]\r\nVersion=1.0\r\n");
     prompts.answers = {core::Prompts::Answer::Yes};

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStatusBar>
 
 #include <cstdio>
 
@@ -159,11 +160,15 @@ TEST_F(Editing, AnOpenedAiTextIsOneStepAndTheCellsShowIt) {
     window->commands().openAiText->trigger();
     EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 25);
     EXPECT_TRUE(grid().cellOf(1)->includeButton->isChecked());
+    EXPECT_EQ(grid().cellOf(1)->includeButton->text(), "Included");  // a pressed box says so
     EXPECT_EQ(grid().cellOf(1)->limitSlider->value(), 4);
     EXPECT_EQ(window->commands().undo->toolTip(), "Undo Open AI Text");
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              "The AI text's Weight and Limit lines were taken into the unit profiles; Undo takes them back.");
     undo();
     EXPECT_EQ(folder.store(), shown);
     EXPECT_FALSE(grid().cellOf(1)->includeButton->isChecked());
+    EXPECT_EQ(grid().cellOf(1)->includeButton->text(), "Include This Unit");
 }
 
 TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {

@@ -304,14 +304,19 @@ TEST_F(FirstHour, OptionsPreviewAndLoadUnitsCloseWithEscape) {
     pickCategory("KBOT");
     EXPECT_TRUE(window->commands().options->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Comma)));
     bool changed = false;
+    int limitMaximum = 0;
     onModal<ui::OptionsDialog>([this] { window->commands().options->trigger(); },
-                               [&changed](ui::OptionsDialog& options) {
-                                   options.limitMaximum->setValue(options.limitMaximum->value() - 1);
+                               [&changed, &limitMaximum](ui::OptionsDialog& options) {
+                                   limitMaximum = options.limitMaximum->value() - 1;
+                                   options.limitMaximum->setValue(limitMaximum);
                                    changed = true;
                                    QTest::keyClick(&options, Qt::Key_Escape);
                                });
     EXPECT_TRUE(changed);
-    EXPECT_EQ(grid().unitCount(), 0);  // closed with Escape after a change: refreshed all the same
+    // Closed with Escape after a change: refreshed all the same, the category still shown.
+    EXPECT_EQ(grid().unitCount(), 1);
+    ASSERT_NE(grid().cellOf(0), nullptr);
+    EXPECT_EQ(grid().cellOf(0)->limitSlider->maximum(), limitMaximum);
     onModal<ui::AiPreviewDialog>(
         [this] { window->commands().previewAi->trigger(); },
         [](ui::AiPreviewDialog& preview) { QTest::keyClick(&preview, Qt::Key_Escape); });
@@ -557,4 +562,70 @@ TEST_F(FirstHour, OpenAiTextOffersNoEmptyFolderToOpenFrom) {
 }
 
 }  // namespace
+// A unit without a picture (a mod's own factory) can be tuned in its own cell: its right-click
+// menu turns that cell's controls on until another category is shown, and no other unit changes.
+TEST_F(FirstHour, AUnitWithoutAPictureCanBeTunedAnyway) {
+    addUnit("ARMHAM", "ARM", "KBOT");
+    addUnit("ARMVP", "ARM", "KBOT", false);
+    addUnit("ARMCV", "ARM", "TANK");
+    start();
+    pickSide("ARM");
+    pickCategory("KBOT");
+    ASSERT_FALSE(grid().cellOf(1)->weightSlider->isEnabled());
+
+    prompts.menuChoices = {-1};  // the menu closed without a choice
+    grid().onCellPressed(1, Qt::RightButton);
+    ASSERT_EQ(prompts.menus.size(), 1U);
+    EXPECT_EQ(prompts.menus[0], (std::vector<QString>{"Tune This Unit Anyway", "Change Category..."}));
+    EXPECT_FALSE(grid().cellOf(1)->weightSlider->isEnabled());
+    EXPECT_TRUE(prompts.questions.empty());  // no re-categorising either
+
+    prompts.menuChoices = {0};
+    grid().onCellPressed(1, Qt::RightButton);
+    const ui::UnitCell& tuned = *grid().cellOf(1);
+    EXPECT_TRUE(tuned.weightSlider->isEnabled());
+    EXPECT_TRUE(tuned.limitSlider->isEnabled());
+    EXPECT_TRUE(tuned.includeButton->isEnabled());
+    EXPECT_EQ(tuned.picture->text(), "No picture:\nARMVP.pcx\nis missing");  // still says why
+    EXPECT_TRUE(grid().cellEnabled(1));
+    const std::string hamBefore = stored(folder, "ARMHAM;", "BuildMe");
+    tuned.includeButton->click();
+    EXPECT_EQ(stored(folder, "ARMVP;", "BuildMe"), "1");
+    EXPECT_EQ(stored(folder, "ARMHAM;", "BuildMe"), hamBefore);
+    // A cell with a picture gets no menu: its right-click re-categorises as before.
+    grid().onCellPressed(0, Qt::RightButton);
+    EXPECT_EQ(prompts.menus.size(), 2U);
+
+    pickCategory("TANK");
+    pickCategory("KBOT");
+    EXPECT_FALSE(grid().cellOf(1)->weightSlider->isEnabled());
+    EXPECT_TRUE(grid().cellOf(1)->includeButton->isChecked());  // what was stored stays
+}
+
+TEST_F(FirstHour, IncludeAndExcludeWithNothingShownSayWhatTheyActOn) {
+    addUnit("A1", "ARM", "KBOT");
+    start();
+    pickSide("ARM");
+    ASSERT_EQ(grid().unitCount(), 0);
+    const std::string before = stored(folder, "A1;", "BuildMe");
+    window->commands().include->trigger();
+    EXPECT_EQ(
+        window->statusBar()->currentMessage(),
+        "Include acts on the units shown: choose a category or search first, or take All Units under its "
+        "arrow.");
+    window->commands().exclude->trigger();
+    EXPECT_EQ(
+        window->statusBar()->currentMessage(),
+        "Exclude acts on the units shown: choose a category or search first, or take All Units under its "
+        "arrow.");
+    EXPECT_EQ(stored(folder, "A1;", "BuildMe"), before);
+    EXPECT_FALSE(window->commands().undo->isEnabled());  // nothing done, nothing to undo
+}
+
+TEST_F(FirstHour, HelpNamesTheFileOfTheSettings) {
+    const QString help = ui::HelpWindow::text();
+    EXPECT_NE(help.indexOf(QDir::toNativeSeparators(ui::ProgramSettings::fileName()).toHtmlEscaped()), -1);
+    EXPECT_EQ(help.indexOf(QStringLiteral("@SETTINGS@")), -1);
+}
+
 }  // namespace velmora::test

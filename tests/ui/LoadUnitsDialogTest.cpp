@@ -41,7 +41,9 @@ using test::ScriptedPrompts;
 using test::TempFolder;
 
 // A path as the dialog holds it: Qt's separators on every system.
-QString qt(const fs::path& path) { return QDir::fromNativeSeparators(QString::fromStdU16String(path.u16string())); }
+QString qt(const fs::path& path) {
+    return QDir::fromNativeSeparators(QString::fromStdU16String(path.u16string()));
+}
 
 // The messages shown, each as "title|text".
 std::vector<std::string> shown(const ScriptedPrompts& prompts) {
@@ -53,15 +55,28 @@ std::vector<std::string> shown(const ScriptedPrompts& prompts) {
 
 const std::string kRestartMessage = "TA Velmora|The program must be restarted to load the new units";
 
+// The program's settings kept in a file of one test, from the start of the test to its end.
+class TestSettings {
+public:
+    TestSettings() { ProgramSettings::useFileForTests(qt(folder_.path() / "settings.ini")); }
+    ~TestSettings() { ProgramSettings::useFileForTests({}); }
+    TestSettings(const TestSettings&) = delete;
+    TestSettings& operator=(const TestSettings&) = delete;
+
+private:
+    TempFolder folder_;
+};
+
 // The dialog over a made-up TA directory; `restarts` holds, for each call of the restart
 // action, how many messages had been shown by then.
 struct Dialog {
+    TestSettings settings;
     TempFolder ta;
     TempFolder app;
     ScriptedPrompts prompts;
     std::vector<std::size_t> restarts;
     LoadUnitsDialog dialog{core::AppFolder(app.path()), prompts,
-                          [this] { restarts.push_back(prompts.messages.size()); }};
+                           [this] { restarts.push_back(prompts.messages.size()); }};
 
     // totala.exe, a main archive with `units` unit files and one other archive.
     void gameFolder(int units = 3) {
@@ -100,6 +115,7 @@ TEST(LoadUnitsDialog, OpensAtTheCurrentFolderWithItsArchivesListedAndNothingChec
     ta.write("totala.exe", "game");
     ta.write("totala1.hpi", HpiWriter().build());
     const CurrentFolder current(ta.path());
+    const TestSettings settings;
     ScriptedPrompts prompts;
     TempFolder app;
     LoadUnitsDialog dialog(core::AppFolder(app.path()), prompts, {});
@@ -114,8 +130,8 @@ TEST(LoadUnitsDialog, OpensAtTheCurrentFolderWithItsArchivesListedAndNothingChec
     EXPECT_EQ(dialog.driveList->currentIndex() >= 0, true);
     ASSERT_EQ(dialog.archiveList->count(), 1);  // listed at once, as after a change of folder
     EXPECT_EQ(dialog.archiveList->item(0)->text(), "totala1.hpi");
-    for (QCheckBox* box :
-         {dialog.deleteOldBox, dialog.originalBox, dialog.coreContingencyBox, dialog.othersBox, dialog.patchBox}) {
+    for (QCheckBox* box : {dialog.deleteOldBox, dialog.originalBox, dialog.coreContingencyBox,
+                           dialog.othersBox, dialog.patchBox}) {
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
     }
     EXPECT_TRUE(dialog.advancedButton->isCheckable());
@@ -171,35 +187,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "Extract ",
                     "Extract unit information ",
                     {}},
-        ControlCase{"Close",
-                    [](const LoadUnitsDialog& d) { return d.closeButton; },
-                    "Close",
-                    "Close the window",
-                    {}},
+        ControlCase{
+            "Close", [](const LoadUnitsDialog& d) { return d.closeButton; }, "Close", "Close the window", {}},
         ControlCase{"Advanced",
                     [](const LoadUnitsDialog& d) { return d.advancedButton; },
                     "Advanced",
                     "Allow unit file to be selected manually",
                     {}},
-        ControlCase{"deleteOldBox", [](const LoadUnitsDialog& d) { return d.deleteOldBox; }, "Delete old unit data ",
+        ControlCase{"deleteOldBox", [](const LoadUnitsDialog& d) { return d.deleteOldBox; },
+                    "Delete old unit data ",
                     "Deletes any currently stored unit profiles and information before extracting",
                     dialogRect(3300, 180, 1755, 255)},
         ControlCase{"body", [](const LoadUnitsDialog& d) { return d.body; }, "", "",
                     dialogRect(60, 600, 7935, 4455)},
-        ControlCase{"folderBox", [](const LoadUnitsDialog& d) { return d.folderBox; }, "Select TA Directory", "",
-                    dialogRect(60, 180, 2535, 4155)},
+        ControlCase{"folderBox", [](const LoadUnitsDialog& d) { return d.folderBox; }, "Select TA Directory",
+                    "", dialogRect(60, 180, 2535, 4155)},
         ControlCase{"driveList", [](const LoadUnitsDialog& d) { return d.driveList; }, "", "",
                     dialogRect(120, 360, 2295, 315)},
         ControlCase{"folderList", [](const LoadUnitsDialog& d) { return d.folderList; }, "", "",
                     dialogRect(120, 720, 2295, 3240)},
-        ControlCase{"optionsBox", [](const LoadUnitsDialog& d) { return d.optionsBox; }, "Unit Extract Options", "",
-                    dialogRect(2640, 180, 5295, 4155)},
-        ControlCase{"archivesBox", [](const LoadUnitsDialog& d) { return d.archivesBox; }, "Select the units to extract",
-                    "", dialogRect(420, 720, 4335, 1515)},
+        ControlCase{"optionsBox", [](const LoadUnitsDialog& d) { return d.optionsBox; },
+                    "Unit Extract Options", "", dialogRect(2640, 180, 5295, 4155)},
+        ControlCase{"archivesBox", [](const LoadUnitsDialog& d) { return d.archivesBox; },
+                    "Select the units to extract", "", dialogRect(420, 720, 4335, 1515)},
         ControlCase{"originalBox", [](const LoadUnitsDialog& d) { return d.originalBox; }, "Original Units",
                     "Will extract the original Cavedog units", dialogRect(180, 420, 2175, 255)},
-        ControlCase{"coreContingencyBox", [](const LoadUnitsDialog& d) { return d.coreContingencyBox; }, "Core Contingency Units",
-                    "Will extract the units included in the Core Contingency",
+        ControlCase{"coreContingencyBox", [](const LoadUnitsDialog& d) { return d.coreContingencyBox; },
+                    "Core Contingency Units", "Will extract the units included in the Core Contingency",
                     dialogRect(180, 720, 2055, 255)},
         ControlCase{"othersBox", [](const LoadUnitsDialog& d) { return d.othersBox; }, "Look for other units",
                     "Will examine all files for unit data...the more 3rd party units you have, the longer it "
@@ -427,9 +441,10 @@ TEST(LoadUnitsDialog, ARunThatFindsNoArchiveSaysSoAndRemembersTheGameFolder) {
     d.dialog.othersBox->setChecked(true);  // there is no third-party archive
     d.dialog.show();
     d.dialog.extractButton->click();
-    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{"TA Velmora|No archive was extracted: with the options "
-                                                         "chosen, none was found in " +
-                                                         d.ta.path().string() + "."});
+    EXPECT_EQ(shown(d.prompts),
+              std::vector<std::string>{"TA Velmora|No archive was extracted: with the options "
+                                       "chosen, none was found in " +
+                                       d.ta.path().string() + "."});
     EXPECT_TRUE(d.restarts.empty());
     EXPECT_TRUE(d.dialog.isVisible());
     EXPECT_EQ(ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kGameFolderKey, {}),
@@ -457,17 +472,40 @@ TEST(LoadUnitsDialog, ARunTheApplicationFolderRefusesSaysSoAndKeepsTheDialogOpen
     EXPECT_EQ(readBytes(d.app.path() / "units"), "a file where the folder must be");
 }
 
-TEST(LoadUnitsDialog, ARunWhoseLastArchiveFailsKeepsTheDialogOpen) {
+// Core Contingency ticked without ccdata.ccx: the message names the archive and what it holds,
+// and the units of the rest are loaded.
+TEST(LoadUnitsDialog, AMissingTickedArchiveIsNamedAndTheRestLoaded) {
     Dialog d;
     d.ta.write("totala.exe", "game");
-    d.ta.write("ccdata.ccx", HpiWriter().addFile("units\\C.FBI", "c").build());
+    d.ta.write("totala1.hpi", HpiWriter().addFile("units\\A.FBI", "a").build());
     d.dialog.openFolder(qt(d.ta.path()));
+    d.dialog.originalBox->setChecked(true);
     d.dialog.coreContingencyBox->setChecked(true);
+    d.dialog.show();
+    d.dialog.extractButton->click();
+    EXPECT_EQ(shown(d.prompts),
+              (std::vector<std::string>{
+                  "Archives Not Extracted|ccdata.ccx, the Core Contingency units, is not in " +
+                      d.ta.path().string() +
+                      ": it is not installed there, and nothing of it was extracted.\r\nThe "
+                      "rest was extracted.",
+                  kRestartMessage}));
+    EXPECT_EQ(d.restarts, std::vector<std::size_t>{2});
+    EXPECT_EQ(readBytes(d.app.path() / "units" / "A.FBI"), "a");
+}
+
+TEST(LoadUnitsDialog, ARunWhoseOnlyArchiveIsMissingKeepsTheDialogOpen) {
+    Dialog d;
+    d.ta.write("totala.exe", "game");
+    d.dialog.openFolder(qt(d.ta.path()));
     d.dialog.patchBox->setChecked(true);
     d.dialog.show();
     d.dialog.extractButton->click();
     EXPECT_EQ(shown(d.prompts),
-              std::vector<std::string>{"Error|Error opening " + (d.ta.path() / "rev31.gp3").string()});
+              std::vector<std::string>{
+                  "Archives Not Extracted|rev31.gp3, the 3.1 patch, is not in " + d.ta.path().string() +
+                  ": it is not installed there, and nothing of it was extracted.\r\nNothing "
+                  "was extracted."});
     EXPECT_TRUE(d.restarts.empty());
     EXPECT_TRUE(d.dialog.isVisible());
     EXPECT_TRUE(d.dialog.lastOpenFailed());
@@ -475,9 +513,94 @@ TEST(LoadUnitsDialog, ARunWhoseLastArchiveFailsKeepsTheDialogOpen) {
     EXPECT_TRUE(d.dialog.closeButton->isEnabled());
     EXPECT_EQ(d.dialog.statusText(), "           ");
     // What the run did stays in view while the dialog is open.
-    EXPECT_EQ(d.dialog.sourcesPanel->text(), "Last extraction: 1 unit file and 0 pictures from 1 archive");
-    EXPECT_EQ(readBytes(d.app.path() / "units" / "C.FBI"), "c");
-    EXPECT_TRUE(d.dialog.coreContingencyBox->isChecked());  // the settings stay as they are
+    EXPECT_EQ(d.dialog.sourcesPanel->text(), "Last extraction: 0 unit files and 0 pictures from 0 archives");
+    EXPECT_TRUE(d.dialog.patchBox->isChecked());  // the settings stay as they are
+}
+
+struct NothingTickedCase {
+    const char* name;
+    bool advanced;
+    friend void PrintTo(const NothingTickedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NothingTicked : public testing::TestWithParam<NothingTickedCase> {};
+
+TEST_P(NothingTicked, AsksForATickInsteadOfARun) {
+    Dialog d;
+    d.gameFolder();
+    d.dialog.openFolder(qt(d.ta.path()));
+    if (GetParam().advanced) {
+        d.dialog.originalBox->setChecked(true);  // hidden under the list: the list counts
+        d.dialog.advancedButton->click();
+    }
+    d.dialog.show();
+    d.dialog.extractButton->click();
+    EXPECT_EQ(
+        shown(d.prompts),
+        std::vector<std::string>{"Nothing to Extract|Tick what to extract: Original Units, Core Contingency "
+                                 "Units, Look for other units or I have the 3.1 patch installed, or under "
+                                 "Advanced the archives of the list."});
+    EXPECT_EQ(d.dialog.statusText(), "");
+    EXPECT_EQ(d.dialog.sourcesPanel->text(), "");
+    EXPECT_FALSE(fs::exists(d.app.path() / "units"));
+    EXPECT_TRUE(d.dialog.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NothingTicked,
+                         testing::Values(NothingTickedCase{"Options", false},
+                                         NothingTickedCase{"Advanced", true}),
+                         test::CaseName());
+
+TEST(LoadUnitsDialog, TheFourOptionsKeepWhatWasTickedLast) {
+    const TestSettings settings;
+    ScriptedPrompts prompts;
+    TempFolder app;
+    {
+        LoadUnitsDialog dialog(core::AppFolder(app.path()), prompts, {});
+        dialog.originalBox->setChecked(true);
+        dialog.othersBox->setChecked(true);
+        dialog.patchBox->setChecked(true);
+        dialog.patchBox->setChecked(false);  // ticked, then not
+    }
+    LoadUnitsDialog again(core::AppFolder(app.path()), prompts, {});
+    EXPECT_TRUE(again.originalBox->isChecked());
+    EXPECT_FALSE(again.coreContingencyBox->isChecked());
+    EXPECT_TRUE(again.othersBox->isChecked());
+    EXPECT_FALSE(again.patchBox->isChecked());
+    EXPECT_FALSE(again.deleteOldBox->isChecked());  // not one of the four
+}
+
+// Over a patched cache, the game's archive alone would take the patch's files back: the dialog
+// says which first, and No leaves everything as it was.
+TEST(LoadUnitsDialog, TakingFilesBackToAnEarlierArchiveIsAskedFirst) {
+    Dialog d;
+    d.ta.write("totala.exe", "game");
+    d.ta.write("totala1.hpi", HpiWriter().addFile("units\\ARMDRILL.FBI", "game").build());
+    d.ta.write("rev31.gp3", HpiWriter().addFile("units\\ARMDRILL.FBI", "patch").build());
+    d.app.write("units/ARMDRILL.FBI", "patch");
+    d.app.write("UnitSources.txt", "units/ARMDRILL.FBI\trev31.gp3\tunits\\ARMDRILL.FBI\ttotala1.hpi\n");
+    d.dialog.openFolder(qt(d.ta.path()));
+    d.dialog.originalBox->setChecked(true);
+    d.dialog.show();
+    d.dialog.extractButton->click();
+    ASSERT_EQ(d.prompts.questions.size(), 1U);
+    EXPECT_EQ(d.prompts.questions[0].title, "Extract Earlier Archives");
+    EXPECT_EQ(d.prompts.questions[0].text,
+              "Extracting the archives chosen takes these files back to the copies of earlier archives:\r\n"
+              "1 file of rev31.gp3: units/ARMDRILL.FBI.\r\nExtract all the same? No stops before anything is "
+              "extracted.");
+    EXPECT_TRUE(d.prompts.messages.empty());
+    EXPECT_TRUE(d.restarts.empty());
+    EXPECT_TRUE(d.dialog.isVisible());
+    EXPECT_EQ(readBytes(d.app.path() / "units" / "ARMDRILL.FBI"), "patch");
+
+    d.prompts.answers.push_back(ScriptedPrompts::Answer::Yes);
+    d.dialog.extractButton->click();
+    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{kRestartMessage});
+    EXPECT_EQ(
+        d.dialog.sourcesPanel->text(),
+        "Last extraction: 1 unit file and 0 pictures from 1 archive; 1 file replaced by an earlier archive");
+    EXPECT_EQ(readBytes(d.app.path() / "units" / "ARMDRILL.FBI"), "game");
 }
 
 }  // namespace

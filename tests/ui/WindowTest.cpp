@@ -75,7 +75,7 @@ TEST_F(MainWindow, ToolbarsCarryTheirCaptionsAndTooltips) {
                             Button{window->saveAiButton, "Save AI", "Save the A.I. for use in TA"},
                             Button{window->helpButton, "Help", "Help"},
                             Button{window->exitButton, "Exit", "Exit the program"},
-                            Button{window->includeButton, "Include", "Include all  or currently displayed units "},
+                            Button{window->includeButton, "Include", "Include all or currently displayed units "},
                             Button{window->excludeButton, "Exclude", "Exclude all or currently displayed units "}}) {
         EXPECT_EQ(b.button->text(), b.caption);
         EXPECT_EQ(b.button->toolTip(), b.tooltip);
@@ -232,7 +232,7 @@ TEST_F(MainWindow, RightClickRecategorisesAndShowsTheCategoryAgain) {
     grid().onCellPressed(0, Qt::RightButton);
     // The side's categories are offered; a new one can be typed.
     EXPECT_FALSE(prompts.choices.empty());
-    ASSERT_EQ(prompts.questions.back().text, "Type in the new category name for this unit");
+    ASSERT_EQ(prompts.questions.back().text, "Type in the new category name for A1");
     EXPECT_EQ(prompts.questions.back().title, "Assign Unit a New Category");
     EXPECT_EQ(folder.read("fubar.dat"), "[FubarUnits]\r\nitems=1\r\n[Item0]\r\nUnitName=A1\r\nUnitCategory=HOVERCRAFT\r\n");
     EXPECT_NE(folder.read("units/A1.fbi").find("TEDClass=HOVERCRAFT;"), std::string::npos);

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,10 @@ int main(int argc, char** argv) {
     useFontsOfTheSystem();
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
+    // The program's settings of a test that keeps none itself go to a folder of this run, never
+    // to the user's.
+    const QTemporaryDir settings;
+    if (settings.isValid()) QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     measureAsOnLinux();
     velmora::ui::useGameFinderForTests([] { return std::vector<velmora::extract::FoundGame>{}; });
     testing::InitGoogleTest(&argc, argv);
