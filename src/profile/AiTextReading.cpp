@@ -75,6 +75,16 @@ std::size_t AiTextPlan::changeCount() const {
 
 namespace {
 
+// A change of `unitKey` that starts from what the store holds now.
+AiUnitChange storedNow(const core::ProfileFile& store, const std::string& unitKey) {
+    AiUnitChange change;
+    change.unitKey = unitKey;
+    change.oldWeight = readStoredValue(store, unitKey, kWeightKey);
+    change.oldLimit = readStoredValue(store, unitKey, kLimitKey);
+    change.oldBuildMe = store.value(unitKey, kBuildMeKey);
+    return change;
+}
+
 // What a new store holds in place of `stored`: 0, or nothing where nothing is stored.
 StoredValue freshValue(const StoredValue& stored) {
     return {stored.own.empty() ? std::string() : std::string("0"), {}};
@@ -101,11 +111,7 @@ AiTextPlan planAiText(const core::AppFolder& app, std::string_view text, AiOpenM
         const StoredValue weight = storedValueOf(AiKeyword::Weight, lines);
         const StoredValue limit = storedValueOf(AiKeyword::Limit, lines);
         for (const std::string& unitKey : units.unitKeys[unit]) {
-            AiUnitChange change;
-            change.unitKey = unitKey;
-            change.oldWeight = readStoredValue(store, unitKey, kWeightKey);
-            change.oldLimit = readStoredValue(store, unitKey, kLimitKey);
-            change.oldBuildMe = store.value(unitKey, kBuildMeKey);
+            AiUnitChange change = storedNow(store, unitKey);
             change.weight = weight;
             change.limit = limit;
             change.lines = lines;
@@ -116,11 +122,7 @@ AiTextPlan planAiText(const core::AppFolder& app, std::string_view text, AiOpenM
     for (std::size_t unit = 0; unit < meaning.units.size(); ++unit) {
         if (meaning.units[unit].named()) continue;
         for (const std::string& unitKey : units.unitKeys[unit]) {
-            AiUnitChange change;
-            change.unitKey = unitKey;
-            change.oldWeight = readStoredValue(store, unitKey, kWeightKey);
-            change.oldLimit = readStoredValue(store, unitKey, kLimitKey);
-            change.oldBuildMe = store.value(unitKey, kBuildMeKey);
+            AiUnitChange change = storedNow(store, unitKey);
             change.weight = freshValue(change.oldWeight);
             change.limit = freshValue(change.oldLimit);
             change.buildMe = change.oldBuildMe.empty() ? std::string() : std::string("0");

@@ -722,10 +722,11 @@ void MainWindow::showDifficultyNote() {
 }
 
 void MainWindow::takenChanged() {
-    taken_.reset();
-    takenLines_.clear();
+    takenStale_ = true;
     if (takenRefreshQueued_) return;
-    // Once the change is done: a dragged slider makes it anew at most once per pass of the loop.
+    // Made anew once the change is done, and once for the steps of a dragged slider that came
+    // meanwhile: on a huge collection it takes a good part of a second. Until then the cells
+    // show what was taken before.
     takenRefreshQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         takenRefreshQueued_ = false;
@@ -734,7 +735,8 @@ void MainWindow::takenChanged() {
 }
 
 const profile::AiUnitDecisions* MainWindow::taken(const std::string& unitKey) {
-    if (!taken_) {
+    if (!taken_ || (takenStale_ && !takenRefreshQueued_)) {
+        takenStale_ = false;
         // A working text that cannot be read (gone, damaged) leaves the store's own text.
         auto made = profile::takenFromSave(appFolder_, pathFromQt(workingText()));
         if (!made) made = profile::takenFromSave(appFolder_, {});

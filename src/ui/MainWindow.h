@@ -121,7 +121,8 @@ public:
     [[nodiscard]] QString workingText() const;
     /// What the game takes for the unit `unitKey` from the text that Save AI writes (the working
     /// text with the store written into it, else the store's own new text); nullptr for a unit
-    /// the store cannot hold. Made again after every stored change.
+    /// the store cannot hold. Made again once control is back in the event loop after every stored
+    /// change (until then, what was taken before).
     const profile::AiUnitDecisions* taken(const std::string& unitKey);
     /// The lines of that text, for the deciding lines' words.
     [[nodiscard]] std::span<const std::string_view> takenLines() const { return takenLines_; }
@@ -234,7 +235,8 @@ private:
     std::function<void()> startAgain_ = [] { startProgramAgain(); };
     UnitGrid* unitGrid_ = nullptr;
     QProgressBar* selectionProgress_ = nullptr;
-    std::optional<profile::AiTextTaken> taken_;  ///< nullopt: to be made again
+    std::optional<profile::AiTextTaken> taken_;  ///< nullopt: not made yet
+    bool takenStale_ = false;                    ///< to be made again
     std::vector<std::string_view> takenLines_;   ///< into taken_->text
     bool takenRefreshQueued_ = false;
 };

@@ -582,7 +582,7 @@ std::string UnitGrid::everyDifficultyQuestion(const std::vector<int>& units, int
     }
     if (differing.empty()) return {};
     const std::string keyword = weight ? "weight" : "limit";
-    const std::string newValue = weight ? core::formatGeneral(value * 0.1, '.') : std::to_string(value);
+    const std::string newValue = weight ? core::formatGeneral(value * 0.1) : std::to_string(value);
     std::string question;
     if (differing.size() == 1) {
         const profile::ShownUnit& shown = *differing.front();

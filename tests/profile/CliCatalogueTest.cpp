@@ -444,6 +444,8 @@ TEST(CliCatalogue, AiDiffListsWhereTheGameTakesAnotherValue) {
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("none.txt"), std::string::npos);
     EXPECT_EQ(cli(folder, {"ai-diff", a.string()}).code, 2);
+}
+
 // A read-only AI text is refused with a message until --force; the file keeps its mode either way.
 TEST(CliCatalogue, AiTextIntoAReadOnlyFileWantsForce) {
 #ifdef _WIN32

@@ -220,6 +220,7 @@ TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {
     EXPECT_EQ(cell(1)->weightSlider->value(), 0);
     prompts.answers.push_back(core::Prompts::Answer::Yes);  // every difficulty takes it
     cell(1)->weightSlider->setValue(3);  // All: every difficulty
+    QCoreApplication::processEvents();   // the question, then what the game takes
     QCoreApplication::processEvents();
     EXPECT_EQ(stored(folder, "TANK2;", "Weight"), "3");
     EXPECT_EQ(stored(folder, "TANK2;", "WeightEasy"), "");
@@ -227,6 +228,7 @@ TEST_F(Editing, TheDifficultySwitchShowsAndSetsEachDifficultysValues) {
 
     for (int step = 0; step < 4; ++step)
         undo();
+    QCoreApplication::processEvents();
     EXPECT_EQ(folder.store(), before);
     EXPECT_EQ(cell(1)->infoLabel->text(), "\nWeight: default\nLimit: 3\nTANK2");
 }

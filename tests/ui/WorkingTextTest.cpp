@@ -68,6 +68,16 @@ protected:
 
     QString info(int unit) { return grid().cellOf(unit)->infoLabel->text(); }
 
+    // TANK1 has weight 1 in easy and medium, 12.9 in hard; the grid shows it under "All".
+    void showTank1WithAHardWeight() {
+        folder.write("UnitInfo.dat",
+                     "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=10\r\nLimit=2\r\nBuildMe=1\r\n"
+                     "WeightHard=129\r\n");
+        start();
+        pickSide("ARM");
+        pickCategory("TANK");
+    }
+
     fs::path pack;
 };
 
@@ -181,12 +191,7 @@ TEST_F(WorkingText, ANewTextOverAFileWithLinesOfItsOwnAsksFirst) {
 }
 
 TEST_F(WorkingText, UnderAllAValueThatDiffersByDifficultyIsReplacedOnlyWhenThePlayerSaysSo) {
-    folder.write("UnitInfo.dat",
-                 "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=10\r\nLimit=2\r\nBuildMe=1\r\n"
-                 "WeightHard=129\r\n");
-    start();
-    pickSide("ARM");
-    pickCategory("TANK");
+    showTank1WithAHardWeight();
     const std::string before = folder.store();
     grid().cellOf(0)->weightSlider->setValue(21);
     EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), 10);  // back until the player says yes
@@ -216,12 +221,7 @@ TEST_F(WorkingText, UnderAllAValueThatDiffersByDifficultyIsReplacedOnlyWhenThePl
 // A press on a slider's track steps on by itself while the button is held: the question lets the
 // slider go, so it is asked once and nothing is stored after No.
 TEST_F(WorkingText, ASliderHeldOnItsTrackAsksOnce) {
-    folder.write("UnitInfo.dat",
-                 "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=10\r\nLimit=2\r\nBuildMe=1\r\n"
-                 "WeightHard=129\r\n");
-    start();
-    pickSide("ARM");
-    pickCategory("TANK");
+    showTank1WithAHardWeight();
     const std::string before = folder.store();
     QSlider* slider = grid().cellOf(0)->weightSlider;
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 4));
