@@ -304,8 +304,15 @@ int aiText(CliContext& context, std::span<const std::string> args) {
         context.out << generated.text;
         return code;
     }
+    // A file replaced that held lines of its own: what it lost, and where it is kept.
+    const auto foreign = profile::foreignLinesOfFile(context.appFolder, *output);
     if (auto saved = profile::saveAiText(context.appFolder, *output, generated.text, force); !saved) {
         return failed(context, saved.error());
+    }
+    if (foreign && foreign->total() > 0) {
+        context.err << "velmora-cli: " << *output << ": replaced; the lines it held that Velmora does not write ("
+                    << profile::foreignLinesText(*foreign) << ") are kept in " << *output
+                    << ".bak the first time; ai-text --into keeps them in the file\n";
     }
     return code;
 }

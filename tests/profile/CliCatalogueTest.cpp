@@ -420,6 +420,22 @@ TEST(CliCatalogue, EffectiveSaysWhatTheGameTakesAndFromWhichLine) {
     EXPECT_NE(run.err.find("none.txt"), std::string::npos);
 }
 
+TEST(CliCatalogue, AiTextOutputOverAPackSaysWhatItDropped) {
+    UnitFolder folder;
+    addUnits(folder);
+    const std::string pack = "// my pack\nWeight ARM 0.2\nWeight TANK1 0.5\n";
+    const fs::path file = folder.write("pack.txt", pack);
+    const auto run = cli(folder, {"ai-text", "--output", file.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "velmora-cli: " + file.string() +
+                           ": replaced; the lines it held that Velmora does not write (1 line for a whole category "
+                           "and 1 comment) are kept in " +
+                           file.string() + ".bak the first time; ai-text --into keeps them in the file\n");
+    EXPECT_EQ(folder.read("pack.txt.bak"), pack);
+    // A text of its own is replaced without a word.
+    EXPECT_EQ(cli(folder, {"ai-text", "--output", file.string()}).err, "");
+}
+
 TEST(CliCatalogue, AiDiffListsWhereTheGameTakesAnotherValue) {
     UnitFolder folder;
     addUnits(folder);
