@@ -207,7 +207,12 @@ TEST_P(KeptKinds, KeepTheirLinksAndModes) {
     }
     ASSERT_TRUE(saved) << saved.error().describe();
     EXPECT_EQ(readBytes(real), "new");
-    EXPECT_EQ(modeOf(real), c.mode);
+#ifdef _WIN32
+    constexpr std::uint32_t kKept = 0200U;  // Windows keeps only whether the file may be written
+#else
+    constexpr std::uint32_t kKept = 07777U;
+#endif
+    EXPECT_EQ(modeOf(real) & kKept, static_cast<std::uint32_t>(c.mode) & kKept);
     EXPECT_EQ(isLink(named), c.links > 0);
     // Nothing but the file (and the links) stands in its folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()), 1);
@@ -233,6 +238,9 @@ class OtherWrites : public testing::TestWithParam<OtherWriteCase> {};
 
 TEST_P(OtherWrites, AreKeptOrReportedNeverDropped) {
     const OtherWriteCase& c = GetParam();
+#ifdef _WIN32
+    if (c.byRename) GTEST_SKIP() << "Windows renames nothing over a file the save holds open";
+#endif
     TempFolder temp;
     const std::string old = "[A]\r\nWeight 1\r\n";
     const fs::path file = temp.write("ai.txt", old);

@@ -562,18 +562,24 @@ TEST_P(CliRecategorise, TakesTheKeyAsSetDoesAndNeverMakesAUnitFile) {
     UnitFolder folder;
     addUnits(folder);
     folder.addUnit("other.fbi", {{"UnitName", "ODD;"}, {"Side", "ARM;"}, {"TEDClass", "TANK;"}});
-    const auto before = test::filesBelow(folder.unitsPath());
+    // The unit files; hidden names are the program's own (Windows' lock file of a folder written).
+    const auto unitFiles = [&] {
+        auto files = test::filesBelow(folder.unitsPath());
+        std::erase_if(files, [](const auto& file) { return file.first.starts_with('.'); });
+        return files;
+    };
+    const auto before = unitFiles();
     const auto run = cli(folder, {"recategorise", c.unitKey, "hovercraft"});
     EXPECT_EQ(run.code, c.code);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err);
     if (c.recorded == nullptr) {
         EXPECT_FALSE(fs::exists(folder.root() / "fubar.dat"));
-        EXPECT_EQ(test::filesBelow(folder.unitsPath()), before);
+        EXPECT_EQ(unitFiles(), before);
     } else {
         EXPECT_EQ(folder.read("fubar.dat"), "[FubarUnits]\r\nitems=1\r\n[Item0]\r\nUnitName=" +
                                                 std::string(c.recorded) + "\r\nUnitCategory=HOVERCRAFT\r\n");
-        EXPECT_EQ(test::filesBelow(folder.unitsPath()).size(), before.size());  // no file made
+        EXPECT_EQ(unitFiles().size(), before.size());  // no file made
     }
     EXPECT_EQ(cli(folder, {"categories", "ARM"}).out, c.categories);
 }
