@@ -69,6 +69,15 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
      "deciding line writes it, or default where no line decides (the game's own default), a line is the "
      "deciding line's number, or - for none; a line for a whole category (Weight ENERGY 0.25) decides for "
      "every unit it names that no earlier line does"},
+    {"category-line",
+     "set the line for the whole category WORD (a word of the units' Category fields, a side or ALL, in any "
+     "case) that the AI text writes: a weight as the text writes it (0.25) or a whole limit, or default to "
+     "take the line away (the game's default); with --difficulty, for that difficulty alone; a word no "
+     "cached unit carries is refused with the words known; Save into an AI text changes that line where it "
+     "stands, adds it or takes it out, and a new AI text writes it after the units' own lines"},
+    {"category-lines",
+     "list the lines for whole categories that are set: DIFFICULTY WORD KEYWORD VALUE, one line each, "
+     "DIFFICULTY any for a line that counts in every difficulty, VALUE default for a line taken away"},
     {"ai-diff",
      "list where the game takes another weight or limit from the AI text B than from the AI text A, per "
      "cached unit and difficulty: DIFFICULTY, NAME, KEYWORD, A_VALUE and B_VALUE (default where no line "

@@ -12,6 +12,7 @@
 #include "profile/AiText.h"
 #include "profile/AiTextCheck.h"
 #include "profile/AiTextReading.h"
+#include "profile/CategoryLines.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/Startup.h"
@@ -88,15 +89,16 @@ std::optional<int> unknownSelection(CliContext& context, const Started& started,
     }
     if (category.empty()) return std::nullopt;
     context.err << "velmora-cli: the side \"" << side << "\" has no category \"" << category
-                << "\" in the unit cache; its categories: " << joined(core::categoriesOf(*started.units, side))
-                << '\n';
+                << "\" in the unit cache; its categories: "
+                << joined(core::categoriesOf(*started.units, side)) << '\n';
     return kExitFailed;
 }
 
 int sides(CliContext& context, std::span<const std::string> args) {
     if (!args.empty()) return kExitUsage;
     const Started started = startToRead(context);
-    for (const std::string& side : started.state.sides) context.out << side << '\n';
+    for (const std::string& side : started.state.sides)
+        context.out << side << '\n';
     if (!started.state.usable) {
         context.err << "velmora-cli: the unit cache is empty; fill it from a game folder with "
                        "\"velmora-cli extract TADIR --original --cc --others --patch\"\n";
@@ -238,6 +240,58 @@ int set(CliContext& context, std::span<const std::string> given) {
     return finish(started);
 }
 
+int categoryLine(CliContext& context, std::span<const std::string> given) {
+    std::vector<std::string> args(given.begin(), given.end());
+    std::optional<profile::Difficulty> difficulty;
+    if (!takeDifficulty(args, difficulty) || args.size() != 3) return kExitUsage;
+    std::optional<profile::AiKeyword> keyword;
+    for (const profile::AiKeyword k : {profile::AiKeyword::Weight, profile::AiKeyword::Limit}) {
+        if (core::equalsNoCase(args[1], profile::keywordOf(k))) keyword = k;
+    }
+    if (!keyword) return kExitUsage;
+    const Started started = start(context);
+    if (!profile::isAiCategoryWord(*started.units, args[0])) {
+        context.err << "velmora-cli: no cached unit carries the category word \"" << args[0]
+                    << "\", and it is no side; the words known are:";
+        for (const std::string& word : profile::aiCategoryWords(*started.units, ""))
+            context.err << ' ' << word;
+        context.err << '\n';
+        return kExitFailed;
+    }
+    if (auto set = profile::setCategoryLine(context.appFolder, args[0], *keyword, args[2], difficulty);
+        !set) {
+        context.err << "velmora-cli: " << set.error().describe() << '\n';
+        return set.error().kind == ErrorKind::Usage ? kExitUsage : kExitFailed;
+    }
+    return finish(started);
+}
+
+int categoryLines(CliContext& context, std::span<const std::string> args) {
+    if (!args.empty()) return kExitUsage;
+    const Started started = start(context);
+    std::string out;
+    const core::ProfileFile store(context.appFolder.path(core::kProfileStore));
+    for (const profile::AiBlanketValues& line : profile::storedCategoryLines(store)) {
+        for (const profile::AiKeyword keyword : {profile::AiKeyword::Weight, profile::AiKeyword::Limit}) {
+            const auto& easy = line.at(keyword, profile::Difficulty::Easy);
+            const bool same = easy == line.at(keyword, profile::Difficulty::Medium) &&
+                              easy == line.at(keyword, profile::Difficulty::Hard);
+            for (const profile::Difficulty d : profile::kDifficulties) {
+                const auto& value = line.at(keyword, d);
+                if (!value) continue;
+                out.append(same ? std::string_view("any") : profile::difficultyName(d))
+                    .append(" ")
+                    .append(line.word);
+                out.append(" ").append(profile::keywordOf(keyword)).append(" ");
+                out.append(value->empty() ? profile::kGameDefault : std::string_view(*value)).append("\n");
+                if (same) break;
+            }
+        }
+    }
+    context.out << out;
+    return finish(started);
+}
+
 int allUnits(CliContext& context, std::span<const std::string> args, bool included) {
     if (!args.empty()) return kExitUsage;
     const Started started = start(context);
@@ -247,8 +301,12 @@ int allUnits(CliContext& context, std::span<const std::string> args, bool includ
     return finish(started);
 }
 
-int includeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, true); }
-int excludeAll(CliContext& context, std::span<const std::string> args) { return allUnits(context, args, false); }
+int includeAll(CliContext& context, std::span<const std::string> args) {
+    return allUnits(context, args, true);
+}
+int excludeAll(CliContext& context, std::span<const std::string> args) {
+    return allUnits(context, args, false);
+}
 
 // Notes of an AI text, one line each: KIND, TAB, "line N", TAB, TEXT; KIND, TAB, "and N more".
 void appendNotes(std::string& out, std::span<const profile::AiTextNote> notes) {
@@ -310,7 +368,8 @@ int aiText(CliContext& context, std::span<const std::string> args) {
         return failed(context, saved.error());
     }
     if (foreign && foreign->total() > 0) {
-        context.err << "velmora-cli: " << *output << ": replaced; the lines it held that Velmora does not write ("
+        context.err << "velmora-cli: " << *output
+                    << ": replaced; the lines it held that Velmora does not write ("
                     << profile::foreignLinesText(*foreign) << ") are kept in " << *output
                     << ".bak the first time; ai-text --into keeps them in the file\n";
     }
@@ -524,6 +583,8 @@ std::vector<CliCommand> catalogueCommands() {
         {{"ai-text"}, "[--check] [--force] [--output FILE] [--into FILE]", aiText},
         {{"ai-open"}, "FILE [--dry-run]", aiOpen},
         {{"effective"}, "[--difficulty easy|medium|hard] [--text FILE]", effective},
+        {{"category-line"}, "[--difficulty easy|medium|hard] WORD Weight|Limit VALUE|default", categoryLine},
+        {{"category-lines"}, "", categoryLines, core::FolderUse::Read},
         {{"ai-diff"}, "A B", aiDiff},
         {{"export"}, "FILE", exportCommand},
         {{"import"}, "FILE", importCommand},

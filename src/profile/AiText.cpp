@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
 #include "core/UnitIndex.h"
+#include "profile/CategoryLines.h"
 #include "profile/UnitProfile.h"
 
 #include <algorithm>
@@ -33,13 +34,16 @@ std::vector<AiTextUnitFile> listAiTextUnitFiles(const core::AppFolder& app) {
         const core::IndexedUnit unit = files.unit(i);
         if (!isStorableUnitKey(unit.unitKey)) continue;  // no profile, and nothing stored for it
         units.push_back({std::string(files.name(i)), std::string(unit.unitKey),
-                         core::bareValue(unit.side).value_or(std::string()), categoryWords(unit.categoryWords)});
+                         core::bareValue(unit.side).value_or(std::string()),
+                         categoryWords(unit.categoryWords)});
     }
     return units;
 }
 
 AiTextUnits aiTextUnits(const std::vector<AiTextUnitFile>& files) {
     AiTextUnits units;
+    units.names.reserve(files.size());
+    units.unitKeys.reserve(files.size());
     std::vector<std::string_view> words;
     for (const AiTextUnitFile& file : files) {
         words.assign(file.categories.begin(), file.categories.end());
@@ -83,7 +87,7 @@ std::string newAiText(const core::ProfileFile& store, const std::vector<AiTextUn
         if (!included(store, file.unitKey)) continue;
         units.push_back({*core::bareValue(file.unitKey), storedAiValues(store, file.unitKey, true)});
     }
-    return writeAiText(units);
+    return writeAiText(units, storedCategoryLines(store));
 }
 
 }  // namespace
@@ -206,7 +210,8 @@ Result<AiTextSaveInto> mergeStoreInto(const core::AppFolder& app, const AiTextUn
         const std::string& unitKey = units.unitKeys[unit].front();  // the first file's
         if (included(store, unitKey)) values[unit] = storedAiValues(store, unitKey, false);
     }
-    AiTextSaveInto saveInto{file, {}, {}, mergeIntoAiText(read->text(), units.names, values), {}};
+    AiTextSaveInto saveInto{
+        file, {}, {}, mergeIntoAiText(read->text(), units.names, values, storedCategoryLines(store)), {}};
     AiTextMeaning merged = readAiTextMeaning(saveInto.merge.text, units.names);
     for (std::size_t kind = 0; kind < kNoteKinds.size(); ++kind) {
         if (kNoteKinds[kind] != kNoteBlanketFirst) merged.notes[kind] = {};
@@ -291,7 +296,8 @@ Result<void> saveIntoAiText(const core::AppFolder& app, const AiTextSaveInto& sa
     std::filesystem::path otherWrite = file;
     otherWrite += ".other";
     if (auto refused = core::refuseKeptFile(app, file, "the AI text"); !refused) return refused;
-    if (auto refused = core::refuseKeptFile(app, backupOf(file), "the AI text's old copy"); !refused) return refused;
+    if (auto refused = core::refuseKeptFile(app, backupOf(file), "the AI text's old copy"); !refused)
+        return refused;
     if (auto refused = core::refuseKeptFile(app, otherWrite, "another program's copy of the AI text");
         !refused)
         return refused;

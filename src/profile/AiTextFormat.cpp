@@ -14,7 +14,6 @@ constexpr std::string_view kNewLine = "\r\n";
 constexpr std::string_view kCreatedBy = "//Created By Velmora 2.0 ";
 constexpr std::string_view kWeightsHeader = "//--->Weights for all units ";
 constexpr std::string_view kLimitsHeader = "//--->Limits for all units ";
-constexpr std::string_view kEveryUnit = "ALL";
 constexpr std::string_view kAnyDifficulty = "any";
 constexpr std::int64_t kLargestValue = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kNone = std::string_view::npos;
@@ -315,30 +314,69 @@ std::vector<std::string> categoryWords(std::string_view category) {
     return words;
 }
 
+namespace {
+
+// core::foldChar of every byte, for hashing and comparing names in their loops.
+const std::array<unsigned char, 256> kFolded = [] {
+    std::array<unsigned char, 256> folded{};
+    for (std::size_t c = 0; c < folded.size(); ++c)
+        folded[c] = static_cast<unsigned char>(core::foldChar(static_cast<char>(c)));
+    return folded;
+}();
+
+unsigned char folded(char c) { return kFolded[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+std::size_t AiTextNames::NoCaseHash::operator()(std::string_view name) const noexcept {
+    std::size_t hash = 14695981039346656037ULL;  // FNV-1a
+    for (const char c : name)
+        hash = (hash ^ folded(c)) * 1099511628211ULL;
+    return hash;
+}
+
+bool AiTextNames::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (folded(a[i]) != folded(b[i])) return false;
+    }
+    return true;
+}
+
+void AiTextNames::reserve(std::size_t units) {
+    unitNames_.reserve(units);
+    units_.reserve(units);
+    coveringStart_.reserve(units + 1);
+}
+
 std::size_t AiTextNames::blanketIndex(std::string_view word) {
-    const auto [at, fresh] = blankets_.try_emplace(core::fold(word), blanketWordCount_);
-    if (fresh) ++blanketWordCount_;
-    return at->second;
+    if (const auto known = blankets_.find(word); known != blankets_.end()) return known->second;
+    blankets_.emplace(std::string(word), blanketWords_.size());
+    blanketWords_.emplace_back(word);
+    return blanketWords_.size() - 1;
 }
 
 std::size_t AiTextNames::addUnit(std::string_view name, std::span<const std::string_view> blanketWords) {
-    const auto [at, fresh] = units_.try_emplace(core::fold(name), unitNames_.size());
-    if (!fresh) return at->second;
+    if (const auto known = units_.find(name); known != units_.end()) return known->second;
+    const std::size_t unit = unitNames_.size();
+    units_.emplace(std::string(name), unit);
     unitNames_.emplace_back(name);
-    std::vector<std::size_t> covering{blanketIndex(kEveryUnit)};
+    const std::size_t first = covering_.size();
+    covering_.push_back(blanketIndex(kEveryUnit));
     for (const std::string_view word : blanketWords) {
         if (word.empty()) continue;
         const std::size_t blanket = blanketIndex(word);
-        if (std::ranges::find(covering, blanket) == covering.end()) covering.push_back(blanket);
+        if (std::find(covering_.begin() + static_cast<std::ptrdiff_t>(first), covering_.end(), blanket) ==
+            covering_.end())
+            covering_.push_back(blanket);
     }
-    blanketsOf_.push_back(std::move(covering));
-    return at->second;
+    coveringStart_.push_back(covering_.size());
+    return unit;
 }
 
 AiTextNames::Found AiTextNames::find(std::string_view name) const {
-    const std::string folded = core::fold(name);
-    if (const auto unit = units_.find(folded); unit != units_.end()) return {Kind::Unit, unit->second};
-    if (const auto blanket = blankets_.find(folded); blanket != blankets_.end())
+    if (const auto unit = units_.find(name); unit != units_.end()) return {Kind::Unit, unit->second};
+    if (const auto blanket = blankets_.find(name); blanket != blankets_.end())
         return {Kind::Blanket, blanket->second};
     return {};
 }
@@ -528,6 +566,28 @@ std::vector<AiUnitDecisions> decideAiText(std::string_view text, const AiTextNam
     return decisions;
 }
 
+std::vector<AiBlanketValues> blanketLinesOf(std::string_view text, const AiTextNames& names) {
+    std::vector<AiBlanketValues> lines;
+    std::vector<std::size_t> at(names.blanketCount(), kNone);  // by blanket word: its index in lines
+    scanAiText(text, [&](const AiTextLine& line) {
+        if (line.kind != AiLineKind::Weight && line.kind != AiLineKind::Limit) return;
+        const AiTextNames::Found found = names.find(line.name);
+        if (found.kind != AiTextNames::Kind::Blanket) return;
+        if (at[found.index] == kNone) {
+            at[found.index] = lines.size();
+            AiBlanketValues& added = lines.emplace_back(AiBlanketValues{std::string(line.name), {}});
+            for (auto& keyword : added.values)
+                keyword.fill(std::string());
+        }
+        AiBlanketValues& values = lines[at[found.index]];
+        for (const Difficulty d : kDifficulties) {
+            auto& value = values.at(line.keyword(), d);
+            if ((line.counts & bitOf(d)) != 0 && value->empty()) value = std::string(line.value);
+        }
+    });
+    return lines;
+}
+
 bool sameTaken(const AiDecision& a, const AiDecision& b) {
     if (a.line == 0 || b.line == 0) return a.line == 0 && b.line == 0;
     return a.value == b.value || sameDecimal(a.value, b.value);
@@ -610,16 +670,47 @@ void appendLine(std::string& text, AiKeyword keyword, std::string_view name, std
 
 }  // namespace
 
-std::string writeAiText(std::span<const AiTextUnit> units) {
+namespace {
+
+// The value a blanket line has in `difficulty`; nullopt for no line.
+std::optional<std::string> blanketValue(const AiBlanketValues& blanket, AiKeyword keyword,
+                                        Difficulty difficulty) {
+    const auto& value = blanket.at(keyword, difficulty);
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+}
+
+bool blanketDiffers(const AiBlanketValues& blanket, AiKeyword keyword) {
+    const auto easy = blanketValue(blanket, keyword, Difficulty::Easy);
+    return !sameValue(easy, blanketValue(blanket, keyword, Difficulty::Medium)) ||
+           !sameValue(easy, blanketValue(blanket, keyword, Difficulty::Hard));
+}
+
+}  // namespace
+
+std::string writeAiText(std::span<const AiTextUnit> units, std::span<const AiBlanketValues> blankets) {
+    // With sections, every blanket line goes into them: before them it would come first for the
+    // units whose lines are there.
+    const auto anyDiffers = [](const auto& list, const auto& differs) {
+        return std::ranges::any_of(list, [&](const auto& item) {
+            return differs(item, AiKeyword::Weight) || differs(item, AiKeyword::Limit);
+        });
+    };
+    const bool perDifficulty =
+        anyDiffers(units,
+                   [](const AiTextUnit& unit, AiKeyword keyword) { return unit.values.differs(keyword); }) ||
+        anyDiffers(blankets, blanketDiffers);
     std::array<std::string, kKeywordCount> lines;
-    bool perDifficulty = false;
-    for (const AiTextUnit& unit : units) {
-        for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
-            if (unit.values.differs(keyword)) {
-                perDifficulty = true;
-            } else if (const auto& value = unit.values.at(keyword, Difficulty::Easy)) {
+    for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
+        for (const AiTextUnit& unit : units) {
+            const auto& value = unit.values.at(keyword, Difficulty::Easy);
+            if (!unit.values.differs(keyword) && value)
                 appendLine(lines[index(keyword)], keyword, unit.name, *value, kNewLine);
-            }
+        }
+        if (perDifficulty) continue;
+        for (const AiBlanketValues& blanket : blankets) {
+            if (const auto value = blanketValue(blanket, keyword, Difficulty::Easy))
+                appendLine(lines[index(keyword)], keyword, blanket.word, *value, kNewLine);
         }
     }
     std::string text;
@@ -639,6 +730,10 @@ std::string writeAiText(std::span<const AiTextUnit> units) {
                 if (const auto& value = unit.values.at(keyword, difficulty)) {
                     appendLine(text, keyword, unit.name, *value, kNewLine);
                 }
+            }
+            for (const AiBlanketValues& blanket : blankets) {
+                if (const auto value = blanketValue(blanket, keyword, difficulty))
+                    appendLine(text, keyword, blanket.word, *value, kNewLine);
             }
         }
     }
@@ -666,6 +761,10 @@ struct MergeSection {
         if (afterLastLine != kNone) return afterLastLine;
         if (afterPlanLine == 0 && afterLastWords != kNone) return afterLastWords;
         return afterPlanLine;
+    }
+    // Where a new line for a whole category goes: after the section's last line that is not blank.
+    [[nodiscard]] std::size_t endPoint() const {
+        return afterLastWords != kNone ? afterLastWords : afterPlanLine;
     }
 };
 
@@ -703,10 +802,12 @@ std::optional<std::string> writable(const AiUnitValues& values, AiKeyword keywor
 }  // namespace
 
 AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
-                            std::span<const std::optional<AiUnitValues>> units) {
+                            std::span<const std::optional<AiUnitValues>> units,
+                            std::span<const AiBlanketValues> blankets) {
     const std::string_view lineEnd = lineEndOf(text);
     std::vector<MergeSection> sections(1);
     std::vector<std::array<std::vector<MergeLine>, kKeywordCount>> unitLines(names.unitCount());
+    std::vector<std::array<std::vector<MergeLine>, kKeywordCount>> blanketLines(blankets.size());
     scanAiText(text, [&](const AiTextLine& line) {
         if (line.kind == AiLineKind::Plan) {
             sections.push_back({line.counts, line.end, kNone, kNone, {kNone, kNone}, {kNone, kNone}});
@@ -718,6 +819,16 @@ AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
         const std::size_t k = index(line.keyword());
         section.afterLastLine = line.end;
         const AiTextNames::Found found = names.find(line.name);
+        const auto valueBegin = static_cast<std::size_t>(line.value.data() - text.data());
+        const MergeLine merged{line.number, line.begin, line.end,   valueBegin,
+                               line.value,  line.text,  line.counts};
+        if (found.kind != AiTextNames::Kind::Unit) {
+            const auto set = std::ranges::find_if(blankets, [&](const AiBlanketValues& blanket) {
+                return core::equalsNoCase(blanket.word, line.name);
+            });
+            if (set != blankets.end())
+                blanketLines[static_cast<std::size_t>(set - blankets.begin())][k].push_back(merged);
+        }
         if (found.kind == AiTextNames::Kind::Blanket) {
             if (section.firstBlanket[k] == kNone) section.firstBlanket[k] = line.begin;
             return;
@@ -725,9 +836,7 @@ AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
         section.afterLastOfKeyword[k] = line.end;
         if (found.kind != AiTextNames::Kind::Unit || found.index >= units.size() || !units[found.index])
             return;
-        const auto valueBegin = static_cast<std::size_t>(line.value.data() - text.data());
-        unitLines[found.index][k].push_back(
-            {line.number, line.begin, line.end, valueBegin, line.value, line.text, line.counts});
+        unitLines[found.index][k].push_back(merged);
     });
 
     AiTextMerge merge;
@@ -798,6 +907,81 @@ AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
                 }
             }
         }
+        for (std::size_t b = 0; b < blankets.size(); ++b) {
+            const AiBlanketValues& blanket = blankets[b];
+            const std::size_t order = unitCount + b;  // after the units' lines added at one place
+            // Per difficulty: the value set, "" for no line, nullopt where the text's lines stay.
+            std::array<std::optional<std::string>, kDifficultyCount> wanted;
+            for (const Difficulty d : kDifficulties) {
+                const auto& value = blanket.at(keyword, d);
+                if (value && (value->empty() || isPlainDecimal(*value))) wanted[index(d)] = value;
+            }
+            DifficultySet open = kEveryDifficulty;
+            for (const MergeLine& line : blanketLines[b][k]) {
+                const auto counted = static_cast<DifficultySet>(line.counts & open);
+                if (counted == 0) continue;
+                // What each difficulty the line decides should get; its own value where nothing is set.
+                std::optional<std::string> one;
+                bool same = true;
+                for (const Difficulty d : kDifficulties) {
+                    if ((counted & bitOf(d)) == 0) continue;
+                    const std::string want = wanted[index(d)].value_or(std::string(line.value));
+                    if (!one) {
+                        one = want;
+                    } else if (*one != want && !sameDecimal(*one, want)) {
+                        same = false;
+                    }
+                }
+                if (same && !one->empty()) {
+                    open &= static_cast<DifficultySet>(~counted);
+                    if (*one != line.value && !sameDecimal(line.value, *one)) {
+                        edits.push_back({line.valueBegin, line.valueBegin + line.value.size(), 1, keyword,
+                                         order, *one, 1});
+                    }
+                    continue;
+                }
+                // Taken out: no line wanted, or values that one line cannot carry. A difficulty set to
+                // nothing keeps the line's value, in a line of its own.
+                if (!same) {
+                    for (const Difficulty d : kDifficulties) {
+                        if ((counted & bitOf(d)) != 0 && !wanted[index(d)])
+                            wanted[index(d)] = std::string(line.value);
+                    }
+                }
+                edits.push_back({line.begin, line.end, 1, keyword, order, {}, 0});
+                merge.removedLines.push_back({"removed", line.number, std::string(line.text)});
+            }
+            DifficultySet missing = 0;
+            for (const Difficulty d : kDifficulties) {
+                if ((open & bitOf(d)) != 0 && wanted[index(d)] && !wanted[index(d)]->empty())
+                    missing |= bitOf(d);
+            }
+            const auto common = [&](DifficultySet difficulties) -> std::optional<std::string> {
+                std::optional<std::string> value;
+                for (const Difficulty d : kDifficulties) {
+                    if ((difficulties & bitOf(d)) == 0) continue;
+                    const auto& want = wanted[index(d)];
+                    if (value && !sameDecimal(*value, *want)) return std::nullopt;
+                    if (!value) value = want;
+                }
+                return value;
+            };
+            for (const MergeSection& section : sections) {
+                if (missing == 0) break;
+                if (section.counts == 0 || (section.counts & ~missing) != 0) continue;
+                const auto value = common(section.counts);
+                if (!value) continue;
+                std::string line;
+                appendLine(line, keyword, blanket.word, *value, lineEnd);
+                const std::size_t at = section.endPoint();
+                edits.push_back({at, at, 0, keyword, order, std::move(line), 1});
+                missing &= static_cast<DifficultySet>(~section.counts);
+            }
+            for (const Difficulty d : kDifficulties) {
+                if ((missing & bitOf(d)) != 0)
+                    appendLine(newSections[index(d)], keyword, blanket.word, *wanted[index(d)], lineEnd);
+            }
+        }
     }
     for (const Difficulty d : kDifficulties) {
         std::string& lines = newSections[index(d)];
@@ -806,8 +990,8 @@ AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
         std::string section;
         section.append(lineEnd).append("plan ").append(difficultyName(d)).append(lineEnd).append(lines);
         // Its empty line and plan line are new too.
-        edits.push_back(
-            {text.size(), text.size(), 2, AiKeyword::Limit, unitCount, std::move(section), count + 2});
+        edits.push_back({text.size(), text.size(), 2, AiKeyword::Limit, unitCount + blankets.size(),
+                         std::move(section), count + 2});
     }
     std::ranges::stable_sort(edits, {}, [](const MergeEdit& edit) {
         return std::tuple(edit.begin, edit.rank, edit.keyword, edit.unit);

@@ -57,7 +57,12 @@
 // included unit, in the order of the unit files (see writeAiText). A unit without a value for a
 // keyword (the game's default) gets no line for it. When some unit's values differ by
 // difficulty, its lines for that keyword go into "plan easy", "plan medium" and "plan hard"
-// sections after the rest; without such a unit there are no sections.
+// sections after the rest; without such a unit there are no sections. Lines for whole categories
+// that the player set (see AiBlanketValues) follow the unit lines of their keyword: the Weight ones
+// after the units' Weight lines, the Limit ones after the units' Limit lines, so that a unit's own
+// line comes first and keeps its value. When the text has sections, every such line goes into
+// the three (each with that difficulty's value), after the unit lines of its keyword there, as a
+// line before them would come first for the units whose lines are in them.
 //
 // How this program writes into an AI text that exists (see mergeIntoAiText): every line it does
 // not own stays as it is, byte for byte (comments, blank lines, plan lines, blanket lines, lines
@@ -68,7 +73,14 @@
 // the section they belong to (after the section's last line of that keyword when it has no
 // blanket line). A value stored per difficulty that a line counting in several difficulties
 // cannot carry takes that line out and puts one line in a section of each difficulty (new
-// sections at the end when the text has none that fits).
+// sections at the end when the text has none that fits). A line for a whole category that the
+// player set is written alike, word by word: the first line of that word and keyword that counts
+// in a difficulty gets the value word set for it; a line whose difficulties are all set to no line
+// is taken out; a line that cannot carry what its difficulties are set to is taken out and put
+// again in a section of each difficulty (keeping its value where nothing is set). A value set where
+// no line of the word counts is added at the end of the section it belongs to: before the first
+// plan line when it counts in every difficulty, else at the end of a section of its difficulties,
+// after the unit lines there.
 namespace velmora::profile {
 
 enum class AiKeyword : std::uint8_t { Weight, Limit };
@@ -160,10 +172,16 @@ std::string_view lineEndOf(std::string_view text);
 /// line: separated by blanks, tabs and ";".
 std::vector<std::string> categoryWords(std::string_view category);
 
+/// The word of a blanket line for every unit.
+inline constexpr std::string_view kEveryUnit = "ALL";
+
 /// What the names of a text stand for: the units and the words of whole categories of a unit
 /// cache. Names are compared without regard to case.
 class AiTextNames {
 public:
+    /// Room for `units` units without growing.
+    void reserve(std::size_t units);
+
     /// Adds a unit by its name (the unit key less its last character) with the words that cover it
     /// in a blanket line: the words of its Category field and its side ("ALL" covers every unit
     /// without being given). A name given again adds nothing and keeps its first unit's words;
@@ -180,20 +198,35 @@ public:
 
     [[nodiscard]] std::size_t unitCount() const { return unitNames_.size(); }
     [[nodiscard]] const std::string& unitName(std::size_t unit) const { return unitNames_[unit]; }
-    [[nodiscard]] std::size_t blanketCount() const { return blanketWordCount_; }
+    [[nodiscard]] std::size_t blanketCount() const { return blanketWords_.size(); }
+    /// A blanket word as first given ("ALL" is the first of all).
+    [[nodiscard]] const std::string& blanketWord(std::size_t blanket) const { return blanketWords_[blanket]; }
     /// The blanket words covering `unit` ("ALL" among them).
     [[nodiscard]] std::span<const std::size_t> blanketsOf(std::size_t unit) const {
-        return blanketsOf_[unit];
+        return std::span(covering_).subspan(coveringStart_[unit],
+                                            coveringStart_[unit + 1] - coveringStart_[unit]);
     }
 
 private:
+    // Names compare and hash in any case, without making a folded copy.
+    struct NoCaseHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    using NameTable = std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual>;
+
     std::size_t blanketIndex(std::string_view word);
 
     std::vector<std::string> unitNames_;
-    std::vector<std::vector<std::size_t>> blanketsOf_;
-    std::unordered_map<std::string, std::size_t> units_;     // folded name
-    std::unordered_map<std::string, std::size_t> blankets_;  // folded word
-    std::size_t blanketWordCount_ = 0;
+    std::vector<std::string> blanketWords_;
+    std::vector<std::size_t> covering_;             // the blanket words of every unit, unit after unit
+    std::vector<std::size_t> coveringStart_ = {0};  // where each unit's begin in covering_, and the end
+    NameTable units_;
+    NameTable blankets_;
 };
 
 /// A value a line gives: the value word as written, and its line; line 0 for no line.
@@ -338,13 +371,36 @@ struct AiTextUnit {
     AiUnitValues values;
 };
 
+/// A line for a whole category as the player sets it: per keyword and difficulty, the value as the
+/// text writes it ("0.25", "2"), "" for no line (the game's default), or nullopt where the text's
+/// own lines of the word stay as they are.
+struct AiBlanketValues {
+    std::string word;  ///< a Category word, a side or "ALL", as the player spells it
+    std::array<std::array<std::optional<std::string>, kDifficultyCount>, kKeywordCount> values;
+
+    [[nodiscard]] const std::optional<std::string>& at(AiKeyword keyword, Difficulty difficulty) const {
+        return values[static_cast<std::size_t>(keyword)][static_cast<std::size_t>(difficulty)];
+    }
+    std::optional<std::string>& at(AiKeyword keyword, Difficulty difficulty) {
+        return values[static_cast<std::size_t>(keyword)][static_cast<std::size_t>(difficulty)];
+    }
+    bool operator==(const AiBlanketValues&) const = default;
+};
+
+/// What the blanket lines of `text` give, word by word (in the order first named, spelt as first
+/// written): per keyword and difficulty the value of the first line that counts there, "" where
+/// none does. Names that `names` does not know as blanket words are left out.
+std::vector<AiBlanketValues> blanketLinesOf(std::string_view text, const AiTextNames& names);
+
 /// A new AI text, every line ended by CR LF: "//Created By Velmora 2.0 ", an empty line, "//--->Weights
 /// for all units ", an empty line, "Weight NAME VALUE" for each unit that has one value for every
 /// difficulty, two empty lines, "//--->Limits for all units ", an empty line and the Limit lines
 /// alike. When some unit's values for a keyword differ by difficulty, those lines are left out
 /// there and follow in three sections, each an empty line, "plan easy" (medium, hard) and that
-/// difficulty's Weight then Limit lines. Units keep their order.
-std::string writeAiText(std::span<const AiTextUnit> units);
+/// difficulty's Weight then Limit lines. Units keep their order. The lines of `blankets` that have a
+/// value follow the unit lines of their keyword, in the order given; in the three sections when the
+/// text has them.
+std::string writeAiText(std::span<const AiTextUnit> units, std::span<const AiBlanketValues> blankets = {});
 
 /// A text written into one that exists, and what changed.
 struct AiTextMerge {
@@ -359,8 +415,10 @@ struct AiTextMerge {
 /// Writes the values of `units` (by unit index of `names`; nullopt for a unit whose lines the
 /// program does not own: not included) into `text` by the rules above. Values are written as
 /// given; a value that is no plain decimal is taken as no value. Lines added keep the unit order
-/// and use the text's line end.
+/// and use the text's line end. The lines of the words of `blankets` (in any case) follow what is set
+/// for them, by the rules above; lines added for them follow the units' lines added at one place.
 AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
-                            std::span<const std::optional<AiUnitValues>> units);
+                            std::span<const std::optional<AiUnitValues>> units,
+                            std::span<const AiBlanketValues> blankets = {});
 
 }  // namespace velmora::profile

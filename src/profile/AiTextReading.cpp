@@ -4,6 +4,7 @@
 #include "core/ProfileFile.h"
 #include "core/Text.h"
 #include "core/UnitDefinition.h"
+#include "profile/CategoryLines.h"
 
 #include <algorithm>
 #include <limits>
@@ -98,6 +99,8 @@ AiTextPlan planAiText(const core::AppFolder& app, std::string_view text, AiOpenM
     AiTextPlan plan;
     plan.notes = std::move(meaning.notes);
     plan.planLines = meaning.planLines;
+    plan.categoryLines = blanketLinesOf(text, units.names);
+    plan.otherCategoryLinesForgotten = mode == AiOpenMode::StartFrom;
 
     std::vector<std::size_t> named;
     for (std::size_t unit = 0; unit < meaning.units.size(); ++unit) {
@@ -150,6 +153,7 @@ Result<void> applyAiTextPlan(const core::AppFolder& app, const AiTextPlan& plan)
         if (change.oldBuildMe != change.buildMe)
             keepFirst(first, store.set(change.unitKey, kBuildMeKey, change.buildMe));
     }
+    keepFirst(first, storeCategoryLines(store, plan.categoryLines, plan.otherCategoryLinesForgotten));
     keepFirst(first, batch.commit());
     if (first) return fail(std::move(*first));
     return {};

@@ -42,9 +42,13 @@ struct AiUnitChange {
 /// values of their difficulty. A keyword no line gives stays without a line: "default". Units
 /// several files carry, or several unit keys with one name, share the values. Units the text does
 /// not name are left as they are; blanket lines, names of nothing, overruled and damaged lines are
-/// only noted.
+/// only noted; their values are stored as the player's lines for whole categories.
 struct AiTextPlan {
     std::vector<AiUnitChange> units;  ///< every unit named, in the order first named
+    /// The lines for whole categories the text gives (blanketLinesOf): stored for their words.
+    std::vector<AiBlanketValues> categoryLines;
+    /// True when the words of no line of the text lose what is stored for them (AiOpenMode::StartFrom).
+    bool otherCategoryLinesForgotten = false;
     /// By kind, as AiTextMeaning has them.
     std::array<AiNoteList, kNoteKinds.size()> notes;
     std::size_t planLines = 0;
@@ -56,7 +60,8 @@ struct AiTextPlan {
 /// What becomes of the units a text does not name.
 enum class AiOpenMode : std::uint8_t {
     Merge,      ///< they stay as they are: the text is merged into the current choices
-    StartFrom,  ///< they go back to what a new store holds (not included, weight and limit 0)
+    StartFrom,  ///< they go back to what a new store holds (not included, weight and limit 0), and
+                ///< lines for whole categories the text does not give are no longer set
 };
 
 /// The plan of the text `text` against the unit cache and the store of `app`. Reads each unit

@@ -42,7 +42,8 @@ bool isSafeUnitName(std::string_view name) {
 Result<void> appendOverride(const core::AppFolder& app, std::string_view unitKey, std::string_view answer) {
     if (answer.empty()) return {};
     const auto unitName = core::bareValue(unitKey);
-    if (!unitName) return fail(ErrorKind::Usage, "the unit has no UnitName, so it cannot be given a category");
+    if (!unitName)
+        return fail(ErrorKind::Usage, "the unit has no UnitName, so it cannot be given a category");
     if (!isSafeUnitName(*unitName)) {
         return fail(ErrorKind::Unsafe, "this unit name cannot name a unit file", {}, *unitName);
     }

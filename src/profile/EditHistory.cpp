@@ -61,7 +61,8 @@ bool EditStep::changesOtherThan(const fs::path& file) const {
     return false;
 }
 
-void EditHistory::record(std::string name, const std::function<void()>& command, const std::string& mergeKey) {
+void EditHistory::record(std::string name, const std::function<void()>& command,
+                         const std::string& mergeKey) {
     EditStep step{std::move(name), {}, {}};
     {
         core::ProfileChangeLog log;

@@ -51,7 +51,9 @@ public:
     [[nodiscard]] bool canRedo() const { return !undone_.empty(); }
     /// The name of the step undo() or redo() would take, "" when there is none.
     [[nodiscard]] std::string undoName() const { return done_.empty() ? std::string() : done_.back().name; }
-    [[nodiscard]] std::string redoName() const { return undone_.empty() ? std::string() : undone_.back().name; }
+    [[nodiscard]] std::string redoName() const {
+        return undone_.empty() ? std::string() : undone_.back().name;
+    }
 
     /// Puts back what the last step stored and returns it, for the caller to show the values
     /// again. On failure the step stays where it was (whatever could be put back is).

@@ -51,8 +51,8 @@ public:
     /// Runs the profile step of every unit of `selection` (0 stored for every missing value,
     /// all in one write of the store) and keeps the units. Returns false, keeping nothing,
     /// when `progress` stopped it. `storeError` receives a failed write of the zeros.
-    bool read(const core::AppFolder& app, std::span<const core::SelectedUnit> selection, const Progress& progress,
-              std::optional<Error>& storeError);
+    bool read(const core::AppFolder& app, std::span<const core::SelectedUnit> selection,
+              const Progress& progress, std::optional<Error>& storeError);
     void clear() { units_.clear(); }
     /// Reads every unit's stored values again (after an undo changed them); writes nothing.
     void rereadStored(const core::AppFolder& app);

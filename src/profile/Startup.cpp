@@ -42,9 +42,13 @@ StartupState startUp(const core::AppFolder& app, core::FileList& units) {
     std::error_code ec;
     fs::create_directories(folder.parent_path(), ec);  // the path ends with a separator
     if (ec) {
-        state.problems.push_back(
-            Error{ErrorKind::Io, "the units folder cannot be created: " + ec.message(), folder.string(), {}, -1, -1,
-                  ec.value()});
+        state.problems.push_back(Error{ErrorKind::Io,
+                                       "the units folder cannot be created: " + ec.message(),
+                                       folder.string(),
+                                       {},
+                                       -1,
+                                       -1,
+                                       ec.value()});
     }
     // The unit files are read once, into the unit index: at a start with an unchanged cache
     // only its listing is taken, and the index holds what the files say.

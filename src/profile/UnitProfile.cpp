@@ -169,7 +169,8 @@ Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, 
     if (auto checked = checkUnitKey(unitKey); !checked) return checked;
     const std::string_view storedKey = storedKeyOf(key);
     if (storedKey.empty()) {
-        return fail(ErrorKind::Usage, "a unit profile holds only Weight, Limit and BuildMe", {}, std::string(key));
+        return fail(ErrorKind::Usage, "a unit profile holds only Weight, Limit and BuildMe", {},
+                    std::string(key));
     }
     const bool isBox = storedKey == kBuildMeKey;
     if (value < 0 || (isBox && value > 1)) {

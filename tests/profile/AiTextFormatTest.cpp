@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace velmora::profile {
 namespace {
 
@@ -462,7 +464,8 @@ std::optional<AiUnitValues> parsedValues(std::string_view described) {
         at = described.find(' ', at) + 1;
         for (const Difficulty d : kDifficulties) {
             const std::size_t end = described.find_first_of("/ ", at);
-            const std::string_view value = described.substr(at, end == std::string_view::npos ? end : end - at);
+            const std::string_view value =
+                described.substr(at, end == std::string_view::npos ? end : end - at);
             if (value != "-") values.at(keyword, d) = std::string(value);
             at = end == std::string_view::npos ? described.size() : end + 1;
         }
@@ -564,6 +567,164 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 2},
                   {}},
         MergeCase{"AValueThatIsNoNumberIsNone", kPlain, "W abc/abc/abc L 2.5/2.5/2.5", "", kPlain, {}, {}}),
+    test::CaseName{});
+
+// ----- Lines for whole categories -----------------------------------------------------------------
+
+// "WORD W easy/medium/hard L easy/medium/hard": "-" where nothing is set, "x" for no line.
+AiBlanketValues blanketSet(const std::string& described) {
+    std::istringstream words(described);
+    std::string word, keyword, values[kKeywordCount];
+    words >> word >> keyword >> values[0] >> keyword >> values[1];
+    AiBlanketValues set{word, {}};
+    for (const AiKeyword k : {AiKeyword::Weight, AiKeyword::Limit}) {
+        std::istringstream each(values[static_cast<std::size_t>(k)]);
+        for (const Difficulty d : kDifficulties) {
+            std::string value;
+            std::getline(each, value, '/');
+            if (value == "x") {
+                set.at(k, d) = std::string();
+            } else if (value != "-") {
+                set.at(k, d) = value;
+            }
+        }
+    }
+    return set;
+}
+
+TEST(BlanketLines, AreReadPerWordKeywordAndDifficulty) {
+    const auto lines = blanketLinesOf(
+        "Weight energy 0.25\nWeight ENERGY 0.3\nWeight NOBODY 1\nplan hard\nLimit LEVEL1 4\nWeight ARMSOLAR "
+        "2\n",
+        cache());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], blanketSet("energy W 0.25/0.25/0.25 L x/x/x"));
+    EXPECT_EQ(lines[1], blanketSet("LEVEL1 W x/x/x L x/x/4"));
+}
+
+TEST(BlanketLines, ANewTextWritesThemAfterTheUnitLinesOfTheirSection) {
+    const std::vector<AiTextUnit> units{{"CORAK", *parsedValues("W 1/1/1 L 2/2/2")},
+                                        {"ARMSOLAR", *parsedValues("W 0.1/0.1/0.5 L -/-/-")}};
+    const std::vector<AiBlanketValues> blankets{blanketSet("ENERGY W 0.25/0.25/0.25 L x/x/x"),
+                                                blanketSet("ARM W -/-/- L 3/x/x"),
+                                                blanketSet("KBOT W x/x/x L -/-/-")};
+    const std::string text = writeAiText(units, blankets);
+    // With sections, in each of them.
+    EXPECT_EQ(
+        text,
+        kHead + "Weight CORAK 1\r\n" + kMiddle +
+            "Limit CORAK 2\r\n\r\nplan easy\r\nWeight ARMSOLAR 0.1\r\nWeight ENERGY 0.25\r\nLimit ARM 3\r\n"
+            "\r\nplan medium\r\nWeight ARMSOLAR 0.1\r\nWeight ENERGY 0.25\r\n\r\nplan hard\r\n"
+            "Weight ARMSOLAR 0.5\r\nWeight ENERGY 0.25\r\n");
+    // The units' own lines keep their values.
+    EXPECT_EQ(solarTakes(text, AiKeyword::Weight), "13:0.1 / 18:0.1 / 22:0.5");
+    // Without sections, after the unit lines of their keyword.
+    const std::vector<AiBlanketValues> same{blankets[0], blankets[2]};
+    EXPECT_EQ(writeAiText(std::span(units).first(1), same),
+              kHead + "Weight CORAK 1\r\nWeight ENERGY 0.25\r\n" + kMiddle + "Limit CORAK 2\r\n");
+}
+
+struct BlanketMergeCase {
+    const char* name;
+    const char* text;
+    const char* set;  // blanketSet's form
+    const char* merged;
+    std::vector<std::size_t> changedLines;
+    std::vector<std::size_t> removedLines;
+    const char* solarWeight;  // what the game then takes for ARMSOLAR (solarTakes)
+    friend void PrintTo(const BlanketMergeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BlanketMerge : public testing::TestWithParam<BlanketMergeCase> {};
+
+TEST_P(BlanketMerge, ChangesAddsOrTakesOutOnlyTheLinesOfTheWord) {
+    const BlanketMergeCase& c = GetParam();
+    const AiTextNames names = cache();
+    const std::vector<std::optional<AiUnitValues>> none(names.unitCount());
+    const std::vector<AiBlanketValues> blankets{blanketSet(c.set)};
+    const AiTextMerge merge = mergeIntoAiText(c.text, names, none, blankets);
+    EXPECT_EQ(merge.text, c.merged);
+    EXPECT_EQ(merge.changedLines, c.changedLines);
+    std::vector<std::size_t> removed;
+    for (const AiTextNote& line : merge.removedLines)
+        removed.push_back(line.line);
+    EXPECT_EQ(removed, c.removedLines);
+    EXPECT_EQ(solarTakes(merge.text, AiKeyword::Weight), c.solarWeight);
+    // Saved into again, nothing changes.
+    EXPECT_EQ(mergeIntoAiText(merge.text, names, none, blankets).text, merge.text);
+}
+
+const char* const kWithBlankets = "Weight ARMCOM 1\r\nWeight ENERGY 0.25\r\nLimit ALL 5\r\n";
+const char* const kWithPlan = "Weight CORAK 1\r\nplan hard\r\nWeight CORAK 2\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlanketMerge,
+    testing::Values(
+        BlanketMergeCase{"NothingSetLeavesTheText",
+                         kWithBlankets,
+                         "ENERGY W -/-/- L -/-/-",
+                         kWithBlankets,
+                         {},
+                         {},
+                         "2:0.25 ENERGY / 2:0.25 ENERGY / 2:0.25 ENERGY"},
+        BlanketMergeCase{"AChangedValueChangesOneLine",
+                         kWithBlankets,
+                         "energy W 0.5/0.5/0.5 L -/-/-",
+                         "Weight ARMCOM 1\r\nWeight ENERGY 0.5\r\nLimit ALL 5\r\n",
+                         {2},
+                         {},
+                         "2:0.5 ENERGY / 2:0.5 ENERGY / 2:0.5 ENERGY"},
+        BlanketMergeCase{"ARemovedLineGoes",
+                         kWithBlankets,
+                         "ENERGY W x/x/x L -/-/-",
+                         "Weight ARMCOM 1\r\nLimit ALL 5\r\n",
+                         {},
+                         {2},
+                         "- / - / -"},
+        BlanketMergeCase{"AnOwnLineAfterTheCategoryLineIsOverruled",
+                         "Weight ENERGY 0.25\r\nWeight ARMSOLAR 1\r\n",
+                         "ENERGY W 0.5/0.5/0.5 L -/-/-",
+                         "Weight ENERGY 0.5\r\nWeight ARMSOLAR 1\r\n",
+                         {1},
+                         {},
+                         "1:0.5 ENERGY over 2 / 1:0.5 ENERGY over 2 / 1:0.5 ENERGY over 2"},
+        BlanketMergeCase{"ALineForEveryDifficultyIsAddedBeforeThePlanSections",
+                         kWithPlan,
+                         "LEVEL1 W 0.3/0.3/0.3 L -/-/-",
+                         "Weight CORAK 1\r\nWeight LEVEL1 0.3\r\nplan hard\r\nWeight CORAK 2\r\n",
+                         {2},
+                         {},
+                         "2:0.3 LEVEL1 / 2:0.3 LEVEL1 / 2:0.3 LEVEL1"},
+        BlanketMergeCase{"ALineForOneDifficultyGoesIntoItsSection",
+                         kWithPlan,
+                         "LEVEL1 W -/-/0.3 L -/-/-",
+                         "Weight CORAK 1\r\nplan hard\r\nWeight CORAK 2\r\nWeight LEVEL1 0.3\r\n",
+                         {4},
+                         {},
+                         "- / - / 4:0.3 LEVEL1"},
+        BlanketMergeCase{"ADifficultyWithoutSectionGetsOneAtTheEnd",
+                         "Weight CORAK 1\r\n",
+                         "ARM W 0.2/-/- L -/-/-",
+                         "Weight CORAK 1\r\n\r\nplan easy\r\nWeight ARM 0.2\r\n",
+                         {2, 3, 4},
+                         {},
+                         "4:0.2 ARM / - / -"},
+        BlanketMergeCase{
+            "ALineThatCannotCarryTheValuesIsSplitKeepingWhatIsNotSet",
+            "Weight ARM 0.2\r\nplan hard\r\nWeight ARM 0.9\r\n",
+            "ARM W 0.3/-/- L -/-/-",
+            "plan hard\r\nWeight ARM 0.2\r\n\r\nplan easy\r\nWeight ARM 0.3\r\n\r\nplan medium\r\n"
+            "Weight ARM 0.2\r\n",
+            {2, 3, 4, 5, 6, 7, 8},
+            {1},
+            "5:0.3 ARM / 8:0.2 ARM / 2:0.2 ARM"},
+        BlanketMergeCase{"ALimitForOneDifficultyOfALineForAll",
+                         "Limit LEVEL1 4\r\nplan easy\r\nplan medium\r\nplan hard\r\n",
+                         "LEVEL1 W -/-/- L x/-/-",
+                         "plan easy\r\nplan medium\r\nLimit LEVEL1 4\r\nplan hard\r\nLimit LEVEL1 4\r\n",
+                         {3, 5},
+                         {1},
+                         "- / - / -"}),
     test::CaseName{});
 
 }  // namespace

@@ -163,6 +163,49 @@ void line(std::string& file, std::string_view key, std::string_view value) {
     file += ";\r\n";
 }
 
+// The words of the Category field that AI texts name for whole categories, after the side's.
+std::string_view categoryWordsOf(Shape shape) {
+    switch (shape) {
+        case Shape::Kbot:
+        case Shape::KbotHeavy:
+        case Shape::KbotMissile:
+            return "KBOT MOBILE WEAPON NOTAIR NOTSUB";
+        case Shape::KbotBuilder:
+            return "KBOT CONSTR MOBILE NOWEAPON NOTAIR NOTSUB";
+        case Shape::Tank:
+        case Shape::TankHeavy:
+        case Shape::TankArtillery:
+            return "TANK MOBILE WEAPON NOTAIR NOTSUB";
+        case Shape::TankBuilder:
+            return "TANK CONSTR MOBILE NOWEAPON NOTAIR NOTSUB";
+        case Shape::Hover:
+            return "HOVER MOBILE WEAPON NOTAIR NOTSUB";
+        case Shape::Fighter:
+        case Shape::Bomber:
+            return "VTOL MOBILE WEAPON NOTLAND NOTSUB";
+        case Shape::Transport:
+            return "VTOL MOBILE NOWEAPON NOTLAND NOTSUB";
+        case Shape::Boat:
+        case Shape::Battleship:
+            return "SHIP MOBILE WEAPON NOTAIR NOTSUB";
+        case Shape::Submarine:
+            return "UNDERWATER MOBILE WEAPON NOTAIR";
+        case Shape::Factory:
+            return "PLANT NOWEAPON NOTAIR NOTSUB";
+        case Shape::Tower:
+            return "WEAPON NOTAIR NOTSUB";
+        case Shape::Radar:
+            return "RADAR NOWEAPON NOTAIR NOTSUB";
+        case Shape::Solar:
+        case Shape::Wind:
+        case Shape::Reactor:
+            return "ENERGY NOWEAPON NOTAIR NOTSUB";
+        case Shape::Extractor:
+            return "METAL NOWEAPON NOTAIR NOTSUB";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::span<const DemoUnit> demoUnits() { return kUnits; }
@@ -197,6 +240,7 @@ std::string unitDefinitionFile(const DemoUnit& unit, std::string_view category) 
     line(file, "MaxVelocity", std::to_string(speed / 10) + "." + std::to_string(speed % 10));
     line(file, "SightDistance", std::to_string(figures.sight));
     line(file, "TEDClass", category);
+    line(file, "Category", std::string(unit.side) + " " + std::string(categoryWordsOf(unit.shape)));
     file += "}\r\n";
     return file;
 }
