@@ -2,7 +2,8 @@
 // The catalogue and the unit profiles on huge unit collections (10,000, 20,000 and 40,000 units):
 // the start without an index file (every unit file read), the start with one (the folder listed,
 // no unit file read), one category list, the selection of every unit of a side, a search over a
-// side, "All Units" under Include (and its undo) and the AI text. Each figure is printed as
+// side, "All Units" under Include (and its undo), the AI text, what the game takes from it and the
+// words lines for whole categories can name. Each figure is printed as
 //
 //   catalogue units=N command=NAME ms=T raw_read_ms=R
 //
@@ -15,6 +16,7 @@
 #include "core/UnitDefinition.h"
 #include "core/UnitIndex.h"
 #include "profile/AiText.h"
+#include "profile/CategoryLines.h"
 #include "profile/EditHistory.h"
 #include "profile/Startup.h"
 #include "profile/UnitProfile.h"
@@ -37,8 +39,9 @@ constexpr int kRepeats = 5;
 // otherwise be a good part of their figure, and of their growth.
 constexpr int kQuickRepeats = 25;
 constexpr int kSizes[] = {10000, 20000, 40000};
-const char* const kCommands[] = {"start",       "start_indexed",    "categories", "selection", "search",
-                                 "include_all", "undo_include_all", "ai_text",    "effective"};
+const char* const kCommands[] = {"start",     "start_indexed", "categories",       "selection",
+                                 "search",    "include_all",   "undo_include_all", "ai_text",
+                                 "effective", "category_words"};
 
 double rawRead(const std::vector<fs::path>& files) {
     return bench::bestMs(kRepeats, [&] {
@@ -104,6 +107,10 @@ std::map<std::string, double> run(int count) {
         nothing,
         [&] { found += core::unitsMatching(core::selectUnits(app, units, "CORE", ""), "number 17").size(); },
         kQuickRepeats);
+    // The words lines for whole categories can name, for the window's list of them (goal: 15 ms at
+    // 20,000 units).
+    ms["category_words"] = timed(
+        nothing, [&] { found += profile::aiCategoryWords(units, "").size(); }, kQuickRepeats);
     if (found == 0) std::printf("(nothing found)\n");
 
     ms["include_all"] = timed([&] { core::ProfileFile::forget(collection.store); },
