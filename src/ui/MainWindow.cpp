@@ -4,10 +4,12 @@
 #include "core/Catalogue.h"
 #include "core/DeferredFlush.h"
 #include "core/ProfileFile.h"
+#include "core/Text.h"
 #include "core/UnitDefinition.h"
 #include "extract/UnitSources.h"
 #include "profile/AiText.h"
 #include "profile/AiTextCheck.h"
+#include "profile/CategoryLines.h"
 #include "profile/CategoryOverrides.h"
 #include "profile/ProfileTransfer.h"
 #include "profile/ShownUnits.h"
@@ -17,6 +19,7 @@
 #include "ui/AiCompareDialog.h"
 #include "ui/AiOpenDialog.h"
 #include "ui/AiPreviewDialog.h"
+#include "ui/CategoryLinesPane.h"
 #include "ui/ElidedLabel.h"
 #include "ui/GameFolders.h"
 #include "ui/Icons.h"
@@ -132,6 +135,13 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     pane->addWidget(categoriesLabel);
     pane->addWidget(categoryList, 1);
     pane->addWidget(selectionProgress_);
+    categoryLines = new CategoryLinesPane(categoryPane);
+    categoryLines->onChosen = [this] { onAiWordChosen(); };
+    categoryLines->onSet = [this](const std::optional<std::string>& weight,
+                                  const std::optional<std::string>& limit) {
+        setCategoryLines(weight, limit);
+    };
+    pane->addWidget(categoryLines, 1);
     clientLayout->addWidget(categoryPane);
 
     auto* unitPane = new QWidget(client);
@@ -188,6 +198,7 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     connect(difficultyList, &QComboBox::currentIndexChanged, this, [this] {
         showDifficultyNote();
         unitGrid_->setDifficulty(difficulty());
+        showCategoryLines();
     });
     showDifficultyNote();
     updateUndoCommands();
@@ -213,7 +224,8 @@ QAction* MainWindow::command(const QString& text, const QString& toolTip, const 
 void MainWindow::createCommands() {
     MainCommands& c = commands_;
     c.loadUnits = command(QStringLiteral("Load Units"), QStringLiteral("Load TA unit data"),
-                          toolIcon(ToolIcon::LoadUnits), QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::openLoadUnits);
+                          toolIcon(ToolIcon::LoadUnits), QKeySequence(Qt::CTRL | Qt::Key_L),
+                          &MainWindow::openLoadUnits);
     c.options = command(QStringLiteral("Options"), {}, {}, {}, &MainWindow::openOptions);
     // The desktop's Preferences keys, and Ctrl+, where it has none.
     QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
@@ -229,8 +241,9 @@ void MainWindow::createCommands() {
                          {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &MainWindow::previewAiText);
     c.exportProfile = command(QStringLiteral("Export AI Profile"), {}, {}, {}, &MainWindow::exportProfile);
     c.importProfile = command(QStringLiteral("Import AI Profile"), {}, {}, {}, &MainWindow::importProfile);
-    c.openAiText = command(QStringLiteral("Open AI Text..."), QStringLiteral("Take an existing AI text into the unit profiles"),
-                           {}, {}, &MainWindow::openAiText);
+    c.openAiText = command(QStringLiteral("Open AI Text..."),
+                           QStringLiteral("Take an existing AI text into the unit profiles"), {}, {},
+                           &MainWindow::openAiText);
     c.saveIntoAiText =
         command(QStringLiteral("Save Into AI Text..."),
                 QStringLiteral("Write the unit profiles into an AI text you have, keeping its other lines"),
@@ -240,34 +253,43 @@ void MainWindow::createCommands() {
         QStringLiteral("Where the game takes another weight or limit from another AI text than from yours"),
         {}, {}, &MainWindow::compareAiText);
     c.previewAi = command(QStringLiteral("Preview AI"), {}, {}, {}, &MainWindow::previewAiText);
-    c.help = command(QStringLiteral("Help"), {}, toolIcon(ToolIcon::Help), QKeySequence(Qt::Key_F1), &MainWindow::showHelp);
+    c.help = command(QStringLiteral("Help"), {}, toolIcon(ToolIcon::Help), QKeySequence(Qt::Key_F1),
+                     &MainWindow::showHelp);
     c.exit = command(QStringLiteral("Exit"), QStringLiteral("Exit the program"), toolIcon(ToolIcon::Exit),
                      QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::endProgram);
     c.about = command(QStringLiteral("About Velmora"), {}, {}, {}, &MainWindow::showAbout);
-    c.include = command(QStringLiteral("Include"), QStringLiteral("Include all or currently displayed units "),
-                        toolIcon(ToolIcon::Include, false), {}, nullptr);
+    c.include =
+        command(QStringLiteral("Include"), QStringLiteral("Include all or currently displayed units "),
+                toolIcon(ToolIcon::Include, false), {}, nullptr);
     c.includeAll = command(QStringLiteral("All Units"), {}, {}, {}, nullptr);
     c.includeShown = command(QStringLiteral("Currently Displayed"), {}, {}, {}, nullptr);
-    c.exclude = command(QStringLiteral("Exclude"), QStringLiteral("Exclude all or currently displayed units "),
-                        toolIcon(ToolIcon::Exclude, false), {}, nullptr);
+    c.exclude =
+        command(QStringLiteral("Exclude"), QStringLiteral("Exclude all or currently displayed units "),
+                toolIcon(ToolIcon::Exclude, false), {}, nullptr);
     c.excludeAll = command(QStringLiteral("All Units"), {}, {}, {}, nullptr);
     c.excludeShown = command(QStringLiteral("Currently Displayed"), {}, {}, {}, nullptr);
-    c.undo = command(QStringLiteral("Undo"), QStringLiteral("Take back the last change"), toolIcon(ToolIcon::Undo),
-                     QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undo);
-    c.redo = command(QStringLiteral("Redo"), QStringLiteral("Make the change taken back again"),
-                     toolIcon(ToolIcon::Redo), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redo);
-    c.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    c.undo = command(QStringLiteral("Undo"), QStringLiteral("Take back the last change"),
+                     toolIcon(ToolIcon::Undo), QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undo);
+    c.redo =
+        command(QStringLiteral("Redo"), QStringLiteral("Make the change taken back again"),
+                toolIcon(ToolIcon::Redo), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redo);
+    c.redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     c.find = command(QStringLiteral("Find Units"), {}, {}, QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
     connect(c.find, &QAction::triggered, this, [this] {
         searchField->setFocus(Qt::ShortcutFocusReason);
         searchField->selectAll();
     });
-    connect(c.include, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::IncludeFace); });
+    connect(c.include, &QAction::triggered, this,
+            [this] { applyBoxCommand(profile::BoxCommand::IncludeFace); });
     connect(c.includeAll, &QAction::triggered, this, [this] { setEveryUnitIncluded(true); });
-    connect(c.includeShown, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::IncludeCurrent); });
-    connect(c.exclude, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::ExcludeFace); });
+    connect(c.includeShown, &QAction::triggered, this,
+            [this] { applyBoxCommand(profile::BoxCommand::IncludeCurrent); });
+    connect(c.exclude, &QAction::triggered, this,
+            [this] { applyBoxCommand(profile::BoxCommand::ExcludeFace); });
     connect(c.excludeAll, &QAction::triggered, this, [this] { setEveryUnitIncluded(false); });
-    connect(c.excludeShown, &QAction::triggered, this, [this] { applyBoxCommand(profile::BoxCommand::ExcludeCurrent); });
+    connect(c.excludeShown, &QAction::triggered, this,
+            [this] { applyBoxCommand(profile::BoxCommand::ExcludeCurrent); });
 }
 
 void MainWindow::buildToolbars() {
@@ -426,13 +448,15 @@ void MainWindow::reload() {
     units_ = &core::UnitIndex::of(appFolder_);
     takenChanged();
     setBrowsingEnabled(state.usable);
-    for (const std::string& side : state.sides) sideList->addItem(toQt(side));
+    for (const std::string& side : state.sides)
+        sideList->addItem(toQt(side));
     sideList->setCurrentIndex(-1);
     onSideChosen();
-    noticePanel->setText(!state.sides.empty() && !unitGrid_->hasGamePalette()
-                             ? QStringLiteral("No game palette (palette.dat): pictures show their own colours. "
-                                              "Extract once with \"Original Units\" to get it.")
-                             : QString());
+    noticePanel->setText(
+        !state.sides.empty() && !unitGrid_->hasGamePalette()
+            ? QStringLiteral("No game palette (palette.dat): pictures show their own colours. "
+                             "Extract once with \"Original Units\" to get it.")
+            : QString());
     // The record of the last extraction: a run in this window ends with the restart, so its
     // counts show here at the next start.
     const extract::UnitSources sources = extract::readUnitSources(appFolder_);
@@ -446,10 +470,14 @@ void MainWindow::onSideChosen() {
     unitGrid_->clear();
     selectedUnitPanel->setText(kSelectedUnitCaption);
     fillCategoryList(chosenSide());
+    categoryLines->setWords(chosenSide().empty() ? std::vector<std::string>{}
+                                                 : profile::aiCategoryWords(units(), chosenSide()));
+    categoryLines->clearChoice();
     setUnitCount(unitGrid_->unitCount());
     const bool sideChosen = !chosenSide().empty();
-    for (QAction* action : {commands_.refresh, commands_.include, commands_.includeAll, commands_.includeShown,
-                            commands_.exclude, commands_.excludeAll, commands_.excludeShown}) {
+    for (QAction* action :
+         {commands_.refresh, commands_.include, commands_.includeAll, commands_.includeShown,
+          commands_.exclude, commands_.excludeAll, commands_.excludeShown}) {
         action->setEnabled(sideChosen);
     }
     // A search under way goes on over the new side.
@@ -479,13 +507,76 @@ void MainWindow::fillCategoryList(const std::string& side) {
 
 void MainWindow::onCategoryChosen() {
     if (categoryList->currentItem() == nullptr) return;
-    // Choosing a category ends a search.
+    // Choosing a category ends a search, and the choice of an AI text word.
     {
         const QSignalBlocker block(searchField);
         searchField->clear();
     }
+    categoryLines->clearChoice();
     showCategoryChoice();
     showChosenUnits();
+}
+
+void MainWindow::onAiWordChosen() {
+    {
+        const QSignalBlocker blockSearch(searchField);
+        searchField->clear();
+        const QSignalBlocker blockCategories(categoryList);
+        categoryList->setCurrentRow(-1);
+    }
+    showChosenUnits();
+}
+
+void MainWindow::setCategoryLines(const std::optional<std::string>& weight,
+                                  const std::optional<std::string>& limit) {
+    const std::string word = categoryLines->chosenWord();
+    if (word.empty() || (!weight && !limit)) return;
+    const auto shown = difficulty();
+    if (!shown) {
+        // Under All, values set per difficulty give way to one: said first.
+        const core::ProfileFile store(appFolder_.path(core::kProfileStore));
+        const auto lines = profile::storedCategoryLines(store);
+        const auto line = std::ranges::find_if(
+            lines, [&](const profile::AiBlanketValues& set) { return core::equalsNoCase(set.word, word); });
+        QStringList differing;
+        for (const auto& [keyword, value] :
+             {std::pair{profile::AiKeyword::Weight, &weight}, std::pair{profile::AiKeyword::Limit, &limit}}) {
+            if (!*value || line == lines.end()) continue;
+            const auto& easy = line->at(keyword, profile::Difficulty::Easy);
+            if (easy != line->at(keyword, profile::Difficulty::Medium) ||
+                easy != line->at(keyword, profile::Difficulty::Hard))
+                differing << toQt(profile::keywordOf(keyword));
+        }
+        if (!differing.isEmpty() &&
+            prompts_.question(
+                to8bit(toQt(word) + QStringLiteral(" has a ") + differing.join(QStringLiteral(" and a ")) +
+                       QStringLiteral(" line per difficulty. Set one for every difficulty?")),
+                "All Difficulties") != core::Prompts::Answer::Yes) {
+            showCategoryLines();
+            return;
+        }
+    }
+    std::optional<Error> failure;
+    recordStep(QStringLiteral("Lines of ") + toQt(word), [&] {
+        core::ProfileBatch batch;
+        for (const auto& [keyword, value] :
+             {std::pair{profile::AiKeyword::Weight, &weight}, std::pair{profile::AiKeyword::Limit, &limit}}) {
+            if (!*value) continue;
+            auto set = profile::setCategoryLine(appFolder_, word, keyword, **value, shown);
+            if (!set && !failure) failure = set.error();
+        }
+        if (auto written = batch.commit(); !written && !failure) failure = written.error();
+    });
+    if (failure) reportError("The lines of " + word + " could not be stored.\r\n" + failure->describe());
+    showCategoryLines();
+}
+
+void MainWindow::showCategoryLines() {
+    const core::ProfileFile store(appFolder_.path(core::kProfileStore));
+    const bool wordShown = !categoryLines->chosenWord().empty() && categoryList->currentItem() == nullptr &&
+                           searchField->text().isEmpty();
+    categoryLines->showLines(profile::storedCategoryLines(store), difficulty(),
+                             wordShown ? static_cast<int>(unitGrid_->unitCount()) : 0);
 }
 
 void MainWindow::onSearchEdited() {
@@ -528,11 +619,14 @@ void MainWindow::showChosenUnits() {
         created = showUnits(chosenSide(), {}, search);
     } else if (search.empty() && category != nullptr) {
         created = showUnits(chosenSide(), to8bit(category->text()));
+    } else if (search.empty() && !categoryLines->chosenWord().empty()) {
+        created = showUnits(chosenSide(), {}, {}, categoryLines->chosenWord());
     } else {
         unitGrid_->clear();
         selectedUnitPanel->setText(kSelectedUnitCaption);
     }
     if (created >= 0) setUnitCount(created);
+    showCategoryLines();
 }
 
 void MainWindow::showFirstCategory() {
@@ -542,29 +636,34 @@ void MainWindow::showFirstCategory() {
     }
     unitGrid_->clear();
     int created = 0;
-    if (QListWidgetItem* item = categoryList->currentItem()) created = showUnits(chosenSide(), to8bit(item->text()));
+    if (QListWidgetItem* item = categoryList->currentItem())
+        created = showUnits(chosenSide(), to8bit(item->text()));
     if (created >= 0) setUnitCount(created);
 }
 
-int MainWindow::showUnits(const std::string& side, const std::string& category, const std::string& search) {
+int MainWindow::showUnits(const std::string& side, const std::string& category, const std::string& search,
+                          const std::string& aiWord) {
     unitGrid_->clear();
     selectedUnitPanel->setText(kSelectedUnitCaption);
     const int generation = unitGrid_->generation();
     selectionProgress_->setRange(0, static_cast<int>(units().count()));
     selectionProgress_->setValue(0);
     selectionProgress_->show();
-    const auto selection =
-        core::unitsMatching(core::selectUnits(appFolder_, units(), side, category), search);
+    auto selection = core::unitsMatching(core::selectUnits(appFolder_, units(), side, category), search);
+    if (!aiWord.empty()) selection = profile::unitsReachedBy(units(), std::move(selection), aiWord);
     profile::ShownUnits shown;
     std::optional<Error> storeError;
-    const bool read = shown.read(appFolder_, selection, [&](std::size_t done) {
-        if (done % 32 != 0) return true;
-        selectionProgress_->setValue(static_cast<int>(done));
-        // A click on another side or category meanwhile runs its own selection, which empties
-        // the grid: that one owns it from then on.
-        QCoreApplication::processEvents();
-        return unitGrid_->generation() == generation;
-    }, storeError);
+    const bool read = shown.read(
+        appFolder_, selection,
+        [&](std::size_t done) {
+            if (done % 32 != 0) return true;
+            selectionProgress_->setValue(static_cast<int>(done));
+            // A click on another side or category meanwhile runs its own selection, which empties
+            // the grid: that one owns it from then on.
+            QCoreApplication::processEvents();
+            return unitGrid_->generation() == generation;
+        },
+        storeError);
     if (!read) return -1;
     if (storeError) unitGrid_->reportStoreError(*storeError);
     const int count = static_cast<int>(shown.size());
@@ -575,7 +674,8 @@ int MainWindow::showUnits(const std::string& side, const std::string& category, 
 }
 
 void MainWindow::openOptions() {
-    OptionsDialog dialog(prompts_, [this](int color) { unitGrid_->setHighlightColor(color); }, this);
+    OptionsDialog dialog(
+        prompts_, [this](int color) { unitGrid_->setHighlightColor(color); }, this);
     dialog.exec();
     if (!dialog.changed()) return;
     // The cells are made afresh with the new maxima; the category shown stays in view (a search
@@ -592,7 +692,8 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::applyBoxCommand(profile::BoxCommand command) {
-    const bool include = command == profile::BoxCommand::IncludeFace || command == profile::BoxCommand::IncludeCurrent;
+    const bool include =
+        command == profile::BoxCommand::IncludeFace || command == profile::BoxCommand::IncludeCurrent;
     // With nothing shown there is nothing to act on: say what the command acts on instead.
     if (unitGrid_->unitCount() == 0) {
         statusBar()->showMessage((include ? QStringLiteral("Include") : QStringLiteral("Exclude")) +
@@ -656,13 +757,15 @@ void MainWindow::recategoriseUnit(const std::string& unitKey) {
             return;
         }
         recorded = true;
-        if (auto applied = profile::applyCategoryOverrides(appFolder_); !applied) reportError(applied.error().describe());
+        if (auto applied = profile::applyCategoryOverrides(appFolder_); !applied)
+            reportError(applied.error().describe());
     });
     if (!recorded) return;
 
     fillCategoryList(chosenSide());
-    if (const auto row = profile::categoryAfterRecategorise(static_cast<std::size_t>(std::max(remembered, 1) - 1),
-                                                            static_cast<std::size_t>(categoryList->count()))) {
+    if (const auto row =
+            profile::categoryAfterRecategorise(static_cast<std::size_t>(std::max(remembered, 1) - 1),
+                                               static_cast<std::size_t>(categoryList->count()))) {
         const QSignalBlocker block(categoryList);
         categoryList->setCurrentRow(static_cast<int>(*row));
     }
@@ -785,13 +888,15 @@ void MainWindow::importProfile() {
         // The cells shown read the imported values, as when their category (or search) is
         // chosen again.
         if (unitGrid_->unitCount() > 0) showChosenUnits();
-        statusBar()->showMessage(QStringLiteral("Imported the unit profiles of ") + QDir::toNativeSeparators(file) +
+        statusBar()->showMessage(QStringLiteral("Imported the unit profiles of ") +
+                                     QDir::toNativeSeparators(file) +
                                      QStringLiteral("; Undo takes them back."),
                                  kStatusMessageTime);
     }
 }
 
-void MainWindow::recordStep(const QString& name, const std::function<void()>& command, const std::string& mergeKey) {
+void MainWindow::recordStep(const QString& name, const std::function<void()>& command,
+                            const std::string& mergeKey) {
     history_.record(name.toStdString(), command, mergeKey);
     updateUndoCommands();
     takenChanged();
@@ -808,22 +913,25 @@ void MainWindow::showStep(const Result<const profile::EditStep*>& step, const ch
     if (step && (*step)->changesOtherThan(appFolder_.path(core::kProfileStore))) {
         // A category changed: the list is made again, the chosen category kept where it is left,
         // otherwise the one at its place, as after a re-categorising.
-        const QString chosen = categoryList->currentItem() != nullptr ? categoryList->currentItem()->text() : QString();
+        const QString chosen =
+            categoryList->currentItem() != nullptr ? categoryList->currentItem()->text() : QString();
         const int row = categoryList->currentRow();
         units().refresh();
         fillCategoryList(chosenSide());
         const auto found = categoryList->findItems(chosen, Qt::MatchFixedString);
-        const auto place = profile::categoryAfterRecategorise(static_cast<std::size_t>(std::max(row, 0)),
-                                                              static_cast<std::size_t>(categoryList->count()));
+        const auto place = profile::categoryAfterRecategorise(
+            static_cast<std::size_t>(std::max(row, 0)), static_cast<std::size_t>(categoryList->count()));
         if (row >= 0 && (!found.isEmpty() || place)) {
             const QSignalBlocker block(categoryList);
-            categoryList->setCurrentRow(found.isEmpty() ? static_cast<int>(*place) : categoryList->row(found.front()));
+            categoryList->setCurrentRow(found.isEmpty() ? static_cast<int>(*place)
+                                                        : categoryList->row(found.front()));
         }
         showCategoryChoice();
         showChosenUnits();
         return;
     }
     unitGrid_->rereadStored();
+    showCategoryLines();
 }
 
 void MainWindow::updateUndoCommands() {
@@ -854,8 +962,9 @@ void MainWindow::openAiText() {
 
 void MainWindow::saveIntoAiText() {
     const AiTextStart start = aiTextStart(appFolder_, prompts_, false);
-    const QString file = prompts_.openFileName(
-        {QStringLiteral("Save Into AI Text"), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
+    const QString file =
+        prompts_.openFileName({QStringLiteral("Save Into AI Text"), QStringLiteral("Text (*.txt)|*.txt"),
+                               QString(), start.folder, start.name});
     if (file.isEmpty()) return;
     saveInto(file);
 }
@@ -922,8 +1031,8 @@ void MainWindow::openLoadUnits() {
 
 bool MainWindow::startProgramAgain() {
     // The same program with the same arguments in the same folder, on its own.
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1),
-                                   QDir::currentPath());
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                   QCoreApplication::arguments().mid(1), QDir::currentPath());
 }
 
 void MainWindow::showHelp() {

@@ -29,6 +29,7 @@ class QToolButton;
 
 namespace velmora::ui {
 
+class CategoryLinesPane;
 class ElidedLabel;
 class UiPrompts;
 class UnitGrid;
@@ -43,13 +44,13 @@ struct MainCommands {
     QAction* saveAiAs = nullptr;       ///< a new AI text of the store's own, saved where the player says
     QAction* exportProfile = nullptr;  ///< in the drop-down of "Save AI"
     QAction* importProfile = nullptr;
-    QAction* openAiText = nullptr;  ///< takes an existing AI text into the unit profiles
+    QAction* openAiText = nullptr;      ///< takes an existing AI text into the unit profiles
     QAction* saveIntoAiText = nullptr;  ///< writes the unit profiles into an existing AI text
     QAction* compareAiText = nullptr;   ///< what the game takes from the working text and another
     QAction* previewAi = nullptr;
-    QAction* help = nullptr;  ///< F1
-    QAction* exit = nullptr;  ///< Ctrl+Q
-    QAction* about = nullptr;  ///< in the drop-down of "Exit"
+    QAction* help = nullptr;          ///< F1
+    QAction* exit = nullptr;          ///< Ctrl+Q
+    QAction* about = nullptr;         ///< in the drop-down of "Exit"
     QAction* include = nullptr;       ///< presses the boxes of the cells shown
     QAction* includeAll = nullptr;    ///< every cached unit included
     QAction* includeShown = nullptr;  ///< "Currently Displayed"
@@ -81,12 +82,18 @@ public:
     void refreshUnits();
     /// A category was chosen: the grid shows its units.
     void onCategoryChosen();
+    /// A word of the AI text's lines for whole categories was chosen: the grid shows the units of
+    /// the side its lines reach, and the pane under it the word's lines.
+    void onAiWordChosen();
+    /// Stores the chosen word's lines as the pane's Set gives them, as one step of the undo history.
+    void setCategoryLines(const std::optional<std::string>& weight, const std::optional<std::string>& limit);
     /// The right-click on a cell: asks for a category and records it for `unitKey`.
     void recategoriseUnit(const std::string& unitKey);
 
     /// Runs `command`, which stores something, as one step of the undo history (see
     /// profile::EditHistory::record for `mergeKey`).
-    void recordStep(const QString& name, const std::function<void()>& command, const std::string& mergeKey = {});
+    void recordStep(const QString& name, const std::function<void()>& command,
+                    const std::string& mergeKey = {});
     /// The next stored change is a step of its own (a slider was let go).
     void endMerging() { history_.endMerging(); }
     void undo();
@@ -129,6 +136,8 @@ public:
 
     QComboBox* sideList = nullptr;
     QListWidget* categoryList = nullptr;
+    /// Under the categories: the words of lines for whole categories and their lines.
+    CategoryLinesPane* categoryLines = nullptr;
     /// Above the grid: while it holds text, the grid shows the units of the chosen side whose
     /// title, unit key or description holds it, from every category.
     QLineEdit* searchField = nullptr;
@@ -138,7 +147,7 @@ public:
     QLabel* difficultyNote = nullptr;
     QLabel* selectedUnitPanel = nullptr;
     QLabel* unitCountPanel = nullptr;
-    QLabel* noticePanel = nullptr;  ///< what the user should know about the pictures, or empty
+    QLabel* noticePanel = nullptr;        ///< what the user should know about the pictures, or empty
     ElidedLabel* sourcesPanel = nullptr;  ///< what the last extraction put into the unit cache, or empty
     /// The tool buttons of the toolbars, for their look; their commands are commands().
     QToolButton* loadUnitsButton = nullptr;
@@ -188,12 +197,16 @@ private:
     /// Chooses the first category and shows its units.
     void showFirstCategory();
     /// Fills the grid with the units of `side` and `category` ("" = every category) that hold
-    /// `search` (core::unitsMatching); returns the number of cells created, or -1 when a
-    /// selection started while this one let window events run took the grid over (its count
-    /// stands then).
-    int showUnits(const std::string& side, const std::string& category, const std::string& search = {});
-    /// Shows what the search field or, when it is empty, the current category asks for.
+    /// `search` (core::unitsMatching) and that lines naming `aiWord` reach (all without); returns the number
+    /// of cells created, or -1 when a selection started while this one let window events run took the grid
+    /// over (its count stands then).
+    int showUnits(const std::string& side, const std::string& category, const std::string& search = {},
+                  const std::string& aiWord = {});
+    /// Shows what the search field or, when it is empty, the current category (or AI text word)
+    /// asks for.
     void showChosenUnits();
+    /// The pane of lines for whole categories shows what is stored for the chosen word.
+    void showCategoryLines();
     void onSearchEdited();
     /// After an undo or redo: the cells show the stored values again; when the step changed
     /// categories too, the category list is made again.

@@ -7,10 +7,13 @@
 #include "ui/AiCompareDialog.h"
 #include "ui/AiOpenDialog.h"
 #include "ui/AiPreviewDialog.h"
+#include "ui/CategoryLinesPane.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -276,6 +279,63 @@ TEST_F(WorkingText, CompareListsWhereTheGameTakesAnotherValue) {
     // TANK2's limit of 9 counts in hard alone in the pack, everywhere in the other text.
     EXPECT_EQ(rows, (QStringList{"TANK2|easy|Limit|game default|9 (line 3: Limit TANK2 9)",
                                  "TANK2|medium|Limit|game default|9 (line 3: Limit TANK2 9)"}));
+}
+
+// The words of lines for whole categories: choosing one shows the units its lines reach, Set stores
+// its lines (one undo step), and the cells say at once what the game then takes.
+TEST_F(WorkingText, ALineForAWholeCategoryIsSetAndShowsInTheCellsItReaches) {
+    start();
+    pickSide("ARM");
+    ui::CategoryLinesPane& pane = *window->categoryLines;
+    QStringList words;
+    for (int row = 0; row < pane.wordList->count(); ++row)
+        words << pane.wordList->item(row)->text();
+    EXPECT_EQ(words, (QStringList{"ALL", "ARM", "ENERGY"}));
+    EXPECT_FALSE(pane.setButton->isEnabled());
+
+    ASSERT_TRUE(pane.chooseWord("energy"));
+    ASSERT_EQ(grid().unitCount(), 1);  // SOLAR alone carries ENERGY
+    EXPECT_EQ(window->categoryList->currentItem(), nullptr);
+    EXPECT_EQ(info(0), "not included\nWeight: default\nLimit: default\nSOLAR");
+
+    QTest::keyClicks(pane.weightField, "0.25");
+    pane.setButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info(0), "from ENERGY\nWeight: 0.25*\nLimit: default\nSOLAR");
+    EXPECT_TRUE(
+        pane.linesNote->text().contains("Weight: 0.25 in every difficulty. Limit: as the AI text has it."))
+        << pane.linesNote->text().toStdString();
+    EXPECT_EQ(window->commands().undo->toolTip(), "Undo Lines of ENERGY");
+
+    // Under Hard, a limit for hard alone; the field empty takes a line away.
+    window->setDifficulty(profile::Difficulty::Hard);
+    QTest::keyClicks(pane.limitField, "3");
+    QTest::keyClick(pane.limitField, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info(0), "from ENERGY\nWeight: 0.25*\nLimit: 3*\nSOLAR");
+    window->setDifficulty(std::nullopt);
+    EXPECT_EQ(info(0), "from ENERGY\nWeight: 0.25*\nLimit: - / - / 3*\nSOLAR");
+    // Under All, a limit that differs by difficulty gives way only when the player says so.
+    pane.limitField->clear();
+    QTest::keyClicks(pane.limitField, "5");
+    pane.setButton->click();
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].text,
+              "ENERGY has a Limit line per difficulty. Set one for every difficulty?");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info(0), "from ENERGY\nWeight: 0.25*\nLimit: - / - / 3*\nSOLAR");
+
+    window->undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info(0), "from ENERGY\nWeight: 0.25*\nLimit: default\nSOLAR");
+    window->undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info(0), "not included\nWeight: default\nLimit: default\nSOLAR");
+
+    // A unit category shown again leaves no word chosen.
+    pickCategory("TANK");
+    EXPECT_EQ(pane.chosenWord(), "");
+    EXPECT_EQ(grid().unitCount(), 2);
 }
 
 }  // namespace
