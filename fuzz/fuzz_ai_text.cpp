@@ -9,6 +9,7 @@
 //   text saved into without a change.
 //
 // Input: the text's bytes.
+#include "core/Text.h"
 #include "profile/AiTextFormat.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 namespace {
 
+namespace core = velmora::core;
 namespace profile = velmora::profile;
 
 void check(bool holds) {
@@ -140,6 +142,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the game takes from the text saved into without a change is what it took before.
     check(std::ranges::equal(profile::decideAiText(same.text, cache), profile::decideAiText(text, cache), {},
                              &profile::AiUnitDecisions::values, &profile::AiUnitDecisions::values));
+
+    // The text's own lines for whole categories, set as the player's, change nothing either; and the
+    // game takes from a text saved into with values set for them what they were set to.
+    const std::vector<profile::AiBlanketValues> blankets = profile::blanketLinesOf(text, cache);
+    check(profile::mergeIntoAiText(text, cache, given, blankets).text == text);
+    std::vector<profile::AiBlanketValues> changed = blankets;
+    for (profile::AiBlanketValues& blanket : changed) {
+        blanket.at(profile::AiKeyword::Weight, profile::Difficulty::Easy) = "0.5";
+        blanket.at(profile::AiKeyword::Limit, profile::Difficulty::Hard) = std::string();
+    }
+    const std::vector<std::optional<profile::AiUnitValues>> noUnits(cache.unitCount());
+    const std::string merged = profile::mergeIntoAiText(text, cache, noUnits, changed).text;
+    for (const profile::AiBlanketValues& blanket : profile::blanketLinesOf(merged, cache)) {
+        const auto set = std::ranges::find_if(changed, [&](const profile::AiBlanketValues& c) {
+            return core::equalsNoCase(c.word, blanket.word);
+        });
+        if (set == changed.end()) continue;
+        check(
+            profile::sameDecimal(*blanket.at(profile::AiKeyword::Weight, profile::Difficulty::Easy), "0.5"));
+        check(blanket.at(profile::AiKeyword::Limit, profile::Difficulty::Hard) == "");
+    }
 
     checkWritten(text, cache, everyUnit(cache.unitCount(), {"1", "1", "1"}, {"2", "2", "2"}));
     checkWritten(text, cache, everyUnit(cache.unitCount(), {"0.1", "0.25", "3"}, {"4", "4", "5"}));

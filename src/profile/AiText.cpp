@@ -260,7 +260,10 @@ Result<AiForeignLines> foreignLinesOfFile(const core::AppFolder& app, const std:
         if (read.error().kind == ErrorKind::NotFound) return AiForeignLines{};
         return fail(std::move(read.error()));
     }
-    return foreignLinesOf(read->text(), aiTextUnits(listAiTextUnitFiles(app)).names);
+    std::vector<std::string> kept;
+    for (const AiBlanketValues& line : storedCategoryLines(core::ProfileFile(app.path(core::kProfileStore))))
+        kept.push_back(line.word);
+    return foreignLinesOf(read->text(), aiTextUnits(listAiTextUnitFiles(app)).names, kept);
 }
 
 std::vector<AiTakenDifference> takenDifferences(const AiTextTaken& a, const AiTextTaken& b) {

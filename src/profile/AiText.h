@@ -130,8 +130,8 @@ Result<AiTextTaken> takenFromSave(const core::AppFolder& app, const std::filesys
 Result<AiTextTaken> takenFromAiTextFile(const core::AppFolder& app, const std::filesystem::path& file);
 
 /// The lines of the AI text `file` that the program does not own (foreignLinesOf), against the unit
-/// cache of `app`: what a new text saved over it would drop. None for a file that does not exist;
-/// errors as readAiTextFile.
+/// cache of `app`: what a new text saved over it would drop (lines for whole categories whose word
+/// the store sets are written again). None for a file that does not exist; errors as readAiTextFile.
 Result<AiForeignLines> foreignLinesOfFile(const core::AppFolder& app, const std::filesystem::path& file);
 
 /// Where the game takes another value from one text than from another.

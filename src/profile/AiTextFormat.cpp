@@ -593,7 +593,8 @@ bool sameTaken(const AiDecision& a, const AiDecision& b) {
     return a.value == b.value || sameDecimal(a.value, b.value);
 }
 
-AiForeignLines foreignLinesOf(std::string_view text, const AiTextNames& names) {
+AiForeignLines foreignLinesOf(std::string_view text, const AiTextNames& names,
+                              std::span<const std::string> kept) {
     AiForeignLines foreign;
     scanAiText(text, [&](const AiTextLine& line) {
         switch (line.kind) {
@@ -624,7 +625,10 @@ AiForeignLines foreignLinesOf(std::string_view text, const AiTextNames& names) {
                 break;
         }
         const AiTextNames::Found found = names.find(line.name);
-        if (found.kind == AiTextNames::Kind::Blanket) ++foreign.blanket;
+        if (found.kind == AiTextNames::Kind::Blanket &&
+            std::ranges::none_of(
+                kept, [&](const std::string& word) { return core::equalsNoCase(word, line.name); }))
+            ++foreign.blanket;
         if (found.kind == AiTextNames::Kind::Nothing) ++foreign.unknown;
     });
     return foreign;

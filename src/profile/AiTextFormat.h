@@ -343,7 +343,10 @@ struct AiForeignLines {
     std::size_t damaged = 0;
     [[nodiscard]] std::size_t total() const { return blanket + comments + unknown + plans + damaged; }
 };
-AiForeignLines foreignLinesOf(std::string_view text, const AiTextNames& names);
+/// A line for a whole category whose word `kept` sets (in any case) is written by the new text too,
+/// and not counted.
+AiForeignLines foreignLinesOf(std::string_view text, const AiTextNames& names,
+                              std::span<const std::string> kept = {});
 /// "6 lines for whole categories, 7 comments and 2 plan sections"; "" for none.
 std::string foreignLinesText(const AiForeignLines& lines);
 

@@ -73,6 +73,9 @@ CategoryLinesPane::CategoryLinesPane(QWidget* parent) : QWidget(parent) {
     setButton->setToolTip(QStringLiteral("Stores the lines of the chosen word for the difficulty shown"));
     linesNote = new QLabel(this);
     linesNote->setWordWrap(true);
+    linesNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for the longest note, so that the list does not move as the note changes.
+    linesNote->setMinimumHeight(linesNote->fontMetrics().lineSpacing() * 7);
     layout->addWidget(title, 0, 0, 1, 2);
     layout->addWidget(wordList, 1, 0, 1, 2);
     layout->addWidget(weightLabel, 2, 0);

@@ -335,6 +335,9 @@ TEST(ForeignLines, AreEveryLineTheProgramDoesNotOwn) {
     EXPECT_EQ(foreignLinesText({}), "");
     // A unit's line without its value is written by the program (a limit as the store holds it).
     EXPECT_EQ(foreignLinesOf("Limit ARMCOM \r\nLimit NOBODY\r\nWeight\r\n", names).damaged, 2u);
+    // Lines for whole categories whose word the player sets are written again.
+    const std::vector<std::string> kept{"arm"};
+    EXPECT_EQ(foreignLinesOf("Weight ARM 0.2\r\nWeight ENERGY 0.3\r\n", names, kept).blanket, 1u);
 }
 
 // ----- Writing ----------------------------------------------------------------------------------
