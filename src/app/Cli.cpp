@@ -57,7 +57,8 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
      "take the Weight and Limit lines of the AI text FILE into the unit profiles, per difficulty where its "
      "plan sections differ, each unit named included; prints UNITKEY, then Weight, Limit and BuildMe as "
      "OLD -> NEW, and the per-difficulty values that change (WeightEasy ...), separated by TABs, for each "
-     "unit that changes, and on standard error, one line each, the lines for whole categories, the names of "
+     "unit that changes, and on standard error, one line each, the lines for whole categories (stored as "
+     "category-line stores them), the names of "
      "nothing cached, units whose category line comes first, lines an earlier one overrules and the damaged "
      "lines, at most 200 of each; --dry-run writes nothing"},
     {"effective",

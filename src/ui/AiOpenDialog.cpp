@@ -89,7 +89,7 @@ std::string givenByText(const profile::AiUnitLines& lines) {
 
 // The heading each kind of note stands under.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNoteHeadings = {{
-    {profile::kNoteBlanket, "Lines for whole categories (kept in the file; the cells show what they give):"},
+    {profile::kNoteBlanket, "Lines for whole categories (taken in as yours to set under AI Text Category Words):"},
     {profile::kNoteUnknown,
      "Names with no unit file in the cache (the game uses such a line when it has that unit; Velmora keeps "
      "it in the file):"},

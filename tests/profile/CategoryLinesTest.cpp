@@ -8,6 +8,7 @@
 #include "profile/AiText.h"
 #include "profile/AiTextReading.h"
 #include "profile/EditHistory.h"
+#include "profile/ProfileTransfer.h"
 #include "profile/UnitProfile.h"
 #include "support/CliRun.h"
 #include "support/UnitFolder.h"
@@ -113,6 +114,15 @@ TEST(CategoryLines, FollowTheOpenedTextAndAreWrittenBack) {
     EXPECT_EQ(lines[1].at(AiKeyword::Limit, Difficulty::Easy), "");
     EXPECT_EQ(lines[2].at(AiKeyword::Limit, Difficulty::Hard), "4");
     EXPECT_EQ(lines[2].at(AiKeyword::Limit, Difficulty::Easy), "");
+    // An exported profile carries them.
+    const auto profileFile = folder.root() / "mine.vel";
+    ASSERT_TRUE(core::ProfileFile(folder.app().path(core::kProfileStore))
+                    .set(kInfoSection, kVersionKey, kStoreVersion));
+    ASSERT_TRUE(exportProfile(folder.app(), profileFile));
+    ASSERT_TRUE(setCategoryLine(folder.app(), "METAL", AiKeyword::Weight, "default"));
+    ASSERT_EQ(importProfile(folder.app(), profileFile).value_or(ImportOutcome::WrongVersion),
+              ImportOutcome::Imported);
+    EXPECT_EQ(stored(folder)[0].at(AiKeyword::Weight, Difficulty::Hard), "0.1");
     // Started from: only the text's.
     ASSERT_TRUE(applyAiTextPlan(folder.app(), planAiText(folder.app(), text, AiOpenMode::StartFrom)));
     lines = stored(folder);

@@ -102,7 +102,7 @@ TEST_F(AiOpen, LinesForWholeCategoriesAreListedApart) {
     ui::AiOpenDialog dialog(*profile::planAiTextFile(folder.app(), text), std::nullopt, "ai.txt");
     EXPECT_EQ(
         dialog.notesText->toPlainText(),
-        "Lines for whole categories (kept in the file; the cells show what they give):\n  line 1: Weight "
+        "Lines for whole categories (taken in as yours to set under AI Text Category Words):\n  line 1: Weight "
         "LEVEL1 "
         "0.5\n\n"
         "Names with no unit file in the cache (the game uses such a line when it has that unit; Velmora "
