@@ -39,9 +39,9 @@ constexpr int kRepeats = 5;
 // otherwise be a good part of their figure, and of their growth.
 constexpr int kQuickRepeats = 25;
 constexpr int kSizes[] = {10000, 20000, 40000};
-const char* const kCommands[] = {"start",     "start_indexed", "categories",       "selection",
-                                 "search",    "include_all",   "undo_include_all", "ai_text",
-                                 "effective", "category_words"};
+const char* const kCommands[] = {"start",          "start_indexed", "categories",       "selection",
+                                 "search",         "include_all",   "undo_include_all", "ai_text",
+                                 "ai_text_output", "effective",     "category_words"};
 
 double rawRead(const std::vector<fs::path>& files) {
     return bench::bestMs(kRepeats, [&] {
@@ -130,8 +130,18 @@ std::map<std::string, double> run(int count) {
     ms["ai_text"] = timed([&] { core::ProfileFile::forget(collection.store); },
                           [&] { textBytes += profile::generateAiText(app).text.size(); });
     if (textBytes == 0) std::printf("(no AI text)\n");
+    // What "velmora-cli ai-text --output FILE" does over the file it wrote before: the text, what
+    // it would drop of the file, and the file left as it is when no byte changes.
+    const fs::path output = scratch.path() / "ai.txt";
+    ms["ai_text_output"] = timed([&] { core::ProfileFile::forget(collection.store); },
+                                 [&] {
+                                     const auto generated = profile::generateAiText(app);
+                                     const auto dropped = profile::foreignLinesOfFile(app, output);
+                                     if (!dropped || !profile::saveAiText(app, output, generated.text, true))
+                                         std::printf("(AI text not saved)\n");
+                                 });
     // What "velmora-cli effective" and the cells ask: what the game takes from that text, per unit
-    // and difficulty (goal: at most the time of the AI text).
+    // and difficulty (goal: at most the time of "ai-text --output").
     std::size_t decided = 0;
     ms["effective"] = timed([&] { core::ProfileFile::forget(collection.store); },
                             [&] { decided += profile::takenFromSave(app, {})->decisions.size(); });
