@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -784,15 +785,38 @@ void UnitGrid::highlight(const UnitCell& cell) {
                                                 : getInt(kColorSection, kErrorColorKey, kDefaultErrorColor));
 }
 
+bool UnitGrid::startsGesture(const QEvent& event) {
+    // The steps of one gesture on a slider join one undo step: a drag (or the pointer held on
+    // the track) from press to release, a key from its press through its repeats, a wheel turned
+    // in one scroll. Each new press, key or turn starts a step of its own, however soon it
+    // comes.
+    switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            return true;
+        case QEvent::KeyPress:
+            return !static_cast<const QKeyEvent&>(event).isAutoRepeat();
+        case QEvent::Wheel: {
+            const Qt::ScrollPhase phase = static_cast<const QWheelEvent&>(event).phase();
+            return phase == Qt::NoScrollPhase || phase == Qt::ScrollBegin;
+        }
+        default:
+            return false;
+    }
+}
+
 bool UnitGrid::eventFilter(QObject* watched, QEvent* event) {
     const int slot = slotOf(watched);
     if (slot < 0) return QWidget::eventFilter(watched, event);
     const UnitCell& cell = cells_[static_cast<std::size_t>(slot)];
     if (cell.unit < 0) return QWidget::eventFilter(watched, event);
+    const bool slider = watched == cell.weightSlider || watched == cell.limitSlider;
+    if (slider && startsGesture(*event)) main_.endMerging();
     switch (event->type()) {
         case QEvent::Wheel:
             // A slider takes the wheel only when it has the focus; elsewhere the wheel scrolls.
-            if (watched == cell.weightSlider || watched == cell.limitSlider) {
+            if (slider) {
                 if (static_cast<QWidget*>(watched)->hasFocus()) break;
                 QCoreApplication::sendEvent(scrollBar, event);
                 return true;

@@ -127,6 +127,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// True when `event`, seen by a cell's slider, starts a gesture of its own: the steps it
+    /// makes are a new undo step rather than part of the one before.
+    [[nodiscard]] static bool startsGesture(const QEvent& event);
     UnitCell makeCell(int slot);
     /// layOutCells without letting window events run first.
     void arrangeCells();
