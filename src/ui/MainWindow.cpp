@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -938,6 +939,25 @@ void MainWindow::endProgram() {
     rememberView();
     unitGrid_->releaseSurface();
     QCoreApplication::exit(0);
+}
+
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::WindowActivate) dropStaleHover();
+    return handled;
+}
+
+void MainWindow::dropStaleHover() {
+    const QPoint pointer = QCursor::pos();
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (!button->underMouse() || button->rect().contains(button->mapFromGlobal(pointer))) continue;
+        // What Qt would have set had it sent the button its Leave.
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        button->update();
+    }
+    unitGrid_->checkHighlight();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

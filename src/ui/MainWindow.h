@@ -153,10 +153,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// After a dialog closes, or the window is active again: drops hover looks the pointer left.
+    bool event(QEvent* event) override;
     /// The search field: undo and redo of stored changes win over its own, Escape empties it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// While a dialog is open the window hears nothing of the pointer: a tool button it was over
+    /// would stay raised, a cell highlighted, though the pointer is long elsewhere.
+    void dropStaleHover();
     /// One choice the window remembers between runs: its key in the "Window" section of the
     /// settings, what it is now, and how it is made again at the next start.
     struct RememberedChoice {

@@ -759,6 +759,16 @@ void UnitGrid::hideHighlight() {
     main_.setSelectedUnitText({});
 }
 
+void UnitGrid::checkHighlight() {
+    if (highlighted_ >= 0 || !highlightFrame->isHidden()) followPointer();
+}
+
+void UnitGrid::leaveEvent(QEvent* event) {
+    // Out of the grid the pointer is over no cell, whichever way it went.
+    hideHighlight();
+    QWidget::leaveEvent(event);
+}
+
 void UnitGrid::followPointer() {
     const QPoint pointer = QCursor::pos();
     if (isVisible() && viewport->rect().contains(viewport->mapFromGlobal(pointer))) {

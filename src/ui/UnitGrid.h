@@ -103,6 +103,9 @@ public:
     void refreshTaken();
     /// One message per failure to store a change, not one per step of a dragged slider.
     void reportStoreError(const Error& error);
+    /// The highlight stays only while the pointer is over its cell: after a dialog closed, the
+    /// pointer may have left the grid without the grid hearing of it.
+    void checkHighlight();
 
     QFrame* viewport = nullptr;
     QScrollBar* scrollBar = nullptr;
@@ -124,6 +127,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -381,6 +381,48 @@ TEST_F(FirstHour, TheHighlightLeavesWithThePointer) {
     EXPECT_EQ(window->selectedUnitPanel->text(), "Selected Unit");
 }
 
+// Out of the grid the pointer is over no cell, whichever child of a cell it left by.
+TEST_F(FirstHour, TheHighlightLeavesWithThePointerOutOfTheGrid) {
+    startOnARowOfKbots();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(grid().cellOf(0)->frame, &enter);
+    ASSERT_TRUE(grid().highlightFrame->isVisibleTo(&grid()));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&grid(), &leave);
+    EXPECT_FALSE(grid().highlightFrame->isVisibleTo(&grid()));
+    EXPECT_EQ(window->selectedUnitPanel->text(), "Selected Unit");
+}
+
+// While a dialog is open the window hears nothing of the pointer: when it closes, a tool button
+// the pointer left is no longer raised and no cell stays highlighted; one it is over stays raised.
+TEST_F(FirstHour, AClosedDialogLeavesNoButtonRaisedAndNoCellHighlighted) {
+    startOnARowOfKbots();
+    activate();
+    QToolButton* button = window->loadUnitsButton;  // Options is under its arrow
+    QTest::mouseMove(button, button->rect().center());
+    ASSERT_TRUE(button->underMouse());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(grid().cellOf(0)->frame, &enter);
+    ASSERT_TRUE(grid().highlightFrame->isVisibleTo(&grid()));
+
+    const auto closeOptions = [this](QPoint pointer) {
+        onModal<ui::OptionsDialog>([this] { window->commands().options->trigger(); },
+                                   [pointer](ui::OptionsDialog& options) {
+                                       QCursor::setPos(pointer);
+                                       options.reject();
+                                   });
+    };
+    closeOptions(window->mapToGlobal(QPoint(-50, -50)));
+    EXPECT_FALSE(button->underMouse());
+    EXPECT_FALSE(grid().highlightFrame->isVisibleTo(&grid()));
+    EXPECT_EQ(window->selectedUnitPanel->text(), "Selected Unit");
+
+    QTest::mouseMove(button, button->rect().center());
+    ASSERT_TRUE(button->underMouse());
+    closeOptions(button->mapToGlobal(button->rect().center()));
+    EXPECT_TRUE(button->underMouse());
+}
+
 TEST_F(FirstHour, AnEmptiedGridKeepsNoScrollThumb) {
     startOnARowOfKbots();
     grid().scrollBar->setValue(grid().scrollBar->maximum());
