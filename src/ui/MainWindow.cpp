@@ -752,14 +752,16 @@ const profile::AiUnitDecisions* MainWindow::taken(const std::string& unitKey) {
 }
 
 void MainWindow::exportProfile() {
+    const DialogStart start = profileStart(appFolder_);
     const FileDialogSetup setup{QStringLiteral("Export an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
-                                QStringLiteral("vel"), pathToQt(appFolder_.root())};
+                                QStringLiteral("vel"), start.folder, start.name};
     const QString file = prompts_.saveFileName(setup);
     if (file.isEmpty()) return;
     if (auto copied = profile::exportProfile(appFolder_, pathFromQt(file)); !copied) {
         reportError("The profile could not be exported.\r\n" + copied.error().describe());
         return;
     }
+    rememberProfile(file);
     statusBar()->showMessage(QStringLiteral("Exported to ") + QDir::toNativeSeparators(file),
                              kStatusMessageTime);
 }
@@ -769,8 +771,9 @@ void MainWindow::importProfile() {
                           "Are you sure?") != core::Prompts::Answer::Yes) {
         return;
     }
+    const DialogStart start = profileStart(appFolder_);
     const FileDialogSetup setup{QStringLiteral("Import an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
-                                QStringLiteral("vel"), pathToQt(appFolder_.root())};
+                                QStringLiteral("vel"), start.folder, start.name};
     const QString file = prompts_.openFileName(setup);
     if (file.isEmpty()) return;
     Result<profile::ImportOutcome> imported = profile::ImportOutcome::WrongVersion;
@@ -785,6 +788,7 @@ void MainWindow::importProfile() {
     } else {
         // The cells shown read the imported values, as when their category (or search) is
         // chosen again.
+        rememberProfile(file);
         if (unitGrid_->unitCount() > 0) showChosenUnits();
         statusBar()->showMessage(QStringLiteral("Imported the unit profiles of ") + QDir::toNativeSeparators(file) +
                                      QStringLiteral("; Undo takes them back."),
@@ -854,7 +858,7 @@ void MainWindow::openAiText() {
 }
 
 void MainWindow::saveIntoAiText() {
-    const AiTextStart start = aiTextStart(appFolder_, prompts_, false);
+    const DialogStart start = aiTextStart(appFolder_, prompts_, false);
     const QString file = prompts_.openFileName(
         {QStringLiteral("Save Into AI Text"), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
     if (file.isEmpty()) return;
@@ -880,7 +884,7 @@ void MainWindow::saveInto(const QString& file) {
 }
 
 void MainWindow::compareAiText() {
-    const AiTextStart start = aiTextStart(appFolder_, prompts_, false);
+    const DialogStart start = aiTextStart(appFolder_, prompts_, false);
     const QString file =
         prompts_.openFileName({QStringLiteral("Compare With AI Text"), QStringLiteral("Text (*.txt)|*.txt"),
                                QString(), start.folder});

@@ -589,6 +589,54 @@ TEST_F(FirstHour, SaveAiStartsInTheGamesAiFolderAndOffersTheLastName) {
     EXPECT_EQ(prompts.questions.size(), 2U);
 }
 
+// Each file dialog starts in the folder of the file last used with it and offers its name, not
+// the application folder with only the name.
+TEST_F(FirstHour, FileDialogsStartInTheFolderOfTheFileLastUsed) {
+    addUnit("A1", "ARM", "KBOT");
+    start();
+    const auto started = [this](const fs::path& in, const QString& name) {
+        ASSERT_FALSE(prompts.fileDialogs.empty());
+        EXPECT_EQ(pathFromQt(prompts.fileDialogs.back().initialFolder), in);
+        EXPECT_EQ(prompts.fileDialogs.back().suggestedName, name);
+    };
+    const TempFolder elsewhere;
+    const ui::MainCommands& c = window->commands();
+
+    // Export and Import: the folder of the profile last exported or imported.
+    prompts.fileNames = {qt(elsewhere.path() / "mine.vel")};
+    c.exportProfile->trigger();
+    started(folder.root(), "");
+    ASSERT_TRUE(fs::exists(elsewhere.path() / "mine.vel"));
+    c.exportProfile->trigger();  // cancelled at the file
+    started(elsewhere.path(), "mine.vel");
+    const fs::path other = elsewhere.write("other/theirs.vel", "").parent_path();
+    fs::copy_file(elsewhere.path() / "mine.vel", other / "theirs.vel", fs::copy_options::overwrite_existing);
+    prompts.answers = {core::Prompts::Answer::Yes};
+    prompts.fileNames = {qt(other / "theirs.vel")};
+    c.importProfile->trigger();
+    started(elsewhere.path(), "mine.vel");
+    prompts.answers = {core::Prompts::Answer::Yes};
+    c.importProfile->trigger();  // cancelled at the file
+    started(other, "theirs.vel");
+
+    // The AI text dialogs: the folder of the text last opened or saved, though no game is known.
+    const fs::path texts = elsewhere.write("texts/mine.txt", "Weight ARMCOM 1\r\n").parent_path();
+    ui::rememberAiText(qt(texts / "mine.txt"));
+    ui::AiPreviewDialog preview(folder.app(), prompts);
+    preview.setText("Weight ARMCOM 2\r\n");
+    preview.onSave();  // Save AI As, cancelled at the file
+    started(texts, "mine.txt");
+    c.saveIntoAiText->trigger();
+    started(texts, "mine.txt");
+    EXPECT_FALSE(ui::openAiText(nullptr, folder.app(), prompts));
+    started(texts, "mine.txt");
+    // Its folder gone: where the dialogs start without one, the name still offered.
+    fs::remove_all(texts);
+    EXPECT_FALSE(ui::openAiText(nullptr, folder.app(), prompts));
+    started(folder.root(), "mine.txt");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(FirstHour, OpenAiTextOffersNoEmptyFolderToOpenFrom) {
     const TempFolder games;
     const fs::path game = games.path() / "TA";
