@@ -28,6 +28,7 @@
 #include "ui/UnitGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -53,6 +54,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -147,6 +149,15 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     auto* findRow = new QHBoxLayout;
     findRow->setContentsMargins(0, 0, 8, 0);  // clear of the window's edge
     findRow->addWidget(searchField, 1);
+    allSidesBox = new QCheckBox(QStringLiteral("&All sides"), unitPane);
+    allSidesBox->setToolTip(
+        QStringLiteral("Search the units of every side, not only those of the side chosen (Alt+A)"));
+    // Tab goes on from the search field to the difficulty; Alt+A ticks the box.
+    allSidesBox->setFocusPolicy(Qt::ClickFocus);
+    // In a narrow window its words give way before the grid does; the box itself stays.
+    allSidesBox->setMinimumWidth(allSidesBox->fontMetrics().height());
+    findRow->addWidget(allSidesBox);
+    findRow->addSpacing(8);
     auto* difficultyLabel = new QLabel(QStringLiteral("Difficulty"), unitPane);
     difficultyList = new QComboBox(unitPane);
     difficultyList->addItems(
@@ -186,6 +197,9 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
         });
     }
     connect(searchField, &QLineEdit::textChanged, this, [this] { onSearchEdited(); });
+    connect(allSidesBox, &QCheckBox::toggled, this, [this] {
+        if (!searchField->text().isEmpty()) onSearchEdited();
+    });
     connect(difficultyList, &QComboBox::currentIndexChanged, this, [this] {
         showDifficultyNote();
         unitGrid_->setDifficulty(difficulty());
@@ -338,10 +352,15 @@ void MainWindow::updateHint() {
         hint = QStringLiteral("No units yet: press Load Units to extract the units from the game folder.");
     } else if (unitGrid_->unitCount() > 0) {
         hint.clear();
+    } else if (!searchField->text().isEmpty() && searchesEverySide()) {
+        hint = QStringLiteral("No unit of any side has \"%1\" in its name, unit key or description.")
+                   .arg(searchField->text());
     } else if (chosenSide().empty()) {
         hint = QStringLiteral("Choose a side on the left");
     } else if (!searchField->text().isEmpty()) {
-        hint = QStringLiteral("No unit of %1 has \"%2\" in its name, unit key or description.")
+        hint = QStringLiteral(
+                   "No unit of %1 has \"%2\" in its name, unit key or description. "
+                   "Tick \"All sides\" to search every side.")
                    .arg(sideList->currentText(), searchField->text());
     } else if (categoryList->currentItem() == nullptr) {
         hint = QStringLiteral("Choose a category on the left");
@@ -525,7 +544,9 @@ void MainWindow::showChosenUnits() {
     const std::string search = to8bit(searchField->text());
     QListWidgetItem* category = categoryList->currentItem();
     int created = 0;
-    if (!search.empty() && !chosenSide().empty()) {
+    if (!search.empty() && searchesEverySide()) {
+        created = showUnitsOfEverySide(search);
+    } else if (!search.empty() && !chosenSide().empty()) {
         created = showUnits(chosenSide(), {}, search);
     } else if (search.empty() && category != nullptr) {
         created = showUnits(chosenSide(), to8bit(category->text()));
@@ -547,15 +568,32 @@ void MainWindow::showFirstCategory() {
     if (created >= 0) setUnitCount(created);
 }
 
+bool MainWindow::searchesEverySide() const { return allSidesBox->isChecked() && sideList->count() > 0; }
+
 int MainWindow::showUnits(const std::string& side, const std::string& category, const std::string& search) {
+    return showSelection(core::unitsMatching(core::selectUnits(appFolder_, units(), side, category), search),
+                         false);
+}
+
+int MainWindow::showUnitsOfEverySide(const std::string& search) {
+    std::vector<core::SelectedUnit> selection;
+    std::set<std::string> seen;  // a unit without a side of its own is found under every side
+    for (int i = 0; i < sideList->count(); ++i) {
+        for (core::SelectedUnit& unit :
+             core::selectUnits(appFolder_, units(), to8bit(sideList->itemText(i)), {})) {
+            if (seen.insert(unit.fileName).second) selection.push_back(std::move(unit));
+        }
+    }
+    return showSelection(core::unitsMatching(std::move(selection), search), true);
+}
+
+int MainWindow::showSelection(std::vector<core::SelectedUnit> selection, bool withSides) {
     unitGrid_->clear();
     selectedUnitPanel->setText(kSelectedUnitCaption);
     const int generation = unitGrid_->generation();
     selectionProgress_->setRange(0, static_cast<int>(units().count()));
     selectionProgress_->setValue(0);
     selectionProgress_->show();
-    const auto selection =
-        core::unitsMatching(core::selectUnits(appFolder_, units(), side, category), search);
     profile::ShownUnits shown;
     std::optional<Error> storeError;
     const bool read = shown.read(appFolder_, selection, [&](std::size_t done) {
@@ -569,7 +607,7 @@ int MainWindow::showUnits(const std::string& side, const std::string& category, 
     if (!read) return -1;
     if (storeError) unitGrid_->reportStoreError(*storeError);
     const int count = static_cast<int>(shown.size());
-    unitGrid_->setUnits(std::move(shown));
+    unitGrid_->setUnits(std::move(shown), withSides);
     selectionProgress_->setValue(0);
     selectionProgress_->hide();
     return count;

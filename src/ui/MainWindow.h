@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/AppFolder.h"
+#include "core/Catalogue.h"
 #include "core/UnitIndex.h"
 #include "profile/AiText.h"
 #include "profile/EditHistory.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QIcon;
 class QKeySequence;
@@ -132,6 +134,8 @@ public:
     /// Above the grid: while it holds text, the grid shows the units of the chosen side whose
     /// title, unit key or description holds it, from every category.
     QLineEdit* searchField = nullptr;
+    /// Beside the search field: "All sides", the search covers every side, not the chosen one.
+    QCheckBox* allSidesBox = nullptr;
     /// Beside the search field: "All", "Easy", "Medium", "Hard" (difficulty()).
     QComboBox* difficultyList = nullptr;
     /// Beside it while it is not "All": that changes apply to that difficulty only.
@@ -197,6 +201,13 @@ private:
     /// selection started while this one let window events run took the grid over (its count
     /// stands then).
     int showUnits(const std::string& side, const std::string& category, const std::string& search = {});
+    /// Fills the grid with the units of every side that hold `search`, each cell naming its
+    /// side; returns as showUnits does.
+    int showUnitsOfEverySide(const std::string& search);
+    /// Fills the grid with `selection`; returns as showUnits does.
+    int showSelection(std::vector<core::SelectedUnit> selection, bool withSides);
+    /// True when a search covers every side.
+    [[nodiscard]] bool searchesEverySide() const;
     /// Shows what the search field or, when it is empty, the current category asks for.
     void showChosenUnits();
     void onSearchEdited();

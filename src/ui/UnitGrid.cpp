@@ -268,7 +268,8 @@ void UnitGrid::clear() {
     arrangeCells();
 }
 
-void UnitGrid::setUnits(profile::ShownUnits units) {
+void UnitGrid::setUnits(profile::ShownUnits units, bool withSides) {
+    withSides_ = withSides;
     // The sliders' ranges as the options set them, read once per selection.
     using namespace ProgramSettings;
     weightMaximum_ = std::max(0, getInt(kUnitMaxSection, kWeightKey, kDefaultWeightMax)) * 10;
@@ -345,6 +346,11 @@ const UnitCell* UnitGrid::cellOf(int unit) const {
     return nullptr;
 }
 
+QString UnitGrid::withSides(int unit, const QString& text) const {
+    const std::string& side = model_->units()[static_cast<std::size_t>(unit)].unit.side;
+    return withSides_ && !side.empty() ? toQt(side) + QStringLiteral(": ") + text : text;
+}
+
 void UnitGrid::bind(UnitCell& cell, int unit) {
     cell.unit = unit;
     if (unit < 0) {
@@ -352,7 +358,7 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
         return;
     }
     const QModelIndex index = model_->index(unit);
-    const QString title = model_->data(index, UnitListModel::TitleRole).toString();
+    const QString title = withSides(unit, model_->data(index, UnitListModel::TitleRole).toString());
     // The description as the game shows it, without the ";" that ends it in the file.
     std::string_view described = model_->units()[static_cast<std::size_t>(unit)].unit.description;
     if (described.ends_with(';')) described.remove_suffix(1);
@@ -788,7 +794,8 @@ void UnitGrid::highlight(const UnitCell& cell) {
     highlightFrame->show();
     highlightFrame->lower();
     const std::string& description = model_->units()[static_cast<std::size_t>(cell.unit)].unit.description;
-    if (const auto bare = core::bareValue(description)) main_.setSelectedUnitText(toQt(*bare));
+    if (const auto bare = core::bareValue(description))
+        main_.setSelectedUnitText(withSides(cell.unit, toQt(*bare)));
     highlightFrame->move(cell.frame->x() - 4, cell.frame->y() - 4);
     using namespace ProgramSettings;
     setHighlightColor(cell.picture->isEnabled() ? getInt(kColorSection, kNormalColorKey, kDefaultNormalColor)

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -353,6 +354,47 @@ TEST_F(Editing, TheSearchShowsMatchingUnitsOfEveryCategoryAndIncludeActsOnThem) 
     pickCategory("SHIP");
     EXPECT_TRUE(window->searchField->text().isEmpty());
     EXPECT_EQ(unitCount(), "Units: 1666");
+}
+
+// The search covers the chosen side; with "All sides" it covers every side, and each cell found
+// names its unit's side.
+TEST_F(Editing, AllSidesSearchesEverySideAndEachFoundCellNamesItsSide) {
+    addUnit("ARMBR", "ARM", "KBOT");
+    addUnit("CORBR", "CORE", "TANK");
+    addUnit("CORTANK", "CORE", "TANK");
+    start();
+    pickSide("ARM");
+    window->searchField->setText(QStringLiteral("corbr"));
+    EXPECT_EQ(unitCount(), "Units: 0");
+    EXPECT_EQ(grid().hint->text(),
+              "No unit of ARM has \"corbr\" in its name, unit key or description. "
+              "Tick \"All sides\" to search every side.");
+
+    window->allSidesBox->click();
+    ASSERT_EQ(unitCount(), "Units: 1");
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "CORE: CORBR title");
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(grid().cellOf(0)->frame, &enter);
+    EXPECT_EQ(window->selectedUnitPanel->text(), "CORE: CORBR description");
+
+    window->searchField->setText(QStringLiteral("br"));
+    ASSERT_EQ(unitCount(), "Units: 2");
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "ARM: ARMBR title");
+    EXPECT_EQ(grid().cellOf(1)->frame->title(), "CORE: CORBR title");
+    // Include acts on the units found, of every side.
+    window->commands().includeShown->trigger();
+    EXPECT_EQ(stored(folder, "ARMBR;", "BuildMe"), "1");
+    EXPECT_EQ(stored(folder, "CORBR;", "BuildMe"), "1");
+    EXPECT_EQ(stored(folder, "CORTANK;", "BuildMe"), "");
+
+    window->searchField->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(grid().hint->text(), "No unit of any side has \"zzz\" in its name, unit key or description.");
+
+    // Back to the chosen side: its units only, their titles as they are.
+    window->searchField->setText(QStringLiteral("br"));
+    window->allSidesBox->click();
+    ASSERT_EQ(unitCount(), "Units: 1");
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "ARMBR title");
 }
 
 TEST_F(Editing, AChangeOfAMarkedCellIsMadeOnEveryMarkedCellAsOneStep) {

@@ -142,7 +142,9 @@ TEST_F(FirstHour, ASearchShowsNoCategoryAsChosenAndAClickOnItEndsTheSearch) {
 
     // A search that finds nothing says so.
     window->searchField->setText("zzz");
-    EXPECT_EQ(grid().hint->text(), "No unit of ARM has \"zzz\" in its name, unit key or description.");
+    EXPECT_EQ(grid().hint->text(),
+              "No unit of ARM has \"zzz\" in its name, unit key or description. "
+              "Tick \"All sides\" to search every side.");
     window->searchField->clear();
     EXPECT_TRUE(kbot->isSelected());
     EXPECT_FALSE(grid().hint->isVisibleTo(&grid()));
