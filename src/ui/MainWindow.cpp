@@ -89,6 +89,9 @@ QToolButton* addButton(QToolBar* bar, QAction* face, const QList<QAction*>& menu
 // The window's title; the working text's name follows it.
 const QString kWindowTitle = QStringLiteral("Total Annihilation Velmora -  v2.0");
 
+// The title of the re-categorising question and of its errors.
+constexpr std::string_view kRecategoriseTitle = "Assign Unit a New Category";
+
 // The status bar's first panel while no unit is described.
 const QString kSelectedUnitCaption = QStringLiteral("Selected Unit");
 // How long a message of a command that worked ("Exported to ...") stays in the status bar.
@@ -368,12 +371,14 @@ void MainWindow::updateHint() {
     unitGrid_->setHint(hint);
 }
 
-void MainWindow::reportError(const std::string& text) { prompts_.message(text, "Velmora"); }
+void MainWindow::reportError(std::string_view title, const std::string& text) {
+    prompts_.message(text, title);
+}
 
 void MainWindow::start() {
     // The grid made its drawing surface when it was created; without one no picture can show.
     if (!unitGrid_->surfaceReady()) {
-        prompts_.message("The memory for the graphics window could not be initialized.", "");
+        prompts_.message("The memory for the graphics window could not be initialized.", "Unit Pictures");
         endProgram();
         return;
     }
@@ -458,7 +463,7 @@ void MainWindow::reload() {
     const extract::UnitSources sources = extract::readUnitSources(appFolder_);
     sourcesPanel->setWholeText(sources.lastRun ? toQt(extract::runSummaryText(*sources.lastRun)) : QString());
     unitGrid_->setUnitSources(sources);
-    if (!state.problems.empty()) reportError(state.problems.front().describe());
+    if (!state.problems.empty()) reportError("Unit Data", state.problems.front().describe());
 }
 
 void MainWindow::onSideChosen() {
@@ -650,7 +655,8 @@ void MainWindow::applyBoxCommand(profile::BoxCommand command) {
         for (const profile::BoxChange& change : profile::boxChanges(command, boxes)) {
             unitGrid_->setIncluded(static_cast<int>(change.cell), change.value == 1);
         }
-        if (auto written = batch.commit(); !written) reportError(written.error().describe());
+        if (auto written = batch.commit(); !written)
+            reportError(include ? "Include" : "Exclude", written.error().describe());
     });
 }
 
@@ -675,7 +681,7 @@ void MainWindow::setEveryUnitIncluded(bool included) {
         Hourglass hourglass;
         recordStep(included ? QStringLiteral("Include All Units") : QStringLiteral("Exclude All Units"), [&] {
             if (auto done = profile::setAllUnitsIncluded(appFolder_, included); !done) {
-                reportError(done.error().describe());
+                reportError(verb + " All Units", done.error().describe());
             }
         });
     }
@@ -685,17 +691,18 @@ void MainWindow::setEveryUnitIncluded(bool included) {
 void MainWindow::recategoriseUnit(const std::string& unitKey) {
     const int remembered = categoryList->currentRow() + 1;
     const std::string answer = prompts_.inputWithChoices(
-        "Type in the new category name for " + core::bareValue(unitKey).value_or(unitKey),
-        "Assign Unit a New Category", core::categoriesOf(units(), chosenSide()));
+        "Type in the new category name for " + core::bareValue(unitKey).value_or(unitKey), kRecategoriseTitle,
+        core::categoriesOf(units(), chosenSide()));
     if (answer.empty()) return;
     bool recorded = false;
     recordStep(QStringLiteral("Category"), [&] {
         if (auto appended = profile::appendOverride(appFolder_, unitKey, answer); !appended) {
-            reportError(appended.error().describe());
+            reportError(kRecategoriseTitle, appended.error().describe());
             return;
         }
         recorded = true;
-        if (auto applied = profile::applyCategoryOverrides(appFolder_); !applied) reportError(applied.error().describe());
+        if (auto applied = profile::applyCategoryOverrides(appFolder_); !applied)
+            reportError(kRecategoriseTitle, applied.error().describe());
     });
     if (!recorded) return;
 
@@ -718,7 +725,7 @@ void MainWindow::previewAiText() {
         ai = profile::generateAiText(appFolder_);
         notes = profile::aiTextNoteLines(profile::checkAiText(appFolder_));
     }
-    if (ai.storeError) reportError(ai.storeError->describe());
+    if (ai.storeError) reportError("Preview AI", ai.storeError->describe());
     AiPreviewDialog preview(appFolder_, prompts_, this);
     preview.setText(toQt(ai.text));
     preview.setNotes(notes);
@@ -796,7 +803,8 @@ void MainWindow::exportProfile() {
     const QString file = prompts_.saveFileName(setup);
     if (file.isEmpty()) return;
     if (auto copied = profile::exportProfile(appFolder_, pathFromQt(file)); !copied) {
-        reportError("The profile could not be exported.\r\n" + copied.error().describe());
+        reportError("Export AI Profile",
+                    "The profile could not be exported.\r\n" + copied.error().describe());
         return;
     }
     rememberProfile(file);
@@ -820,7 +828,8 @@ void MainWindow::importProfile() {
     updateUndoCommands();
     takenChanged();
     if (!imported) {
-        reportError("The profile could not be imported.\r\n" + imported.error().describe());
+        reportError("Import AI Profile",
+                    "The profile could not be imported.\r\n" + imported.error().describe());
     } else if (*imported == profile::ImportOutcome::WrongVersion) {
         prompts_.message("Wrong version!", "Wrong VEL version");
     } else {
@@ -840,14 +849,15 @@ void MainWindow::recordStep(const QString& name, const std::function<void()>& co
     takenChanged();
 }
 
-void MainWindow::undo() { showStep(history_.undo(), "The change could not be taken back."); }
+void MainWindow::undo() { showStep(history_.undo(), "Undo", "The change could not be taken back."); }
 
-void MainWindow::redo() { showStep(history_.redo(), "The change could not be made again."); }
+void MainWindow::redo() { showStep(history_.redo(), "Redo", "The change could not be made again."); }
 
-void MainWindow::showStep(const Result<const profile::EditStep*>& step, const char* failure) {
+void MainWindow::showStep(const Result<const profile::EditStep*>& step, std::string_view title,
+                          const char* failure) {
     updateUndoCommands();
     takenChanged();
-    if (!step) reportError(std::string(failure) + "\r\n" + step.error().describe());
+    if (!step) reportError(title, std::string(failure) + "\r\n" + step.error().describe());
     if (step && (*step)->changesOtherThan(appFolder_.path(core::kProfileStore))) {
         // A category changed: the list is made again, the chosen category kept where it is left,
         // otherwise the one at its place, as after a re-categorising.

@@ -213,7 +213,7 @@ private:
     void onSearchEdited();
     /// After an undo or redo: the cells show the stored values again; when the step changed
     /// categories too, the category list is made again.
-    void showStep(const Result<const profile::EditStep*>& step, const char* failure);
+    void showStep(const Result<const profile::EditStep*>& step, std::string_view title, const char* failure);
     void updateUndoCommands();
     void setUnitCount(int count);
     void openLoadUnits();
@@ -241,7 +241,7 @@ private:
     void setEveryUnitIncluded(bool included);
     void endProgram();
     void setBrowsingEnabled(bool enabled);
-    void reportError(const std::string& text);
+    void reportError(std::string_view title, const std::string& text);
 
     core::AppFolder appFolder_;
     UiPrompts& prompts_;

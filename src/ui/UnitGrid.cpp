@@ -745,7 +745,7 @@ void UnitGrid::reportStoreError(const Error& error) {
     const std::string text = "Your change could not be stored.\r\n" + error.describe();
     if (text == lastStoreError_) return;
     lastStoreError_ = text;
-    prompts_.message(text, "Velmora");
+    prompts_.message(text, "Unit Profile Not Stored");
 }
 
 void UnitGrid::releaseSurface() { pictures_->release(); }

@@ -468,6 +468,21 @@ TEST_F(FirstHour, ExportSaysWhereItWrote) {
     EXPECT_EQ(prompts.messages.size(), 1U);
 }
 
+// A message's title names the command it comes from, not the program.
+TEST_F(FirstHour, AMessageIsTitledWithWhatItIsFor) {
+    addUnit("A1", "ARM", "KBOT");
+    start();
+    const TempFolder elsewhere;
+    prompts.fileNames = {qt(elsewhere.path() / "missing" / "mine.vel")};
+    window->commands().exportProfile->trigger();
+    prompts.answers = {core::Prompts::Answer::Yes};
+    prompts.fileNames = {qt(elsewhere.path() / "missing.vel")};
+    window->commands().importProfile->trigger();
+    ASSERT_EQ(prompts.messages.size(), 2U);
+    EXPECT_EQ(prompts.messages[0].title, "Export AI Profile");
+    EXPECT_EQ(prompts.messages[1].title, "Import AI Profile");
+}
+
 TEST_F(FirstHour, TheSearchFieldAndTheSummaryKeepClearOfTheEdges) {
     start();
     const QPoint right = window->searchField->mapTo(window.get(), window->searchField->rect().topRight());
