@@ -80,7 +80,7 @@ window_check() (
   shot windows-load-units "$dialog"
   click "$dialog" 30 25
   local message
-  message=$(window "TA Velmora")
+  message=$(window "Restart Needed")
   keys "$message" Return
 
   # The restart: the first program ends, a new one shows the units.

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         systemPath(QApplication::applicationDirPath()),
         systemPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     if (!appFolder) {
-        QMessageBox::critical(nullptr, QStringLiteral("Velmora"),
+        QMessageBox::critical(nullptr, QStringLiteral("Application Folder"),
                               QStringLiteral("Velmora cannot find a folder for its files.\n\n") +
                                   QString::fromStdString(appFolder.error().describe()));
         return 1;

@@ -86,6 +86,7 @@ std::vector<SelectedUnit> selectUnits(const AppFolder& app, const UnitIndex& uni
         SelectedUnit selected;
         selected.fileName = unit.fileName;
         selected.title = bareValue(unit.name).value_or(std::string());
+        selected.side = bareValue(unit.side).value_or(std::string());
         selected.unitKey = unit.unitKey;
         selected.description = unit.description;
         pictures.push_back(unitPictureName(unit.fileName));

@@ -36,6 +36,7 @@ std::vector<std::string> categoriesOf(const FileList& units, std::string_view si
 struct SelectedUnit {
     std::string fileName;                 ///< the listed file's name
     std::string title;                    ///< bare "name"; "" when missing
+    std::string side;                     ///< bare "side"; "" when missing
     std::string pictureName;              ///< file name less "fbi" + "pcx", spelled as in the pictures folder
     std::string unitKey;                  ///< "unitname" as read, ";" included; "" when missing
     std::string description;              ///< "description" as read, ";" included

@@ -21,6 +21,8 @@ namespace velmora::extract {
 
 namespace {
 constexpr std::string_view kDirectoryNotFile = "That's a directory, not a file";
+constexpr std::string_view kExtractTitle = "Extract Unit Files";
+constexpr std::string_view kOpenArchiveTitle = "Open Archive";
 }  // namespace
 
 bool passesExtractionFilter(std::string_view entryPath) {
@@ -67,7 +69,7 @@ void ArchiveExtraction::open(const std::string& archivePath) {
         openError = 0;
         listEntries();
     } else {
-        if (showOpenErrors) prompts_.message("Error opening " + archivePath, "Error");
+        if (showOpenErrors) prompts_.message("Error opening " + archivePath, kOpenArchiveTitle);
         openError = 1;
     }
 }
@@ -141,7 +143,7 @@ void ArchiveExtraction::extractUnitFiles() {
         // A folder whose name a unit file or picture could have says so once for the archive,
         // however many such folders it holds.
         if (item.kind != 0) {
-            if (!folderNoted) prompts_.message(kDirectoryNotFile, "");
+            if (!folderNoted) prompts_.message(kDirectoryNotFile, kExtractTitle);
             folderNoted = true;
             progress.value = i;
             continue;
@@ -174,7 +176,7 @@ void ArchiveExtraction::extractItem(int index) {
     if (index < 0 || index >= entries.count()) return;
     const EntryItem& item = entries.items[static_cast<std::size_t>(index)];
     if (item.kind != 0) {
-        prompts_.message(kDirectoryNotFile, "");
+        prompts_.message(kDirectoryNotFile, kExtractTitle);
         return;
     }
     const std::string entryPath = item.path;

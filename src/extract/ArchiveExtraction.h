@@ -88,7 +88,7 @@ public:
 
     /// Opens the archive at `archivePath` (its full path). On success `caption` becomes the path,
     /// `openError` 0, and `entries` receives the entries; otherwise `openError` becomes 1 and,
-    /// with `showOpenErrors`, "Error opening " and the path are shown with the title "Error". An
+    /// with `showOpenErrors`, "Error opening " and the path are shown with the title "Open Archive". An
     /// archive opened before is not closed here.
     void open(const std::string& archivePath);
 

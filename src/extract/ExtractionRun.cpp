@@ -296,8 +296,8 @@ ExtractionOutcome ExtractionRun::run(const fs::path& taDirectory, const Extracti
     outcome.openError = extraction_.openError;
     outcome.sources = sources_->summary();
     sources_.reset();
-    if (!outcome.oversized.empty()) prompts_.message(oversizedText(outcome.oversized), kOversizedTitle);
-    if (!outcome.clashing.empty()) prompts_.message(clashingText(outcome.clashing), kOversizedTitle);
+    if (!outcome.oversized.empty()) prompts_.message(oversizedText(outcome.oversized), kSkippedTitle);
+    if (!outcome.clashing.empty()) prompts_.message(clashingText(outcome.clashing), kSkippedTitle);
     if (outcome.writeFailure) prompts_.message(writeFailureText(*outcome.writeFailure), kWriteFailureTitle);
     if (!outcome.missing.empty() || !outcome.unreadable.empty()) {
         prompts_.message(

@@ -27,9 +27,10 @@ inline constexpr std::string_view kDeleteQuestionText =
     "same; Cancel stops before anything happens.";
 inline constexpr std::string_view kDeleteQuestionTitle = "Delete Unit Information";
 inline constexpr std::string_view kRestartText = "The program must be restarted to load the new units";
-inline constexpr std::string_view kRestartTitle = "TA Velmora";
-inline constexpr std::string_view kWriteFailureTitle = "Error";
-inline constexpr std::string_view kOversizedTitle = "TA Velmora";
+inline constexpr std::string_view kRestartTitle = "Restart Needed";
+inline constexpr std::string_view kWriteFailureTitle = "Extraction Stopped";
+/// The title of the messages naming entries skipped: too large, or with no place to go.
+inline constexpr std::string_view kSkippedTitle = "Files Skipped";
 /// How many skipped entries the message names before it only counts the rest.
 inline constexpr std::size_t kOversizedNamed = 5;
 

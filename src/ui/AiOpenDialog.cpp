@@ -236,7 +236,7 @@ void AiOpenDialog::showPlan() {
 }
 
 bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts, bool offerStart) {
-    const AiTextStart start = aiTextStart(appFolder, prompts, false);
+    const DialogStart start = aiTextStart(appFolder, prompts, false);
     const QString file = prompts.openFileName(
         {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
     if (file.isEmpty()) return false;

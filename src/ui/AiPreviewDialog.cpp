@@ -169,7 +169,7 @@ void AiPreviewDialog::onSave() {
         return;
     }
     // The game reads only .txt AI files: a name typed without an ending gets ".txt".
-    const AiTextStart start = aiTextStart(appFolder_, prompts_, true);
+    const DialogStart start = aiTextStart(appFolder_, prompts_, true);
     const QString file =
         prompts_.saveFileName({QStringLiteral("Save AI As"), QStringLiteral("Text (*.txt)|*.txt"),
                                QStringLiteral("txt"), start.folder, start.name, false});

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <optional>
+
 #include <system_error>
 #include <utility>
 
@@ -31,6 +33,15 @@ QSet<QString>& declinedAiFolders() {
 }
 
 constexpr std::string_view kSaveAiTitle = "Save AI";
+
+// The folder and name of `file`, the file last used with a dialog, while its folder is there.
+std::optional<DialogStart> startAt(const QString& file) {
+    if (file.isEmpty()) return std::nullopt;
+    const fs::path path = pathFromQt(file);
+    std::error_code ec;
+    if (!path.has_parent_path() || !fs::is_directory(path.parent_path(), ec)) return std::nullopt;
+    return DialogStart{pathToQt(path.parent_path()), pathToQt(path.filename())};
+}
 
 }  // namespace
 
@@ -58,11 +69,12 @@ QString chosenGameFolder(const std::function<std::vector<extract::FoundGame>()>&
     return games.empty() ? QString() : pathToQt(games.front().folder);
 }
 
-AiTextStart aiTextStart(const core::AppFolder& appFolder, UiPrompts& prompts, bool offerToMake) {
-    AiTextStart start;
-    start.name =
-        QFileInfo(ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kAiTextKey, {}))
-            .fileName();
+DialogStart aiTextStart(const core::AppFolder& appFolder, UiPrompts& prompts, bool offerToMake) {
+    const QString last =
+        ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kAiTextKey, {});
+    if (auto there = startAt(last)) return *there;
+    DialogStart start;
+    start.name = QFileInfo(last).fileName();
     const QString game = chosenGameFolder(foundGames);
     if (game.isEmpty()) {
         start.folder = pathToQt(appFolder.root());
@@ -91,6 +103,17 @@ AiTextStart aiTextStart(const core::AppFolder& appFolder, UiPrompts& prompts, bo
 
 void rememberAiText(const QString& file) {
     ProgramSettings::save(ProgramSettings::kPathsSection, ProgramSettings::kAiTextKey, file);
+}
+
+DialogStart profileStart(const core::AppFolder& appFolder) {
+    const QString last =
+        ProgramSettings::get(ProgramSettings::kPathsSection, ProgramSettings::kProfileKey, {});
+    if (auto there = startAt(last)) return *there;
+    return {pathToQt(appFolder.root()), {}};
+}
+
+void rememberProfile(const QString& file) {
+    ProgramSettings::save(ProgramSettings::kPathsSection, ProgramSettings::kProfileKey, file);
 }
 
 }  // namespace velmora::ui

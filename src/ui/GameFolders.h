@@ -27,18 +27,27 @@ bool isGameFolder(const QString& folder);
 /// Units run while it is there, else the first of the games `found` gives (asked only then).
 QString chosenGameFolder(const std::function<std::vector<extract::FoundGame>()>& found);
 
-/// Where a file dialog of AI texts starts, and the file name it offers.
-struct AiTextStart {
+/// Where a file dialog starts, and the file name it offers.
+struct DialogStart {
     QString folder;
-    QString name;  ///< the name of the AI text last opened or saved, or empty
+    QString name;  ///< the name of the file last used with the dialog, or empty
 };
 
-/// The chosen game's "ai" folder, where the game reads its AI texts. When the game has none,
-/// its folder; with `offerToMake`, the player is first asked whether to make the "ai" folder
-/// (once per game folder and run). Without a known game, the application folder.
-AiTextStart aiTextStart(const core::AppFolder& appFolder, UiPrompts& prompts, bool offerToMake);
+/// Where a dialog of AI texts starts: the folder of the AI text last opened or saved, while
+/// that folder is there. Else the chosen game's "ai" folder, where the game reads its AI texts;
+/// when the game has none, its folder, and with `offerToMake` the player is first asked whether
+/// to make the "ai" folder (once per game folder and run). Without a known game, the
+/// application folder.
+DialogStart aiTextStart(const core::AppFolder& appFolder, UiPrompts& prompts, bool offerToMake);
 
 /// Remembers `file` as the AI text last opened or saved.
 void rememberAiText(const QString& file);
+
+/// Where Export AI Profile and Import AI Profile start: the folder of the profile last
+/// exported or imported, with its name, while that folder is there; else the application folder.
+DialogStart profileStart(const core::AppFolder& appFolder);
+
+/// Remembers `file` as the profile last exported or imported.
+void rememberProfile(const QString& file);
 
 }  // namespace velmora::ui

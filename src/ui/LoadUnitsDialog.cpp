@@ -486,7 +486,7 @@ void LoadUnitsDialog::runExtraction() {
     if (!outcome.processed && !outcome.writeFailure) {
         prompts_.message("No archive was extracted: with the options chosen, none was found in " +
                              shownFolder(folder_) + ".",
-                         extract::kRestartTitle);
+                         "Load Units");
         return;
     }
     if (!outcome.restartRequired()) return;

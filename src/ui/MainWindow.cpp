@@ -31,8 +31,10 @@
 #include "ui/UnitGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -55,6 +57,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -88,6 +91,9 @@ QToolButton* addButton(QToolBar* bar, QAction* face, const QList<QAction*>& menu
 
 // The window's title; the working text's name follows it.
 const QString kWindowTitle = QStringLiteral("Total Annihilation Velmora -  v2.0");
+
+// The title of the re-categorising question and of its errors.
+constexpr std::string_view kRecategoriseTitle = "Assign Unit a New Category";
 
 // The status bar's first panel while no unit is described.
 const QString kSelectedUnitCaption = QStringLiteral("Selected Unit");
@@ -156,6 +162,15 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     auto* findRow = new QHBoxLayout;
     findRow->setContentsMargins(0, 0, 8, 0);  // clear of the window's edge
     findRow->addWidget(searchField, 1);
+    allSidesBox = new QCheckBox(QStringLiteral("&All sides"), unitPane);
+    allSidesBox->setToolTip(
+        QStringLiteral("Search the units of every side, not only those of the side chosen (Alt+A)"));
+    // Tab goes on from the search field to the difficulty; Alt+A ticks the box.
+    allSidesBox->setFocusPolicy(Qt::ClickFocus);
+    // In a narrow window its words give way before the grid does; the box itself stays.
+    allSidesBox->setMinimumWidth(allSidesBox->fontMetrics().height());
+    findRow->addWidget(allSidesBox);
+    findRow->addSpacing(8);
     auto* difficultyLabel = new QLabel(QStringLiteral("Difficulty"), unitPane);
     difficultyList = new QComboBox(unitPane);
     difficultyList->addItems(
@@ -195,6 +210,9 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
         });
     }
     connect(searchField, &QLineEdit::textChanged, this, [this] { onSearchEdited(); });
+    connect(allSidesBox, &QCheckBox::toggled, this, [this] {
+        if (!searchField->text().isEmpty()) onSearchEdited();
+    });
     connect(difficultyList, &QComboBox::currentIndexChanged, this, [this] {
         showDifficultyNote();
         unitGrid_->setDifficulty(difficulty());
@@ -359,10 +377,15 @@ void MainWindow::updateHint() {
         hint = QStringLiteral("No units yet: press Load Units to extract the units from the game folder.");
     } else if (unitGrid_->unitCount() > 0) {
         hint.clear();
+    } else if (!searchField->text().isEmpty() && searchesEverySide()) {
+        hint = QStringLiteral("No unit of any side has \"%1\" in its name, unit key or description.")
+                   .arg(searchField->text());
     } else if (chosenSide().empty()) {
         hint = QStringLiteral("Choose a side on the left");
     } else if (!searchField->text().isEmpty()) {
-        hint = QStringLiteral("No unit of %1 has \"%2\" in its name, unit key or description.")
+        hint = QStringLiteral(
+                   "No unit of %1 has \"%2\" in its name, unit key or description. "
+                   "Tick \"All sides\" to search every side.")
                    .arg(sideList->currentText(), searchField->text());
     } else if (categoryList->currentItem() == nullptr) {
         hint = QStringLiteral("Choose a category on the left");
@@ -370,12 +393,14 @@ void MainWindow::updateHint() {
     unitGrid_->setHint(hint);
 }
 
-void MainWindow::reportError(const std::string& text) { prompts_.message(text, "Velmora"); }
+void MainWindow::reportError(std::string_view title, const std::string& text) {
+    prompts_.message(text, title);
+}
 
 void MainWindow::start() {
     // The grid made its drawing surface when it was created; without one no picture can show.
     if (!unitGrid_->surfaceReady()) {
-        prompts_.message("The memory for the graphics window could not be initialized.", "");
+        prompts_.message("The memory for the graphics window could not be initialized.", "Unit Pictures");
         endProgram();
         return;
     }
@@ -462,7 +487,7 @@ void MainWindow::reload() {
     const extract::UnitSources sources = extract::readUnitSources(appFolder_);
     sourcesPanel->setWholeText(sources.lastRun ? toQt(extract::runSummaryText(*sources.lastRun)) : QString());
     unitGrid_->setUnitSources(sources);
-    if (!state.problems.empty()) reportError(state.problems.front().describe());
+    if (!state.problems.empty()) reportError("Unit Data", state.problems.front().describe());
 }
 
 void MainWindow::onSideChosen() {
@@ -567,7 +592,8 @@ void MainWindow::setCategoryLines(const std::optional<std::string>& weight,
         }
         if (auto written = batch.commit(); !written && !failure) failure = written.error();
     });
-    if (failure) reportError("The lines of " + word + " could not be stored.\r\n" + failure->describe());
+    if (failure)
+        reportError("Set Lines", "The lines of " + word + " could not be stored.\r\n" + failure->describe());
     showCategoryLines();
 }
 
@@ -615,7 +641,9 @@ void MainWindow::showChosenUnits() {
     const std::string search = to8bit(searchField->text());
     QListWidgetItem* category = categoryList->currentItem();
     int created = 0;
-    if (!search.empty() && !chosenSide().empty()) {
+    if (!search.empty() && searchesEverySide()) {
+        created = showUnitsOfEverySide(search);
+    } else if (!search.empty() && !chosenSide().empty()) {
         created = showUnits(chosenSide(), {}, search);
     } else if (search.empty() && category != nullptr) {
         created = showUnits(chosenSide(), to8bit(category->text()));
@@ -641,16 +669,34 @@ void MainWindow::showFirstCategory() {
     if (created >= 0) setUnitCount(created);
 }
 
+bool MainWindow::searchesEverySide() const { return allSidesBox->isChecked() && sideList->count() > 0; }
+
 int MainWindow::showUnits(const std::string& side, const std::string& category, const std::string& search,
                           const std::string& aiWord) {
+    auto selection = core::unitsMatching(core::selectUnits(appFolder_, units(), side, category), search);
+    if (!aiWord.empty()) selection = profile::unitsReachedBy(units(), std::move(selection), aiWord);
+    return showSelection(std::move(selection), false);
+}
+
+int MainWindow::showUnitsOfEverySide(const std::string& search) {
+    std::vector<core::SelectedUnit> selection;
+    std::set<std::string> seen;  // a unit without a side of its own is found under every side
+    for (int i = 0; i < sideList->count(); ++i) {
+        for (core::SelectedUnit& unit :
+             core::selectUnits(appFolder_, units(), to8bit(sideList->itemText(i)), {})) {
+            if (seen.insert(unit.fileName).second) selection.push_back(std::move(unit));
+        }
+    }
+    return showSelection(core::unitsMatching(std::move(selection), search), true);
+}
+
+int MainWindow::showSelection(std::vector<core::SelectedUnit> selection, bool withSides) {
     unitGrid_->clear();
     selectedUnitPanel->setText(kSelectedUnitCaption);
     const int generation = unitGrid_->generation();
     selectionProgress_->setRange(0, static_cast<int>(units().count()));
     selectionProgress_->setValue(0);
     selectionProgress_->show();
-    auto selection = core::unitsMatching(core::selectUnits(appFolder_, units(), side, category), search);
-    if (!aiWord.empty()) selection = profile::unitsReachedBy(units(), std::move(selection), aiWord);
     profile::ShownUnits shown;
     std::optional<Error> storeError;
     const bool read = shown.read(
@@ -667,7 +713,7 @@ int MainWindow::showUnits(const std::string& side, const std::string& category, 
     if (!read) return -1;
     if (storeError) unitGrid_->reportStoreError(*storeError);
     const int count = static_cast<int>(shown.size());
-    unitGrid_->setUnits(std::move(shown));
+    unitGrid_->setUnits(std::move(shown), withSides);
     selectionProgress_->setValue(0);
     selectionProgress_->hide();
     return count;
@@ -712,7 +758,8 @@ void MainWindow::applyBoxCommand(profile::BoxCommand command) {
         for (const profile::BoxChange& change : profile::boxChanges(command, boxes)) {
             unitGrid_->setIncluded(static_cast<int>(change.cell), change.value == 1);
         }
-        if (auto written = batch.commit(); !written) reportError(written.error().describe());
+        if (auto written = batch.commit(); !written)
+            reportError(include ? "Include" : "Exclude", written.error().describe());
     });
 }
 
@@ -737,7 +784,7 @@ void MainWindow::setEveryUnitIncluded(bool included) {
         Hourglass hourglass;
         recordStep(included ? QStringLiteral("Include All Units") : QStringLiteral("Exclude All Units"), [&] {
             if (auto done = profile::setAllUnitsIncluded(appFolder_, included); !done) {
-                reportError(done.error().describe());
+                reportError(verb + " All Units", done.error().describe());
             }
         });
     }
@@ -747,18 +794,18 @@ void MainWindow::setEveryUnitIncluded(bool included) {
 void MainWindow::recategoriseUnit(const std::string& unitKey) {
     const int remembered = categoryList->currentRow() + 1;
     const std::string answer = prompts_.inputWithChoices(
-        "Type in the new category name for " + core::bareValue(unitKey).value_or(unitKey),
-        "Assign Unit a New Category", core::categoriesOf(units(), chosenSide()));
+        "Type in the new category name for " + core::bareValue(unitKey).value_or(unitKey), kRecategoriseTitle,
+        core::categoriesOf(units(), chosenSide()));
     if (answer.empty()) return;
     bool recorded = false;
     recordStep(QStringLiteral("Category"), [&] {
         if (auto appended = profile::appendOverride(appFolder_, unitKey, answer); !appended) {
-            reportError(appended.error().describe());
+            reportError(kRecategoriseTitle, appended.error().describe());
             return;
         }
         recorded = true;
         if (auto applied = profile::applyCategoryOverrides(appFolder_); !applied)
-            reportError(applied.error().describe());
+            reportError(kRecategoriseTitle, applied.error().describe());
     });
     if (!recorded) return;
 
@@ -782,7 +829,7 @@ void MainWindow::previewAiText() {
         ai = profile::generateAiText(appFolder_);
         notes = profile::aiTextNoteLines(profile::checkAiText(appFolder_));
     }
-    if (ai.storeError) reportError(ai.storeError->describe());
+    if (ai.storeError) reportError("Preview AI", ai.storeError->describe());
     AiPreviewDialog preview(appFolder_, prompts_, this);
     preview.setText(toQt(ai.text));
     preview.setNotes(notes);
@@ -854,14 +901,17 @@ const profile::AiUnitDecisions* MainWindow::taken(const std::string& unitKey) {
 }
 
 void MainWindow::exportProfile() {
+    const DialogStart start = profileStart(appFolder_);
     const FileDialogSetup setup{QStringLiteral("Export an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
-                                QStringLiteral("vel"), pathToQt(appFolder_.root())};
+                                QStringLiteral("vel"), start.folder, start.name};
     const QString file = prompts_.saveFileName(setup);
     if (file.isEmpty()) return;
     if (auto copied = profile::exportProfile(appFolder_, pathFromQt(file)); !copied) {
-        reportError("The profile could not be exported.\r\n" + copied.error().describe());
+        reportError("Export AI Profile",
+                    "The profile could not be exported.\r\n" + copied.error().describe());
         return;
     }
+    rememberProfile(file);
     statusBar()->showMessage(QStringLiteral("Exported to ") + QDir::toNativeSeparators(file),
                              kStatusMessageTime);
 }
@@ -871,8 +921,9 @@ void MainWindow::importProfile() {
                           "Are you sure?") != core::Prompts::Answer::Yes) {
         return;
     }
+    const DialogStart start = profileStart(appFolder_);
     const FileDialogSetup setup{QStringLiteral("Import an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
-                                QStringLiteral("vel"), pathToQt(appFolder_.root())};
+                                QStringLiteral("vel"), start.folder, start.name};
     const QString file = prompts_.openFileName(setup);
     if (file.isEmpty()) return;
     Result<profile::ImportOutcome> imported = profile::ImportOutcome::WrongVersion;
@@ -881,12 +932,14 @@ void MainWindow::importProfile() {
     updateUndoCommands();
     takenChanged();
     if (!imported) {
-        reportError("The profile could not be imported.\r\n" + imported.error().describe());
+        reportError("Import AI Profile",
+                    "The profile could not be imported.\r\n" + imported.error().describe());
     } else if (*imported == profile::ImportOutcome::WrongVersion) {
         prompts_.message("Wrong version!", "Wrong VEL version");
     } else {
         // The cells shown read the imported values, as when their category (or search) is
         // chosen again.
+        rememberProfile(file);
         if (unitGrid_->unitCount() > 0) showChosenUnits();
         statusBar()->showMessage(QStringLiteral("Imported the unit profiles of ") +
                                      QDir::toNativeSeparators(file) +
@@ -902,14 +955,15 @@ void MainWindow::recordStep(const QString& name, const std::function<void()>& co
     takenChanged();
 }
 
-void MainWindow::undo() { showStep(history_.undo(), "The change could not be taken back."); }
+void MainWindow::undo() { showStep(history_.undo(), "Undo", "The change could not be taken back."); }
 
-void MainWindow::redo() { showStep(history_.redo(), "The change could not be made again."); }
+void MainWindow::redo() { showStep(history_.redo(), "Redo", "The change could not be made again."); }
 
-void MainWindow::showStep(const Result<const profile::EditStep*>& step, const char* failure) {
+void MainWindow::showStep(const Result<const profile::EditStep*>& step, std::string_view title,
+                          const char* failure) {
     updateUndoCommands();
     takenChanged();
-    if (!step) reportError(std::string(failure) + "\r\n" + step.error().describe());
+    if (!step) reportError(title, std::string(failure) + "\r\n" + step.error().describe());
     if (step && (*step)->changesOtherThan(appFolder_.path(core::kProfileStore))) {
         // A category changed: the list is made again, the chosen category kept where it is left,
         // otherwise the one at its place, as after a re-categorising.
@@ -961,7 +1015,7 @@ void MainWindow::openAiText() {
 }
 
 void MainWindow::saveIntoAiText() {
-    const AiTextStart start = aiTextStart(appFolder_, prompts_, false);
+    const DialogStart start = aiTextStart(appFolder_, prompts_, false);
     const QString file =
         prompts_.openFileName({QStringLiteral("Save Into AI Text"), QStringLiteral("Text (*.txt)|*.txt"),
                                QString(), start.folder, start.name});
@@ -988,7 +1042,7 @@ void MainWindow::saveInto(const QString& file) {
 }
 
 void MainWindow::compareAiText() {
-    const AiTextStart start = aiTextStart(appFolder_, prompts_, false);
+    const DialogStart start = aiTextStart(appFolder_, prompts_, false);
     const QString file =
         prompts_.openFileName({QStringLiteral("Compare With AI Text"), QStringLiteral("Text (*.txt)|*.txt"),
                                QString(), start.folder});
@@ -1047,6 +1101,25 @@ void MainWindow::endProgram() {
     rememberView();
     unitGrid_->releaseSurface();
     QCoreApplication::exit(0);
+}
+
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::WindowActivate) dropStaleHover();
+    return handled;
+}
+
+void MainWindow::dropStaleHover() {
+    const QPoint pointer = QCursor::pos();
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (!button->underMouse() || button->rect().contains(button->mapFromGlobal(pointer))) continue;
+        // What Qt would have set had it sent the button its Leave.
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        button->update();
+    }
+    unitGrid_->checkHighlight();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

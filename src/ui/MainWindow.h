@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/AppFolder.h"
+#include "core/Catalogue.h"
 #include "core/UnitIndex.h"
 #include "profile/AiText.h"
 #include "profile/EditHistory.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QIcon;
 class QKeySequence;
@@ -141,6 +143,8 @@ public:
     /// Above the grid: while it holds text, the grid shows the units of the chosen side whose
     /// title, unit key or description holds it, from every category.
     QLineEdit* searchField = nullptr;
+    /// Beside the search field: "All sides", the search covers every side, not the chosen one.
+    QCheckBox* allSidesBox = nullptr;
     /// Beside the search field: "All", "Easy", "Medium", "Hard" (difficulty()).
     QComboBox* difficultyList = nullptr;
     /// Beside it while it is not "All": that changes apply to that difficulty only.
@@ -162,10 +166,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// After a dialog closes, or the window is active again: drops hover looks the pointer left.
+    bool event(QEvent* event) override;
     /// The search field: undo and redo of stored changes win over its own, Escape empties it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// While a dialog is open the window hears nothing of the pointer: a tool button it was over
+    /// would stay raised, a cell highlighted, though the pointer is long elsewhere.
+    void dropStaleHover();
     /// One choice the window remembers between runs: its key in the "Window" section of the
     /// settings, what it is now, and how it is made again at the next start.
     struct RememberedChoice {
@@ -197,11 +206,18 @@ private:
     /// Chooses the first category and shows its units.
     void showFirstCategory();
     /// Fills the grid with the units of `side` and `category` ("" = every category) that hold
-    /// `search` (core::unitsMatching) and that lines naming `aiWord` reach (all without); returns the number
-    /// of cells created, or -1 when a selection started while this one let window events run took the grid
-    /// over (its count stands then).
+    /// `search` (core::unitsMatching) and that lines naming `aiWord` reach (all without); returns the
+    /// number of cells created, or -1 when a selection started while this one let window events run
+    /// took the grid over (its count stands then).
     int showUnits(const std::string& side, const std::string& category, const std::string& search = {},
                   const std::string& aiWord = {});
+    /// Fills the grid with the units of every side that hold `search`, each cell naming its
+    /// side; returns as showUnits does.
+    int showUnitsOfEverySide(const std::string& search);
+    /// Fills the grid with `selection`; returns as showUnits does.
+    int showSelection(std::vector<core::SelectedUnit> selection, bool withSides);
+    /// True when a search covers every side.
+    [[nodiscard]] bool searchesEverySide() const;
     /// Shows what the search field or, when it is empty, the current category (or AI text word)
     /// asks for.
     void showChosenUnits();
@@ -210,7 +226,7 @@ private:
     void onSearchEdited();
     /// After an undo or redo: the cells show the stored values again; when the step changed
     /// categories too, the category list is made again.
-    void showStep(const Result<const profile::EditStep*>& step, const char* failure);
+    void showStep(const Result<const profile::EditStep*>& step, std::string_view title, const char* failure);
     void updateUndoCommands();
     void setUnitCount(int count);
     void openLoadUnits();
@@ -238,7 +254,7 @@ private:
     void setEveryUnitIncluded(bool included);
     void endProgram();
     void setBrowsingEnabled(bool enabled);
-    void reportError(const std::string& text);
+    void reportError(std::string_view title, const std::string& text);
 
     core::AppFolder appFolder_;
     UiPrompts& prompts_;

@@ -21,6 +21,7 @@ inline const QString kPathsSection = QStringLiteral("Paths");
 inline const QString kGameFolderKey =
     QStringLiteral("GameFolder");                            ///< the folder of the last Load Units run
 inline const QString kAiTextKey = QStringLiteral("AiText");  ///< the AI text last opened or saved
+inline const QString kProfileKey = QStringLiteral("Profile");  ///< the profile last exported or imported
 /// What the main window comes back to at the next start: its place and size, the difficulty, the
 /// side and the category chosen.
 inline const QString kWindowSection = QStringLiteral("Window");

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -267,7 +268,8 @@ void UnitGrid::clear() {
     arrangeCells();
 }
 
-void UnitGrid::setUnits(profile::ShownUnits units) {
+void UnitGrid::setUnits(profile::ShownUnits units, bool withSides) {
+    withSides_ = withSides;
     // The sliders' ranges as the options set them, read once per selection.
     using namespace ProgramSettings;
     weightMaximum_ = std::max(0, getInt(kUnitMaxSection, kWeightKey, kDefaultWeightMax)) * 10;
@@ -344,6 +346,11 @@ const UnitCell* UnitGrid::cellOf(int unit) const {
     return nullptr;
 }
 
+QString UnitGrid::withSides(int unit, const QString& text) const {
+    const std::string& side = model_->units()[static_cast<std::size_t>(unit)].unit.side;
+    return withSides_ && !side.empty() ? toQt(side) + QStringLiteral(": ") + text : text;
+}
+
 void UnitGrid::bind(UnitCell& cell, int unit) {
     cell.unit = unit;
     if (unit < 0) {
@@ -351,7 +358,7 @@ void UnitGrid::bind(UnitCell& cell, int unit) {
         return;
     }
     const QModelIndex index = model_->index(unit);
-    const QString title = model_->data(index, UnitListModel::TitleRole).toString();
+    const QString title = withSides(unit, model_->data(index, UnitListModel::TitleRole).toString());
     // The description as the game shows it, without the ";" that ends it in the file.
     std::string_view described = model_->units()[static_cast<std::size_t>(unit)].unit.description;
     if (described.ends_with(';')) described.remove_suffix(1);
@@ -738,7 +745,7 @@ void UnitGrid::reportStoreError(const Error& error) {
     const std::string text = "Your change could not be stored.\r\n" + error.describe();
     if (text == lastStoreError_) return;
     lastStoreError_ = text;
-    prompts_.message(text, "Velmora");
+    prompts_.message(text, "Unit Profile Not Stored");
 }
 
 void UnitGrid::releaseSurface() { pictures_->release(); }
@@ -756,6 +763,16 @@ void UnitGrid::hideHighlight() {
     highlighted_ = -1;
     highlightFrame->hide();
     main_.setSelectedUnitText({});
+}
+
+void UnitGrid::checkHighlight() {
+    if (highlighted_ >= 0 || !highlightFrame->isHidden()) followPointer();
+}
+
+void UnitGrid::leaveEvent(QEvent* event) {
+    // Out of the grid the pointer is over no cell, whichever way it went.
+    hideHighlight();
+    QWidget::leaveEvent(event);
 }
 
 void UnitGrid::followPointer() {
@@ -777,11 +794,33 @@ void UnitGrid::highlight(const UnitCell& cell) {
     highlightFrame->show();
     highlightFrame->lower();
     const std::string& description = model_->units()[static_cast<std::size_t>(cell.unit)].unit.description;
-    if (const auto bare = core::bareValue(description)) main_.setSelectedUnitText(toQt(*bare));
+    if (const auto bare = core::bareValue(description))
+        main_.setSelectedUnitText(withSides(cell.unit, toQt(*bare)));
     highlightFrame->move(cell.frame->x() - 4, cell.frame->y() - 4);
     using namespace ProgramSettings;
     setHighlightColor(cell.picture->isEnabled() ? getInt(kColorSection, kNormalColorKey, kDefaultNormalColor)
                                                 : getInt(kColorSection, kErrorColorKey, kDefaultErrorColor));
+}
+
+bool UnitGrid::startsGesture(const QEvent& event) {
+    // The steps of one gesture on a slider join one undo step: a drag (or the pointer held on
+    // the track) from press to release, a key from its press through its repeats, a wheel turned
+    // in one scroll. Each new press, key or turn starts a step of its own, however soon it
+    // comes.
+    switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            return true;
+        case QEvent::KeyPress:
+            return !static_cast<const QKeyEvent&>(event).isAutoRepeat();
+        case QEvent::Wheel: {
+            const Qt::ScrollPhase phase = static_cast<const QWheelEvent&>(event).phase();
+            return phase == Qt::NoScrollPhase || phase == Qt::ScrollBegin;
+        }
+        default:
+            return false;
+    }
 }
 
 bool UnitGrid::eventFilter(QObject* watched, QEvent* event) {
@@ -789,10 +828,12 @@ bool UnitGrid::eventFilter(QObject* watched, QEvent* event) {
     if (slot < 0) return QWidget::eventFilter(watched, event);
     const UnitCell& cell = cells_[static_cast<std::size_t>(slot)];
     if (cell.unit < 0) return QWidget::eventFilter(watched, event);
+    const bool slider = watched == cell.weightSlider || watched == cell.limitSlider;
+    if (slider && startsGesture(*event)) main_.endMerging();
     switch (event->type()) {
         case QEvent::Wheel:
             // A slider takes the wheel only when it has the focus; elsewhere the wheel scrolls.
-            if (watched == cell.weightSlider || watched == cell.limitSlider) {
+            if (slider) {
                 if (static_cast<QWidget*>(watched)->hasFocus()) break;
                 QCoreApplication::sendEvent(scrollBar, event);
                 return true;

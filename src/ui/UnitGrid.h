@@ -55,8 +55,9 @@ public:
     void clear();
     /// How often the grid was emptied.
     [[nodiscard]] int generation() const { return generation_; }
-    /// Shows `units` from the top, instead of what was shown.
-    void setUnits(profile::ShownUnits units);
+    /// Shows `units` from the top, instead of what was shown; `withSides`: each cell's title
+    /// and description name the unit's side (a search over every side).
+    void setUnits(profile::ShownUnits units, bool withSides = false);
 
     [[nodiscard]] int unitCount() const;
     [[nodiscard]] UnitListModel& model() const { return *model_; }
@@ -103,6 +104,9 @@ public:
     void refreshTaken();
     /// One message per failure to store a change, not one per step of a dragged slider.
     void reportStoreError(const Error& error);
+    /// The highlight stays only while the pointer is over its cell: after a dialog closed, the
+    /// pointer may have left the grid without the grid hearing of it.
+    void checkHighlight();
 
     QFrame* viewport = nullptr;
     QScrollBar* scrollBar = nullptr;
@@ -124,10 +128,16 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// True when `event`, seen by a cell's slider, starts a gesture of its own: the steps it
+    /// makes are a new undo step rather than part of the one before.
+    [[nodiscard]] static bool startsGesture(const QEvent& event);
     UnitCell makeCell(int slot);
+    /// `text` about `unit`, after its side while the cells name their sides.
+    [[nodiscard]] QString withSides(int unit, const QString& text) const;
     /// layOutCells without letting window events run first.
     void arrangeCells();
     /// Gives every unit in view (and one row more) a cell, placed where the unit's cell lies.
@@ -182,6 +192,7 @@ private:
     int markAnchor_ = -1;  ///< the cell clicked last, where a Shift-click range starts
     std::string lastStoreError_;
     bool binding_ = false;
+    bool withSides_ = false;  ///< the cells name their units' sides
     /// While the "All" question is open: a change of a slider meanwhile (one held down) is not
     /// stored.
     bool askingEveryDifficulty_ = false;

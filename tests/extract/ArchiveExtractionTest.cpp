@@ -125,7 +125,7 @@ TEST(ArchiveExtraction, FailedOpenShowsTheMessageAndSetsTheFlag) {
     h.extraction.open(missing);
     EXPECT_EQ(h.extraction.handle(), 0);
     EXPECT_EQ(h.extraction.openError, 1);
-    EXPECT_EQ(h.prompts.messages, std::vector<std::string>{"Error|Error opening " + missing});
+    EXPECT_EQ(h.prompts.messages, std::vector<std::string>{"Open Archive|Error opening " + missing});
     EXPECT_EQ(h.extraction.entries.count(), 0);
     h.extraction.extractUnitFiles();  // finds nothing
     h.extraction.close();   // does nothing
@@ -158,7 +158,8 @@ TEST(ArchiveExtraction, ExtractUnitFilesCopiesUnitFilesAndPicturesOnly) {
     EXPECT_EQ(readBytes(h.app.path() / "units" / "ARMCOM.FBI"), "armcom");
     EXPECT_EQ(readBytes(h.app.path() / "unitpics" / "ARMCOM.PCX"), "picture");
     // The folder whose name passes the filter gets the message, with no title of its own.
-    EXPECT_EQ(h.prompts.messages, std::vector<std::string>{"|That's a directory, not a file"});
+    EXPECT_EQ(h.prompts.messages,
+              std::vector<std::string>{"Extract Unit Files|That's a directory, not a file"});
     EXPECT_EQ(h.yields, entries);  // once per entry
     EXPECT_EQ(h.extraction.progress.minimum, 0);
     EXPECT_EQ(h.extraction.progress.maximum, entries - 1);
@@ -210,7 +211,8 @@ TEST(ArchiveExtraction, DoubleClickExtractsTheSelectedItem) {
     EXPECT_EQ(readBytes(h.app.path() / "docs" / "readme.txt"), "read me");
     h.extraction.entries.selected = 0;
     h.extraction.extractSelected();
-    EXPECT_EQ(h.prompts.messages, std::vector<std::string>{"|That's a directory, not a file"});
+    EXPECT_EQ(h.prompts.messages,
+              std::vector<std::string>{"Extract Unit Files|That's a directory, not a file"});
 }
 
 TEST(ArchiveExtraction, EmptyArchiveCopiesNothingQuietly) {

@@ -223,7 +223,7 @@ TEST(ArchiveUnpack, AFolderWhereAFileGoesSkipsThatFileAlone) {
     EXPECT_FALSE(outcome.writeFailure);
     EXPECT_EQ(outcome.clashing, std::vector<std::string>{"units\\U100.FBI (totala1.hpi)"});
     EXPECT_EQ(prompts.messages, (std::vector<test::RecordingPrompts::Shown>{
-                                    {"TA Velmora", clashingText({"units\\U100.FBI (totala1.hpi)"})}}));
+                                    {"Files Skipped", clashingText({"units\\U100.FBI (totala1.hpi)"})}}));
     auto onDisk = filesBelow(app.path());
     onDisk.erase("UnitSources.txt");
     EXPECT_EQ(onDisk, contents);

@@ -35,7 +35,7 @@ std::string withTa(std::string text, const fs::path& ta) {
     return text;
 }
 
-const std::string kRestart = "TA Velmora: The program must be restarted to load the new units\n";
+const std::string kRestart = "Restart Needed: The program must be restarted to load the new units\n";
 // The line that ends every run on standard error: archives with one unit file each.
 std::string summary(int unitFiles, int archives) {
     return "Last extraction: " + std::to_string(unitFiles) + (unitFiles == 1 ? " unit file" : " unit files") +
@@ -189,7 +189,7 @@ TEST(CliExtractDestination, AFolderThatRefusesTheFilesFailsTheRunOnce) {
     const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--original", "--patch"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "Extracting Data from totala1.hpi , please wait...\n");
-    EXPECT_EQ(run.err, "Error: Velmora cannot write into " + (app.path() / "units").string() +
+    EXPECT_EQ(run.err, "Extraction Stopped: Velmora cannot write into " + (app.path() / "units").string() +
                            ": Not a directory.\nThe extraction stopped there; extract again once the folder "
                            "can take the files.\n" +
                            summary(0, 0));
@@ -205,10 +205,11 @@ TEST(CliExtractDestination, NothingWrittenMeansNoRestart) {
     const CliRun run = cli(app.path(), {"extract", ta.path().string(), "--others"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "Extracting Data from big.ufo, please wait...\n");
-    EXPECT_EQ(run.err,
-              "TA Velmora: 1 file was too large to be a unit file or picture and was skipped: units\\BIG.FBI "
-              "(big.ufo).\n" +
-                  summary(0, 0));
+    EXPECT_EQ(
+        run.err,
+        "Files Skipped: 1 file was too large to be a unit file or picture and was skipped: units\\BIG.FBI "
+        "(big.ufo).\n" +
+            summary(0, 0));
 }
 
 TEST(CliExtractUsage, WrongArgumentsExitTwo) {

@@ -520,7 +520,8 @@ TEST_P(DestinationRefuses, TheRunStopsWithOneMessageAndNoRestart) {
     EXPECT_EQ(fileNames(outcome.archives), std::vector<std::string>{"totala1.hpi"});
     EXPECT_EQ(game.statuses, (std::vector<std::string>{kOriginal, kEnd}));
     const fs::path folder = *c.folder == '\0' ? game.app.path() : game.app.path() / c.folder;
-    EXPECT_EQ(game.prompts.messages, (std::vector<Shown>{{"Error", cannotWrite(folder, c.reason)}}));
+    EXPECT_EQ(game.prompts.messages,
+              (std::vector<Shown>{{"Extraction Stopped", cannotWrite(folder, c.reason)}}));
     readOnly.reset();
     std::map<std::string, std::string> expected = c.kept;
     if (c.inTheWay != nullptr) expected[c.inTheWay] = "in the way";
@@ -562,7 +563,7 @@ TEST(ExtractionRun, EntriesTooLargeForTheirKindAreSkippedAndNamed) {
     EXPECT_TRUE(outcome.restartRequired());
     EXPECT_EQ(
         game.prompts.messages,
-        (std::vector<Shown>{{"TA Velmora",
+        (std::vector<Shown>{{"Files Skipped",
                              "7 files were too large to be unit files or pictures and were skipped: "
                              "unitpics\\HUGE.PCX (x.ufo), units\\HUGE.FBI (x.ufo), units\\B.FBI (x.ufo), "
                              "units\\C.FBI (x.ufo), units\\D.FBI (x.ufo) and 2 more."}}));
@@ -715,7 +716,7 @@ TEST(ExtractionRunSources, ARecordTheFolderRefusesStopsTheRunWithOneMessage) {
     EXPECT_FALSE(outcome.restartRequired());
     EXPECT_EQ(fileNames(outcome.archives), std::vector<std::string>{"a.hpi"});
     ASSERT_EQ(game.prompts.messages.size(), 1U);
-    EXPECT_EQ(game.prompts.messages.front().title, "Error");
+    EXPECT_EQ(game.prompts.messages.front().title, "Extraction Stopped");
     EXPECT_NE(
         game.prompts.messages.front().text.find("Velmora cannot write into " + game.app.path().string()),
         std::string::npos)
@@ -802,7 +803,7 @@ TEST(ExtractionRunSources, TheDeletionStartsWithTheRecord) {
     EXPECT_FALSE(outcome.restartRequired());
     EXPECT_TRUE(outcome.archives.empty());
     ASSERT_EQ(game.prompts.messages.size(), 1U);
-    EXPECT_EQ(game.prompts.messages.front().title, "Error");
+    EXPECT_EQ(game.prompts.messages.front().title, "Extraction Stopped");
     EXPECT_TRUE(game.prompts.messages.front().text.starts_with("Velmora cannot write into " +
                                                                game.app.path().string()))
         << game.prompts.messages.front().text;
@@ -885,8 +886,9 @@ TEST_P(OddArchive, SkipsTheEntryThatClashesAndGoesOn) {
     EXPECT_EQ(fileNames(outcome.archives), (std::vector<std::string>{"totala1.hpi", "odd.ufo", "rev31.gp3"}));
     EXPECT_EQ(outcome.clashing, std::vector<std::string>{c.skipped});
     // A folder entry whose name is a unit file's still says so, as any such folder does.
-    EXPECT_EQ(game.prompts.messages, (std::vector<Shown>{{"", "That's a directory, not a file"},
-                                                         {"TA Velmora", clashingText({c.skipped})}}));
+    EXPECT_EQ(game.prompts.messages,
+              (std::vector<Shown>{{"Extract Unit Files", "That's a directory, not a file"},
+                                  {"Files Skipped", clashingText({c.skipped})}}));
     EXPECT_EQ(filesBelow(game.app.path()), c.cache);
 }
 

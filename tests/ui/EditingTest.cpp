@@ -7,15 +7,20 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
 
 #include <cstdio>
+#include <vector>
 
 namespace velmora::test {
 namespace {
@@ -66,6 +71,88 @@ TEST_F(Editing, UndoAndRedoTakeBackEachStoredChangeAndTheCellsFollow) {
     EXPECT_TRUE(grid().cellOf(0)->includeButton->isChecked());
     EXPECT_EQ(folder.store(), "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=30\r\nLimit=0\r\nBuildMe=1\r\n");
     EXPECT_FALSE(c.redo->isEnabled());
+}
+
+// What the player does to a slider, as the slider hears it: presses and releases of the
+// pointer, keys pressed and repeated while held. No clock tells the gestures apart.
+class SliderGestures : public Editing {
+protected:
+    static void mouse(QSlider* slider, QEvent::Type type, QPoint at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, slider->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &event);
+    }
+    static void key(QSlider* slider, QEvent::Type type, bool repeated = false) {
+        QKeyEvent event(type, Qt::Key_Up, Qt::NoModifier, QString(), repeated);
+        QCoreApplication::sendEvent(slider, &event);
+    }
+    // The middle of the slider's handle where it stands now.
+    static QPoint handle(QSlider* slider) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.singleStep = slider->singleStep();
+        option.pageStep = slider->pageStep();
+        option.upsideDown = !slider->invertedAppearance();  // a vertical slider's least is at the bottom
+        option.subControls = QStyle::SC_All;
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center();
+    }
+};
+
+// A click on the track, then Up pressed twice: three undo steps, however soon they follow each
+// other. A key held down and a drag are one step each.
+TEST_F(SliderGestures, EachPressIsAnUndoStepAndAKeyHeldOrADragIsOne) {
+    addUnit("TANK1", "ARM", "TANK");
+    start();
+    pickSide("ARM");
+    pickCategory("TANK");
+    QSlider* slider = grid().cellOf(0)->weightSlider;
+    std::vector<int> after{slider->value()};
+
+    const QPoint nearTop(slider->width() / 2, 4);
+    mouse(slider, QEvent::MouseButtonPress, nearTop);  // on the track, far above the handle
+    mouse(slider, QEvent::MouseButtonRelease, nearTop);
+    after.push_back(slider->value());
+    for (int press = 0; press < 2; ++press) {
+        key(slider, QEvent::KeyPress);
+        key(slider, QEvent::KeyRelease);
+        after.push_back(slider->value());
+    }
+    key(slider, QEvent::KeyPress);  // held: the keyboard repeats it
+    key(slider, QEvent::KeyPress, true);
+    key(slider, QEvent::KeyPress, true);
+    key(slider, QEvent::KeyRelease);
+    after.push_back(slider->value());
+    const QPoint grip = handle(slider);
+    mouse(slider, QEvent::MouseButtonPress, grip);
+    ASSERT_TRUE(slider->isSliderDown());
+    for (const int up : {10, 20, 30})
+        mouse(slider, QEvent::MouseMove, grip - QPoint(0, up));
+    mouse(slider, QEvent::MouseButtonRelease, grip - QPoint(0, 30));
+    after.push_back(slider->value());
+
+    ASSERT_EQ(after.size(), 6U);
+    EXPECT_GT(after[1], after[0]);
+    EXPECT_EQ(after[2], after[1] + 1);
+    EXPECT_EQ(after[3], after[1] + 2);
+    EXPECT_EQ(after[4], after[3] + 3);
+    EXPECT_GT(after[5], after[4]);
+    EXPECT_EQ(stored(folder, "TANK1;", "Weight"), std::to_string(after[5]));
+    // Undo takes back one gesture at a time: the drag, the held key, each press, the click.
+    for (std::size_t step = after.size() - 1; step > 0; --step) {
+        ASSERT_TRUE(window->commands().undo->isEnabled()) << step;
+        EXPECT_EQ(window->commands().undo->toolTip(), "Undo Weight");
+        undo();
+        EXPECT_EQ(grid().cellOf(0)->weightSlider->value(), after[step - 1]) << step;
+    }
+    EXPECT_FALSE(window->commands().undo->isEnabled());
 }
 
 TEST_F(Editing, UndoAfterAnotherCategoryWasChosenChangesTheStoreAndShowsLater) {
@@ -267,6 +354,47 @@ TEST_F(Editing, TheSearchShowsMatchingUnitsOfEveryCategoryAndIncludeActsOnThem) 
     pickCategory("SHIP");
     EXPECT_TRUE(window->searchField->text().isEmpty());
     EXPECT_EQ(unitCount(), "Units: 1666");
+}
+
+// The search covers the chosen side; with "All sides" it covers every side, and each cell found
+// names its unit's side.
+TEST_F(Editing, AllSidesSearchesEverySideAndEachFoundCellNamesItsSide) {
+    addUnit("ARMBR", "ARM", "KBOT");
+    addUnit("CORBR", "CORE", "TANK");
+    addUnit("CORTANK", "CORE", "TANK");
+    start();
+    pickSide("ARM");
+    window->searchField->setText(QStringLiteral("corbr"));
+    EXPECT_EQ(unitCount(), "Units: 0");
+    EXPECT_EQ(grid().hint->text(),
+              "No unit of ARM has \"corbr\" in its name, unit key or description. "
+              "Tick \"All sides\" to search every side.");
+
+    window->allSidesBox->click();
+    ASSERT_EQ(unitCount(), "Units: 1");
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "CORE: CORBR title");
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(grid().cellOf(0)->frame, &enter);
+    EXPECT_EQ(window->selectedUnitPanel->text(), "CORE: CORBR description");
+
+    window->searchField->setText(QStringLiteral("br"));
+    ASSERT_EQ(unitCount(), "Units: 2");
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "ARM: ARMBR title");
+    EXPECT_EQ(grid().cellOf(1)->frame->title(), "CORE: CORBR title");
+    // Include acts on the units found, of every side.
+    window->commands().includeShown->trigger();
+    EXPECT_EQ(stored(folder, "ARMBR;", "BuildMe"), "1");
+    EXPECT_EQ(stored(folder, "CORBR;", "BuildMe"), "1");
+    EXPECT_EQ(stored(folder, "CORTANK;", "BuildMe"), "");
+
+    window->searchField->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(grid().hint->text(), "No unit of any side has \"zzz\" in its name, unit key or description.");
+
+    // Back to the chosen side: its units only, their titles as they are.
+    window->searchField->setText(QStringLiteral("br"));
+    window->allSidesBox->click();
+    ASSERT_EQ(unitCount(), "Units: 1");
+    EXPECT_EQ(grid().cellOf(0)->frame->title(), "ARMBR title");
 }
 
 TEST_F(Editing, AChangeOfAMarkedCellIsMadeOnEveryMarkedCellAsOneStep) {

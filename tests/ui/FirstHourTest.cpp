@@ -142,7 +142,9 @@ TEST_F(FirstHour, ASearchShowsNoCategoryAsChosenAndAClickOnItEndsTheSearch) {
 
     // A search that finds nothing says so.
     window->searchField->setText("zzz");
-    EXPECT_EQ(grid().hint->text(), "No unit of ARM has \"zzz\" in its name, unit key or description.");
+    EXPECT_EQ(grid().hint->text(),
+              "No unit of ARM has \"zzz\" in its name, unit key or description. "
+              "Tick \"All sides\" to search every side.");
     window->searchField->clear();
     EXPECT_TRUE(kbot->isSelected());
     EXPECT_FALSE(grid().hint->isVisibleTo(&grid()));
@@ -381,6 +383,48 @@ TEST_F(FirstHour, TheHighlightLeavesWithThePointer) {
     EXPECT_EQ(window->selectedUnitPanel->text(), "Selected Unit");
 }
 
+// Out of the grid the pointer is over no cell, whichever child of a cell it left by.
+TEST_F(FirstHour, TheHighlightLeavesWithThePointerOutOfTheGrid) {
+    startOnARowOfKbots();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(grid().cellOf(0)->frame, &enter);
+    ASSERT_TRUE(grid().highlightFrame->isVisibleTo(&grid()));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&grid(), &leave);
+    EXPECT_FALSE(grid().highlightFrame->isVisibleTo(&grid()));
+    EXPECT_EQ(window->selectedUnitPanel->text(), "Selected Unit");
+}
+
+// While a dialog is open the window hears nothing of the pointer: when it closes, a tool button
+// the pointer left is no longer raised and no cell stays highlighted; one it is over stays raised.
+TEST_F(FirstHour, AClosedDialogLeavesNoButtonRaisedAndNoCellHighlighted) {
+    startOnARowOfKbots();
+    activate();
+    QToolButton* button = window->loadUnitsButton;  // Options is under its arrow
+    QTest::mouseMove(button, button->rect().center());
+    ASSERT_TRUE(button->underMouse());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(grid().cellOf(0)->frame, &enter);
+    ASSERT_TRUE(grid().highlightFrame->isVisibleTo(&grid()));
+
+    const auto closeOptions = [this](QPoint pointer) {
+        onModal<ui::OptionsDialog>([this] { window->commands().options->trigger(); },
+                                   [pointer](ui::OptionsDialog& options) {
+                                       QCursor::setPos(pointer);
+                                       options.reject();
+                                   });
+    };
+    closeOptions(window->mapToGlobal(QPoint(-50, -50)));
+    EXPECT_FALSE(button->underMouse());
+    EXPECT_FALSE(grid().highlightFrame->isVisibleTo(&grid()));
+    EXPECT_EQ(window->selectedUnitPanel->text(), "Selected Unit");
+
+    QTest::mouseMove(button, button->rect().center());
+    ASSERT_TRUE(button->underMouse());
+    closeOptions(button->mapToGlobal(button->rect().center()));
+    EXPECT_TRUE(button->underMouse());
+}
+
 TEST_F(FirstHour, AnEmptiedGridKeepsNoScrollThumb) {
     startOnARowOfKbots();
     grid().scrollBar->setValue(grid().scrollBar->maximum());
@@ -422,6 +466,21 @@ TEST_F(FirstHour, ExportSaysWhereItWrote) {
     window->commands().exportProfile->trigger();
     EXPECT_EQ(window->statusBar()->currentMessage(), "");
     EXPECT_EQ(prompts.messages.size(), 1U);
+}
+
+// A message's title names the command it comes from, not the program.
+TEST_F(FirstHour, AMessageIsTitledWithWhatItIsFor) {
+    addUnit("A1", "ARM", "KBOT");
+    start();
+    const TempFolder elsewhere;
+    prompts.fileNames = {qt(elsewhere.path() / "missing" / "mine.vel")};
+    window->commands().exportProfile->trigger();
+    prompts.answers = {core::Prompts::Answer::Yes};
+    prompts.fileNames = {qt(elsewhere.path() / "missing.vel")};
+    window->commands().importProfile->trigger();
+    ASSERT_EQ(prompts.messages.size(), 2U);
+    EXPECT_EQ(prompts.messages[0].title, "Export AI Profile");
+    EXPECT_EQ(prompts.messages[1].title, "Import AI Profile");
 }
 
 TEST_F(FirstHour, TheSearchFieldAndTheSummaryKeepClearOfTheEdges) {
@@ -545,6 +604,54 @@ TEST_F(FirstHour, SaveAiStartsInTheGamesAiFolderAndOffersTheLastName) {
     EXPECT_EQ(prompts.fileDialogs.back().suggestedName, "mine.txt");
     EXPECT_EQ(pathFromQt(prompts.fileDialogs.back().initialFolder), other / "ai");
     EXPECT_EQ(prompts.questions.size(), 2U);
+}
+
+// Each file dialog starts in the folder of the file last used with it and offers its name, not
+// the application folder with only the name.
+TEST_F(FirstHour, FileDialogsStartInTheFolderOfTheFileLastUsed) {
+    addUnit("A1", "ARM", "KBOT");
+    start();
+    const auto started = [this](const fs::path& in, const QString& name) {
+        ASSERT_FALSE(prompts.fileDialogs.empty());
+        EXPECT_EQ(pathFromQt(prompts.fileDialogs.back().initialFolder), in);
+        EXPECT_EQ(prompts.fileDialogs.back().suggestedName, name);
+    };
+    const TempFolder elsewhere;
+    const ui::MainCommands& c = window->commands();
+
+    // Export and Import: the folder of the profile last exported or imported.
+    prompts.fileNames = {qt(elsewhere.path() / "mine.vel")};
+    c.exportProfile->trigger();
+    started(folder.root(), "");
+    ASSERT_TRUE(fs::exists(elsewhere.path() / "mine.vel"));
+    c.exportProfile->trigger();  // cancelled at the file
+    started(elsewhere.path(), "mine.vel");
+    const fs::path other = elsewhere.write("other/theirs.vel", "").parent_path();
+    fs::copy_file(elsewhere.path() / "mine.vel", other / "theirs.vel", fs::copy_options::overwrite_existing);
+    prompts.answers = {core::Prompts::Answer::Yes};
+    prompts.fileNames = {qt(other / "theirs.vel")};
+    c.importProfile->trigger();
+    started(elsewhere.path(), "mine.vel");
+    prompts.answers = {core::Prompts::Answer::Yes};
+    c.importProfile->trigger();  // cancelled at the file
+    started(other, "theirs.vel");
+
+    // The AI text dialogs: the folder of the text last opened or saved, though no game is known.
+    const fs::path texts = elsewhere.write("texts/mine.txt", "Weight ARMCOM 1\r\n").parent_path();
+    ui::rememberAiText(qt(texts / "mine.txt"));
+    ui::AiPreviewDialog preview(folder.app(), prompts);
+    preview.setText("Weight ARMCOM 2\r\n");
+    preview.onSave();  // Save AI As, cancelled at the file
+    started(texts, "mine.txt");
+    c.saveIntoAiText->trigger();
+    started(texts, "mine.txt");
+    EXPECT_FALSE(ui::openAiText(nullptr, folder.app(), prompts));
+    started(texts, "mine.txt");
+    // Its folder gone: where the dialogs start without one, the name still offered.
+    fs::remove_all(texts);
+    EXPECT_FALSE(ui::openAiText(nullptr, folder.app(), prompts));
+    started(folder.root(), "mine.txt");
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(FirstHour, OpenAiTextOffersNoEmptyFolderToOpenFrom) {

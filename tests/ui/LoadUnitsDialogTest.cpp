@@ -53,7 +53,7 @@ std::vector<std::string> shown(const ScriptedPrompts& prompts) {
     return texts;
 }
 
-const std::string kRestartMessage = "TA Velmora|The program must be restarted to load the new units";
+const std::string kRestartMessage = "Restart Needed|The program must be restarted to load the new units";
 
 // The program's settings kept in a file of one test, from the start of the test to its end.
 class TestSettings {
@@ -442,7 +442,7 @@ TEST(LoadUnitsDialog, ARunThatFindsNoArchiveSaysSoAndRemembersTheGameFolder) {
     d.dialog.show();
     d.dialog.extractButton->click();
     EXPECT_EQ(shown(d.prompts),
-              std::vector<std::string>{"TA Velmora|No archive was extracted: with the options "
+              std::vector<std::string>{"Load Units|No archive was extracted: with the options "
                                        "chosen, none was found in " +
                                        d.ta.path().string() + "."});
     EXPECT_TRUE(d.restarts.empty());
@@ -461,10 +461,11 @@ TEST(LoadUnitsDialog, ARunTheApplicationFolderRefusesSaysSoAndKeepsTheDialogOpen
     d.dialog.othersBox->setChecked(true);
     d.dialog.show();
     d.dialog.extractButton->click();
-    EXPECT_EQ(shown(d.prompts), std::vector<std::string>{
-                                    "Error|Velmora cannot write into " + (d.app.path() / "units").string() +
-                                    ": Not a directory.\r\nThe extraction stopped there; extract again "
-                                    "once the folder can take the files."});
+    EXPECT_EQ(shown(d.prompts),
+              std::vector<std::string>{"Extraction Stopped|Velmora cannot write into " +
+                                       (d.app.path() / "units").string() +
+                                       ": Not a directory.\r\nThe extraction stopped there; extract again "
+                                       "once the folder can take the files."});
     EXPECT_TRUE(d.restarts.empty());
     EXPECT_TRUE(d.dialog.isVisible());
     EXPECT_TRUE(d.dialog.extractButton->isEnabled());
