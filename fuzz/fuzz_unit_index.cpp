@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read) return 0;
     for (std::size_t i = 0; i < read->size(); ++i) {
         const UnitIndexEntry& entry = (*read)[i];
-        if (entry.fileName.empty() || entry.stamp.nanoseconds < 0 || entry.stamp.nanoseconds >= 1000000000)
+        if (entry.fileName.empty() || entry.stamp.nanoseconds < 0 || entry.stamp.nanoseconds >= 1000000000 ||
+            entry.stamp.changeNanoseconds < 0 || entry.stamp.changeNanoseconds >= 1000000000)
             std::abort();
         if (i > 0 && !listedBefore((*read)[i - 1].fileName, entry.fileName)) std::abort();
     }

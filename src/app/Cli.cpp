@@ -86,6 +86,10 @@ constexpr std::pair<std::string_view, std::string_view> kCommandTexts[] = {
     {"export", "export every unit profile into the profile file FILE (.vel)"},
     {"import", "replace the unit profiles by those of the profile file FILE"},
     {"recategorise", "give the unit UNITKEY the category CATEGORY"},
+    {"reindex",
+     "read every unit file of the unit cache again into the unit index UnitIndex.dat, whatever it held, "
+     "and print how many were read; needed only after a unit file was changed in a way that leaves its "
+     "size, times and identity as they were (a file system that keeps no change time or identity)"},
     {"sources",
      "list FILE, ARCHIVE, ENTRY and REPLACED for each file of the unit cache: the archive and the path in it "
      "that the file was extracted from, and the archives whose copies it replaced (\";\" between them); with "

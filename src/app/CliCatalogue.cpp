@@ -535,6 +535,17 @@ int importCommand(CliContext& context, std::span<const std::string> args) {
     return finish(started);
 }
 
+// The unit index made afresh: every unit file read again, whatever UnitIndex.dat held.
+int reindex(CliContext& context, std::span<const std::string> args) {
+    if (!args.empty()) return kExitUsage;
+    core::UnitIndex& index = core::UnitIndex::rebuilt(context.appFolder);
+    // A folder that refused the index file: the next start would trust the old one.
+    if (auto saved = index.save(); !saved) return failed(context, saved.error());
+    const Started started = start(context);
+    context.out << index.count() << " unit files read\n";
+    return finish(started);
+}
+
 int recategorise(CliContext& context, std::span<const std::string> args) {
     if (args.size() != 2) return kExitUsage;
     const Started started = start(context);
@@ -589,6 +600,7 @@ std::vector<CliCommand> catalogueCommands() {
         {{"export"}, "FILE", exportCommand},
         {{"import"}, "FILE", importCommand},
         {{"recategorise"}, "UNITKEY CATEGORY", recategorise},
+        {{"reindex"}, "", reindex},
     };
 }
 

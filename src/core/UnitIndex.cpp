@@ -65,17 +65,21 @@ namespace {
 //   8  4  version
 //  12  4  number of rows N
 //  16  8  bytes of text T
-//  24     N rows of kRowBytes: size (8), seconds (8), nanoseconds (4), identity (8), flags (4),
+//  24     N rows of kRowBytes: size (8), modification time: seconds (8) and nanoseconds (4),
+//         change time: seconds (8) and nanoseconds (4), volume (8), identity (8), flags (4),
 //         the length of each of the seven texts (4 each)
 //         T bytes: the texts of every row, row after row, each row's in field order
 //     8   checksum of everything before it
 //
 // Numbers are little-endian. The version changes whenever what a row holds or how a unit file
-// is read changes, so an index of an older program is made afresh.
+// is read changes, so an index of an older program is made afresh (version 2 had no change time
+// and no volume).
 constexpr std::string_view kMagic = "VELMUIDX";
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
 constexpr std::size_t kHeaderBytes = 24;
-constexpr std::size_t kRowBytes = 8 + 8 + 4 + 8 + 4 + 4 * kFields;
+constexpr std::size_t kRowBytes = 8 + 8 + 4 + 8 + 4 + 8 + 8 + 4 + 4 * kFields;
+constexpr std::size_t kFlagsAt = 48;  // in a row
+constexpr std::size_t kLengthsAt = 52;
 constexpr std::size_t kChecksumBytes = 8;
 // The largest index file read: a million unit files of 500 bytes each.
 constexpr std::uintmax_t kLargestIndexFile = std::uintmax_t{512} << 20;
@@ -148,14 +152,18 @@ Result<Table> parseTable(std::string_view bytes) {
         row.stamp.size = getU(bytes, at, 8);
         row.stamp.seconds = static_cast<std::int64_t>(getU(bytes, at + 8, 8));
         row.stamp.nanoseconds = static_cast<std::int64_t>(getU(bytes, at + 16, 4));
-        row.stamp.id = getU(bytes, at + 20, 8);
-        const std::uint64_t flags = getU(bytes, at + 28, 4);
+        row.stamp.changeSeconds = static_cast<std::int64_t>(getU(bytes, at + 20, 8));
+        row.stamp.changeNanoseconds = static_cast<std::int64_t>(getU(bytes, at + 28, 4));
+        row.stamp.volume = getU(bytes, at + 32, 8);
+        row.stamp.id = getU(bytes, at + 40, 8);
+        const std::uint64_t flags = getU(bytes, at + kFlagsAt, 4);
         if ((flags & ~std::uint64_t{kStoredFlags}) != 0) return foreign("a row has unknown flags");
-        if (row.stamp.nanoseconds >= 1000000000) return foreign("a row's time is no time");
+        if (row.stamp.nanoseconds >= 1000000000 || row.stamp.changeNanoseconds >= 1000000000)
+            return foreign("a row's time is no time");
         row.flags = static_cast<std::uint8_t>(flags);
         row.offset = offset;
         for (std::size_t f = 0; f < kFields; ++f) {
-            const std::uint64_t length = getU(bytes, at + 32 + 4 * f, 4);
+            const std::uint64_t length = getU(bytes, at + kLengthsAt + 4 * f, 4);
             if (length > textBytes - offset) return foreign("a row's texts run past the file");
             row.length[f] = static_cast<std::uint32_t>(length);
             offset += static_cast<std::size_t>(length);
@@ -184,6 +192,9 @@ std::string tableBytes(const std::vector<UnitIndexRow>& rows, const std::string&
         putU64(out, row.stamp.size);
         putU64(out, static_cast<std::uint64_t>(row.stamp.seconds));
         putU32(out, static_cast<std::uint32_t>(row.stamp.nanoseconds));
+        putU64(out, static_cast<std::uint64_t>(row.stamp.changeSeconds));
+        putU32(out, static_cast<std::uint32_t>(row.stamp.changeNanoseconds));
+        putU64(out, row.stamp.volume);
         putU64(out, row.stamp.id);
         putU32(out, row.flags & kStoredFlags);
         for (const std::uint32_t length : row.length)
@@ -354,13 +365,13 @@ UnitIndex::UnitIndex(UnitIndex&&) noexcept = default;
 UnitIndex& UnitIndex::operator=(UnitIndex&&) noexcept = default;
 UnitIndex::~UnitIndex() = default;
 
-UnitIndex& UnitIndex::shared(const AppFolder& app, bool& made) {
+UnitIndex& UnitIndex::shared(const AppFolder& app, bool& made, bool loadFile) {
     const fs::path folder = listedFolder(app.path(kUnitsFolder));
     std::unique_ptr<UnitIndex>& slot = indexes()[folderKey(folder)];
     made = !slot;
     if (made) {
         slot.reset(new UnitIndex(folder, app.path(kUnitIndexFile)));
-        slot->load();
+        if (loadFile) slot->load();
     } else if (slot->folder_ != folder) {
         // The folder is found under another spelling now: the next listing takes that one.
         slot->folder_ = folder;
@@ -378,6 +389,13 @@ UnitIndex& UnitIndex::refreshed(const AppFolder& app) {
     bool made = false;
     UnitIndex& index = shared(app, made);
     if (!made) index.refresh();
+    return index;
+}
+
+UnitIndex& UnitIndex::rebuilt(const AppFolder& app) {
+    bool made = false;
+    UnitIndex& index = shared(app, made, false);  // the index file is not worth reading
+    (void)index.rebuild();
     return index;
 }
 
@@ -420,6 +438,17 @@ void UnitIndex::refresh() {
     text_.clear();
     merge(std::move(known), std::move(knownText));
     (void)save();
+}
+
+Result<void> UnitIndex::rebuild() {
+    // Rows marked for a new read are dropped with the rest: every file is read below.
+    rows_.clear();
+    text_.clear();
+    garbage_ = 0;
+    marked_ = 0;
+    merge({}, {});
+    saved_ = false;  // written even when it holds what the file held
+    return save();
 }
 
 void UnitIndex::merge(std::vector<UnitIndexRow> known, std::string knownText) {

@@ -71,9 +71,10 @@ std::string withUnitIndexChecksum(std::string_view bytes);
 ///
 /// The index of the program's own units folder (of) is shared by everything in the process,
 /// kept on disk beside the unit cache (UnitIndex.dat, written atomically) and checked at each
-/// refresh against a listing of the folder: a file is read again when it is new or its size,
-/// modification time or identity differ from the index (a change by hand), and a damaged or
-/// foreign index file counts as no index. Between refreshes it follows every change the program
+/// refresh against a listing of the folder: a file is read again when it is new or its stamp
+/// (size, modification time, change time, identity: platform::FileStamp) differs from the index
+/// (a change by hand), and a damaged or foreign index file (one of an older format too) counts
+/// as no index. Between refreshes it follows every change the program
 /// makes to unit files itself: every ProfileFile write (category overrides, undo) and every file
 /// an extraction writes or deletes reach it through noteUnitFileChanged. A file the program
 /// creates that the last listing did not hold waits for the next refresh, as a listing would.
@@ -85,6 +86,9 @@ public:
     /// The same, refreshed unless it was made just now: what a command over the whole unit
     /// cache starts from.
     static UnitIndex& refreshed(const AppFolder& app);
+    /// The same, rebuilt: every unit file read again, whatever the index or its file held
+    /// (rebuild; a folder that cannot take the index file leaves it as it was).
+    static UnitIndex& rebuilt(const AppFolder& app);
     /// Drops the shared index of `app` from memory: its next use reads the index file again, as
     /// a new start does.
     static void forget(const AppFolder& app);
@@ -102,6 +106,11 @@ public:
     /// gone are dropped, and the index file is written when what it holds is no longer what the
     /// index holds (a folder that cannot take it only leaves it as it was).
     void refresh();
+    /// Reads every file of the folder again, trusting nothing the index held, and writes the
+    /// index file: for a change that the stamps do not show (a file system that keeps neither
+    /// change times nor identities, a file put back with all of them). The error of writing the
+    /// index file, if any; the index in memory is rebuilt all the same.
+    Result<void> rebuild();
     /// Writes the index file when it differs from the index (nothing for an index of a listing).
     Result<void> save();
 
@@ -128,7 +137,9 @@ public:
 
 private:
     UnitIndex(std::filesystem::path folder, std::filesystem::path indexFile);
-    static UnitIndex& shared(const AppFolder& app, bool& made);
+    // The shared index of `app`; one made now reads the index file when `loadFile` (else it is
+    // empty until a refresh or a rebuild).
+    static UnitIndex& shared(const AppFolder& app, bool& made, bool loadFile = true);
     // Reads the index file, then takes the listing.
     void load();
 

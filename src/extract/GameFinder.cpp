@@ -5,6 +5,7 @@
 #include "core/FileIo.h"
 #include "core/Text.h"
 #include "extract/ExtractionRun.h"
+#include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -80,16 +82,37 @@ fs::path writtenPath(std::string_view text) {
     return text.empty() ? fs::path() : platform::textPath(text);
 }
 
+// What identifies a folder on this machine, whatever path leads to it (a link, another
+// spelling on Windows): its device and its index there. nullopt when the system cannot tell.
+using FolderIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<FolderIdentity> identityOf(const fs::path& folder) {
+    platform::FileInfo info;
+    if (platform::fileInfo(folder, true, info) != 0) return std::nullopt;
+    return FolderIdentity{info.device, info.index};
+}
+
+// Folders kept each once, by identity: one look at the system for each folder offered, however
+// many are kept (comparing each with every one kept takes time that grows with the square of
+// their number). A folder whose identity cannot be told is kept as another.
+class FolderSet {
+public:
+    // True when `folder` is new, which it then no longer is.
+    bool add(const fs::path& folder) {
+        const auto identity = identityOf(folder);
+        return !identity || seen_.insert(*identity).second;
+    }
+
+private:
+    std::set<FolderIdentity> seen_;
+};
+
 // The search under way: the games found so far, each folder once.
 class Search {
 public:
     void consider(const fs::path& folder, const std::string& foundBy) {
         if (!isFolder(folder) || !holdsGame(folder)) return;
-        for (const FoundGame& game : found_) {
-            std::error_code ec;
-            if (fs::equivalent(game.folder, folder, ec)) return;
-        }
-        found_.push_back({folder, foundBy});
+        if (found_.add(folder)) games_.push_back({folder, foundBy});
     }
 
     // A Wine prefix's drive C: the game's own folder, GOG's games and the program folders.
@@ -114,15 +137,22 @@ public:
         if (isFolder(prefix)) searchDriveC(below(prefix, "drive_c"), foundBy);
     }
 
-    std::vector<FoundGame> take() { return std::move(found_); }
+    std::vector<FoundGame> take() { return std::move(games_); }
 
 private:
-    std::vector<FoundGame> found_;
+    std::vector<FoundGame> games_;
+    FolderSet found_;
+};
+
+// Steam libraries in the order found, each once.
+struct SteamLibraries {
+    std::vector<fs::path> folders;
+    FolderSet known;
 };
 
 // The libraries of the Steam folder `steam`: the folder itself, then those its
 // libraryfolders.vdf lists.
-void addSteamLibraries(const fs::path& steam, std::vector<fs::path>& libraries) {
+void addSteamLibraries(const fs::path& steam, SteamLibraries& libraries) {
     if (!isFolder(steam)) return;
     std::vector<fs::path> candidates{steam};
     for (std::string_view list : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"}) {
@@ -131,13 +161,9 @@ void addSteamLibraries(const fs::path& steam, std::vector<fs::path>& libraries) 
         for (const std::string& folder : steamLibraryFolders(*text))
             candidates.push_back(writtenPath(folder));
     }
-    for (const fs::path& library : candidates) {
-        if (!isFolder(library)) continue;
-        const bool known = std::ranges::any_of(libraries, [&](const fs::path& other) {
-            std::error_code ec;
-            return fs::equivalent(other, library, ec);
-        });
-        if (!known) libraries.push_back(library);
+    for (fs::path& library : candidates) {
+        if (isFolder(library) && libraries.known.add(library))
+            libraries.folders.push_back(std::move(library));
     }
 }
 
@@ -192,7 +218,7 @@ void searchWindows(Search& search, const GameSearchPlaces& places) {
     search.consider(below(places.systemDrive, "CAVEDOG/TOTALA"), "Cavedog's folder");
 
     // Steam: where the registry says it is, or where its installer puts it.
-    std::vector<fs::path> libraries;
+    SteamLibraries libraries;
     if (places.registry != nullptr) {
         for (std::string_view view : kSoftwareViews) {
             if (auto steam =
@@ -202,7 +228,7 @@ void searchWindows(Search& search, const GameSearchPlaces& places) {
         }
     }
     addSteamLibraries(below(places.systemDrive, "Program Files (x86)/Steam"), libraries);
-    for (const fs::path& library : libraries)
+    for (const fs::path& library : libraries.folders)
         search.consider(below(library, kSteamGameFolder), "Steam library");
 }
 
@@ -251,14 +277,15 @@ void searchLutris(Search& search, const GameSearchPlaces& places) {
 
 void searchLinux(Search& search, const GameSearchPlaces& places) {
     // Steam, natively and as Flatpak's; each library once, whichever folder leads to it.
-    std::vector<fs::path> libraries;
-    addSteamLibraries(below(places.home, ".steam/steam"), libraries);
-    addSteamLibraries(below(places.home, ".local/share/Steam"), libraries);
-    addSteamLibraries(below(places.dataHome, "Steam"), libraries);
+    SteamLibraries steam;
+    std::vector<fs::path>& libraries = steam.folders;
+    addSteamLibraries(below(places.home, ".steam/steam"), steam);
+    addSteamLibraries(below(places.home, ".local/share/Steam"), steam);
+    addSteamLibraries(below(places.dataHome, "Steam"), steam);
     const std::size_t nativeLibraries = libraries.size();
     const fs::path flatpakSteam = below(places.home, ".var/app/com.valvesoftware.Steam");
-    addSteamLibraries(below(flatpakSteam, ".local/share/Steam"), libraries);
-    addSteamLibraries(below(flatpakSteam, "data/Steam"), libraries);
+    addSteamLibraries(below(flatpakSteam, ".local/share/Steam"), steam);
+    addSteamLibraries(below(flatpakSteam, "data/Steam"), steam);
     for (std::size_t i = 0; i < libraries.size(); ++i) {
         search.consider(below(libraries[i], kSteamGameFolder),
                         i < nativeLibraries ? "Steam library" : "Steam library (Flatpak)");

@@ -46,6 +46,8 @@ struct FileInfo {
     std::uint64_t size = 0;
     std::int64_t seconds = 0;  ///< modification time
     std::int64_t nanoseconds = 0;
+    std::int64_t changeSeconds = 0;  ///< the inode's change time (ctime); on Windows the change time
+    std::int64_t changeNanoseconds = 0;
     std::uint64_t device = 0;
     std::uint64_t index = 0;
     std::uint64_t links = 0;

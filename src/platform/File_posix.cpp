@@ -25,6 +25,8 @@ FileInfo infoOf(const struct stat& status) {
     info.size = static_cast<std::uint64_t>(status.st_size);
     info.seconds = status.st_mtim.tv_sec;
     info.nanoseconds = status.st_mtim.tv_nsec;
+    info.changeSeconds = status.st_ctim.tv_sec;
+    info.changeNanoseconds = status.st_ctim.tv_nsec;
     info.device = static_cast<std::uint64_t>(status.st_dev);
     info.index = static_cast<std::uint64_t>(status.st_ino);
     info.links = static_cast<std::uint64_t>(status.st_nlink);

@@ -24,21 +24,31 @@ std::int64_t ticksOf(FILETIME time) {
                                      time.dwLowDateTime);
 }
 
-FileInfo infoOf(const BY_HANDLE_FILE_INFORMATION& data, bool link) {
+// 100-nanosecond ticks since 1601 as seconds and nanoseconds since 1970.
+void setTime(std::int64_t ticks1601, std::int64_t& seconds, std::int64_t& nanoseconds) {
+    constexpr std::int64_t kTicksTo1970 = 116444736000000000LL;
+    const std::int64_t ticks = ticks1601 - kTicksTo1970;
+    seconds = ticks / 10000000;
+    nanoseconds = (ticks % 10000000) * 100;
+    if (nanoseconds < 0) {
+        nanoseconds += 1000000000;
+        --seconds;
+    }
+}
+
+// What the system knows of the open file `handle`: BY_HANDLE_FILE_INFORMATION, and the change
+// time, which only FILE_BASIC_INFO has (0 where the file system keeps none).
+FileInfo infoOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& data, bool link) {
     FileInfo info;
     info.type = link                                                      ? FileType::Link
                 : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileType::Folder
                                                                           : FileType::File;
     info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32U) | data.nFileSizeLow;
-    // 100-nanosecond ticks since 1601 to seconds and nanoseconds since 1970.
-    constexpr std::int64_t kTicksTo1970 = 116444736000000000LL;
-    const std::int64_t ticks = ticksOf(data.ftLastWriteTime) - kTicksTo1970;
-    info.seconds = ticks / 10000000;
-    info.nanoseconds = (ticks % 10000000) * 100;
-    if (info.nanoseconds < 0) {
-        info.nanoseconds += 1000000000;
-        --info.seconds;
-    }
+    setTime(ticksOf(data.ftLastWriteTime), info.seconds, info.nanoseconds);
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof(basic)) &&
+        basic.ChangeTime.QuadPart != 0)
+        setTime(basic.ChangeTime.QuadPart, info.changeSeconds, info.changeNanoseconds);
     info.device = data.dwVolumeSerialNumber;
     info.index = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32U) | data.nFileIndexLow;
     info.links = data.nNumberOfLinks;
@@ -135,16 +145,17 @@ int fileInfo(const fs::path& path, bool followLinks, FileInfo& info) {
     BY_HANDLE_FILE_INFORMATION data{};
     const bool known = ::GetFileInformationByHandle(handle, &data) != 0;
     const int code = known ? 0 : lastErrno();
+    if (known)
+        info =
+            infoOf(handle, data, !followLinks && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
     ::CloseHandle(handle);
-    if (!known) return code;
-    info = infoOf(data, !followLinks && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
-    return 0;
+    return code;
 }
 
 int fileInfo(int fd, FileInfo& info) {
     BY_HANDLE_FILE_INFORMATION data{};
     if (!::GetFileInformationByHandle(handleOf(fd), &data)) return lastErrno();
-    info = infoOf(data, false);
+    info = infoOf(handleOf(fd), data, false);
     return 0;
 }
 

@@ -24,13 +24,20 @@ struct ListedName {
 std::vector<ListedName> listFolder(const std::filesystem::path& folder);
 
 /// What tells one version of a file from another without reading it: its size, its modification
-/// time and, where the system's listing gives it, its identity (the inode on POSIX systems; 0 on
-/// Windows, whose listing has none). A file replaced through a rename gets another identity even
-/// when size and time agree.
+/// time, its change time and its identity. The change time is the inode's (ctime) on POSIX
+/// systems, the file's change time on Windows: the system sets it at every write and at every
+/// change of the modification time, so a file written in place with its size and modification
+/// time put back still shows another stamp. The identity is the inode on POSIX systems (volume
+/// 0), the volume serial number and the file index on Windows: a file replaced through a rename
+/// gets another identity even when everything else agrees. A file system that keeps none of
+/// these (0 in the listing) tells versions apart by size and modification time alone.
 struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t seconds = 0;  ///< modification time
     std::int64_t nanoseconds = 0;
+    std::int64_t changeSeconds = 0;  ///< change time
+    std::int64_t changeNanoseconds = 0;
+    std::uint64_t volume = 0;
     std::uint64_t id = 0;
     bool operator==(const FileStamp&) const = default;
 };

@@ -38,8 +38,13 @@ std::vector<ListedName> listFolder(const fs::path& folder) {
 namespace {
 
 FileStamp stampOf(const struct stat& info) {
-    return FileStamp{static_cast<std::uint64_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
-                     static_cast<std::uint64_t>(info.st_ino)};
+    return FileStamp{.size = static_cast<std::uint64_t>(info.st_size),
+                     .seconds = info.st_mtim.tv_sec,
+                     .nanoseconds = info.st_mtim.tv_nsec,
+                     .changeSeconds = info.st_ctim.tv_sec,
+                     .changeNanoseconds = info.st_ctim.tv_nsec,
+                     .volume = 0,
+                     .id = static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace
@@ -89,7 +94,15 @@ std::vector<ListedFile> listFiles(const fs::path& folder, bool stamps) {
 }
 
 FileStamp stampOf(const FileInfo& info) {
-    return FileStamp{info.size, info.seconds, info.nanoseconds, info.index};
+    // The device stays out: a removable disk or a network share may be given another number at
+    // its next mount, and the unit files on it are no other files for that.
+    return FileStamp{.size = info.size,
+                     .seconds = info.seconds,
+                     .nanoseconds = info.nanoseconds,
+                     .changeSeconds = info.changeSeconds,
+                     .changeNanoseconds = info.changeNanoseconds,
+                     .volume = 0,
+                     .id = info.index};
 }
 
 bool isHidden(const fs::directory_entry& entry) {

@@ -5,7 +5,12 @@
 #include "platform/Paths.h"
 #include "platform/WindowsErrors.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace velmora::platform {
 namespace fs = std::filesystem;
@@ -28,25 +33,15 @@ void forEachItem(const fs::path& folder, Visit&& visit) {
 }
 
 // 100-nanosecond ticks since 1601 as seconds and nanoseconds since 1970, as fileInfo gives them.
-void setTime(FileStamp& stamp, FILETIME time) {
+void setTime(std::int64_t ticks1601, std::int64_t& seconds, std::int64_t& nanoseconds) {
     constexpr std::int64_t kTicksTo1970 = 116444736000000000LL;
-    const std::int64_t ticks =
-        static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32U) |
-                                  time.dwLowDateTime) -
-        kTicksTo1970;
-    stamp.seconds = ticks / 10000000;
-    stamp.nanoseconds = (ticks % 10000000) * 100;
-    if (stamp.nanoseconds < 0) {
-        stamp.nanoseconds += 1000000000;
-        --stamp.seconds;
+    const std::int64_t ticks = ticks1601 - kTicksTo1970;
+    seconds = ticks / 10000000;
+    nanoseconds = (ticks % 10000000) * 100;
+    if (nanoseconds < 0) {
+        nanoseconds += 1000000000;
+        --seconds;
     }
-}
-
-FileStamp stampOfData(DWORD sizeHigh, DWORD sizeLow, FILETIME written) {
-    FileStamp stamp;
-    stamp.size = (static_cast<std::uint64_t>(sizeHigh) << 32U) | sizeLow;
-    setTime(stamp, written);
-    return stamp;
 }
 
 // A link's own data is not its target's: the target is asked.
@@ -54,6 +49,58 @@ std::optional<FileStamp> linkedStamp(const fs::path& link) {
     FileInfo info;
     if (fileInfo(link, true, info) != 0 || info.type != FileType::File) return std::nullopt;
     return platform::stampOf(info);
+}
+
+// The files of `folder` with everything the stamp holds, read from the folder itself
+// (FileIdBothDirectoryInfo: the file index and the change time beside size and time, which
+// FindFirstFile leaves out). False when the folder cannot be read so (a file system that does
+// not give that listing).
+bool listWithIdentities(const fs::path& folder, std::vector<ListedFile>& files) {
+    HANDLE dir = ::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION folderData{};
+    if (!::GetFileInformationByHandle(dir, &folderData)) {
+        ::CloseHandle(dir);
+        return false;
+    }
+    // Entries are aligned to eight bytes; the buffer is too.
+    std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
+    const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
+    bool complete = false;
+    while (::GetFileInformationByHandleEx(dir, FileIdBothDirectoryInfo, buffer.data(), bytes)) {
+        const auto* at = reinterpret_cast<const unsigned char*>(buffer.data());
+        while (true) {
+            FILE_ID_BOTH_DIR_INFO item;
+            std::memcpy(&item, at, offsetof(FILE_ID_BOTH_DIR_INFO, FileName));
+            const auto* chars =
+                reinterpret_cast<const wchar_t*>(at + offsetof(FILE_ID_BOTH_DIR_INFO, FileName));
+            const std::wstring name(chars, item.FileNameLength / sizeof(wchar_t));
+            const DWORD attributes = item.FileAttributes;
+            if (name != L"." && name != L".." && (attributes & FILE_ATTRIBUTE_HIDDEN) == 0) {
+                std::optional<FileStamp> stamp;
+                if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+                    stamp = linkedStamp(folder / name);
+                } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                    stamp = FileStamp{};
+                    stamp->size = static_cast<std::uint64_t>(item.EndOfFile.QuadPart);
+                    setTime(item.LastWriteTime.QuadPart, stamp->seconds, stamp->nanoseconds);
+                    // As fileInfo gives it: nothing where the file system keeps no change time.
+                    if (item.ChangeTime.QuadPart != 0)
+                        setTime(item.ChangeTime.QuadPart, stamp->changeSeconds, stamp->changeNanoseconds);
+                    stamp->volume = folderData.dwVolumeSerialNumber;
+                    stamp->id = static_cast<std::uint64_t>(item.FileId.QuadPart);
+                }
+                if (stamp) files.push_back(ListedFile{pathText(fs::path(name)), *stamp});
+            }
+            if (item.NextEntryOffset == 0) break;
+            at += item.NextEntryOffset;
+        }
+    }
+    complete = ::GetLastError() == ERROR_NO_MORE_FILES;
+    ::CloseHandle(dir);
+    return complete;
 }
 
 }  // namespace
@@ -72,6 +119,10 @@ std::vector<ListedName> listFolder(const fs::path& folder) {
 
 std::vector<ListedFile> listFiles(const fs::path& folder, bool /*stamps: the listing has them*/) {
     std::vector<ListedFile> files;
+    if (listWithIdentities(folder, files)) return files;
+    // A file system without that listing: sizes and times alone, and no change time or identity.
+    // The stamps of open files then differ from these, and such files are read again.
+    files.clear();
     forEachItem(folder, [&](const WIN32_FIND_DATAW& item) {
         const DWORD attributes = item.dwFileAttributes;
         if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0) return;
@@ -80,15 +131,27 @@ std::vector<ListedFile> listFiles(const fs::path& folder, bool /*stamps: the lis
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
             stamp = linkedStamp(folder / name);
         } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            stamp = stampOfData(item.nFileSizeHigh, item.nFileSizeLow, item.ftLastWriteTime);
+            stamp = FileStamp{};
+            stamp->size = (static_cast<std::uint64_t>(item.nFileSizeHigh) << 32U) | item.nFileSizeLow;
+            setTime(static_cast<std::int64_t>(
+                        (static_cast<std::uint64_t>(item.ftLastWriteTime.dwHighDateTime) << 32U) |
+                        item.ftLastWriteTime.dwLowDateTime),
+                    stamp->seconds, stamp->nanoseconds);
         }
         if (stamp) files.push_back(ListedFile{pathText(name), *stamp});
     });
     return files;
 }
 
-// The listing gives no identity: an open file's is left out too, so both stamps agree.
-FileStamp stampOf(const FileInfo& info) { return FileStamp{info.size, info.seconds, info.nanoseconds, 0}; }
+FileStamp stampOf(const FileInfo& info) {
+    return FileStamp{.size = info.size,
+                     .seconds = info.seconds,
+                     .nanoseconds = info.nanoseconds,
+                     .changeSeconds = info.changeSeconds,
+                     .changeNanoseconds = info.changeNanoseconds,
+                     .volume = info.device,
+                     .id = info.index};
+}
 
 bool isHidden(const fs::directory_entry& entry) {
     const DWORD attributes = ::GetFileAttributesW(entry.path().c_str());

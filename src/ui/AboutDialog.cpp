@@ -155,7 +155,7 @@ appears as a cell with its picture. A cell without a picture is greyed and canno
 itself; it says which picture is missing. To include such a unit all the same, use <b>All
 Units</b> under <b>Include</b>, or mark its cell together with one that has a picture and set
 that one (below). The status bar shows the description of the unit under the pointer and the
-number of units shown. <b>Refresh</b> (F5) reads again the unit files changed since the start (by
+number of units shown. <b>Refresh</b> (F5) reads every unit file again (to see changes made by
 hand, or by another program) and lists the side's categories again. Velmora remembers the
 window's place and size, the difficulty, the side and the category, and comes back to them at the
 next start.</p>

@@ -515,8 +515,9 @@ core::UnitIndex& MainWindow::units() {
 }
 
 void MainWindow::refreshUnits() {
-    // Unit files changed by hand or by another program since the start are read again.
-    units().refresh();
+    // Every unit file is read again, so that a change by hand or by another program shows even
+    // where the file's stamp does not tell it.
+    (void)units().rebuild();
     takenChanged();
     onSideChosen();
 }

@@ -5,6 +5,7 @@
 #include "core/KeptFiles.h"
 #include "core/ProfileFile.h"
 #include "core/UnitDefinition.h"
+#include "platform/File.h"
 #include "platform/Paths.h"
 #include "support/NamedCases.h"
 #include "support/UnitFolder.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace velmora::core {
 namespace {
@@ -23,6 +26,31 @@ constexpr std::array<std::string_view, 6> kKeys = {kUnitNameKey, kSideKey,      
 
 std::array<std::string_view, 6> fieldsOf(const IndexedUnit& unit) {
     return {unit.unitKey, unit.side, unit.category, unit.name, unit.description, unit.categoryWords};
+}
+
+// Writes `text` over the file `relative` in place and puts its modification time back, as a
+// program that keeps times does. Again until the system's clock has moved on from the file's
+// change time, so that the change shows in it (the clock of a file system may step in
+// milliseconds).
+void rewriteKeepingTime(const UnitFolder& folder, const fs::path& relative, const std::string& text) {
+    const fs::path file = folder.root() / relative;
+    // A time the file system library keeps exactly (on Windows it reads and sets whole seconds).
+    const auto time = fs::last_write_time(file);
+    platform::FileInfo before;
+    ASSERT_EQ(platform::fileInfo(file, true, before), 0);
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        folder.write(relative, text);
+        fs::last_write_time(file, time);
+        platform::FileInfo after;
+        ASSERT_EQ(platform::fileInfo(file, true, after), 0);
+        ASSERT_EQ(after.size, before.size);
+        ASSERT_EQ(after.index, before.index);
+        if (after.changeSeconds != before.changeSeconds ||
+            after.changeNanoseconds != before.changeNanoseconds)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the change time of " << file << " stayed as it was";
 }
 
 // The index of `folder` as a new start finds it: nothing of an earlier one in memory.
@@ -107,14 +135,79 @@ TEST(UnitIndex, ASecondStartReadsTheIndexFileInsteadOfTheUnitFiles) {
     EXPECT_EQ(second.entries(), entries);
     EXPECT_EQ(second.unit(1).unitKey, "CORAK;");
 
-    // A file rewritten in place with its size and time kept reads as it was: the index is
-    // trusted where the listing agrees with it.
-    const auto time = fs::last_write_time(corak);
+    // A file rewritten in place with its size and modification time put back is read again: the
+    // system changed its change time.
     std::string text = folder.read("units/CORAK.fbi");
     text.replace(text.find("KBOT"), 4, "TANK");
-    folder.write("units/CORAK.fbi", text);
-    fs::last_write_time(corak, time);
-    EXPECT_EQ(startedIndex(folder).unit(1).category, "KBOT;");
+    rewriteKeepingTime(folder, "units/CORAK.fbi", text);
+    EXPECT_EQ(startedIndex(folder).unit(1).category, "TANK;");
+}
+
+// What each part of a file's stamp tells: the index file's rows say the unit is "STALE;", with
+// the stamp the listing gives changed in one part. A row is trusted only where every part agrees.
+struct StampCase {
+    const char* name;
+    void (*change)(platform::FileStamp&);
+    bool readAgain;
+    friend void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StampChange : public testing::TestWithParam<StampCase> {};
+
+TEST_P(StampChange, DecidesWhetherTheFileIsReadAgain) {
+    UnitFolder folder;
+    folder.addUnit("CORAK", "CORE", "KBOT");
+    auto entries = startedIndex(folder).entries();
+    ASSERT_EQ(entries.size(), 1U);
+    entries[0].category = "STALE;";
+    GetParam().change(entries[0].stamp);
+    folder.write("UnitIndex.dat", unitIndexFileBytes(entries));
+
+    const UnitIndex& index = startedIndex(folder);
+    EXPECT_EQ(index.filesRead(), GetParam().readAgain ? 1U : 0U);
+    EXPECT_EQ(index.unit(0).category, GetParam().readAgain ? "KBOT;" : "STALE;");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StampChange,
+    testing::Values(StampCase{"NothingChanged", [](platform::FileStamp&) {}, false},
+                    StampCase{"OnlyTheChangeTime", [](platform::FileStamp& s) { ++s.changeSeconds; }, true},
+                    StampCase{"OnlyTheChangeTimesNanoseconds",
+                              [](platform::FileStamp& s) {
+                                  s.changeNanoseconds = (s.changeNanoseconds + 1) % 1000000000;
+                              },
+                              true},
+                    StampCase{"OnlyTheIdentity", [](platform::FileStamp& s) { ++s.id; }, true},
+                    StampCase{"OnlyTheVolume", [](platform::FileStamp& s) { ++s.volume; }, true},
+                    StampCase{"OnlyTheModificationTime", [](platform::FileStamp& s) { --s.seconds; }, true},
+                    StampCase{"OnlyTheSize", [](platform::FileStamp& s) { ++s.size; }, true}),
+    test::CaseName());
+
+// A rebuild reads every file again, also one whose stamp says it is as it was.
+TEST(UnitIndex, ARebuildReadsEveryFileAgain) {
+    UnitFolder folder;
+    folder.addUnit("ARMCOM", "ARM", "SPECIAL");
+    folder.addUnit("CORAK", "CORE", "KBOT");
+    auto entries = startedIndex(folder).entries();
+    entries[1].category = "STALE;";
+    folder.write("UnitIndex.dat", unitIndexFileBytes(entries));
+    UnitIndex& index = startedIndex(folder);
+    ASSERT_EQ(index.unit(1).category, "STALE;");  // trusted: the stamps agree
+
+    const std::size_t read = index.filesRead();
+    ASSERT_TRUE(index.rebuild().has_value());
+    EXPECT_EQ(index.filesRead(), read + 2);
+    EXPECT_EQ(index.unit(1).category, "KBOT;");
+    // And so does the next start, from the index file the rebuild wrote.
+    EXPECT_EQ(startedIndex(folder).filesRead(), 0U);
+    EXPECT_EQ(UnitIndex::of(folder.app()).unit(1).category, "KBOT;");
+
+    // One made by rebuilt() does not take the index file's rows first.
+    folder.write("UnitIndex.dat", unitIndexFileBytes(entries));
+    UnitIndex::forget(folder.app());
+    const UnitIndex& rebuilt = UnitIndex::rebuilt(folder.app());
+    EXPECT_EQ(rebuilt.filesRead(), 2U);
+    EXPECT_EQ(rebuilt.unit(1).category, "KBOT;");
 }
 
 TEST(UnitIndex, NoticesFilesChangedAddedAndRemovedByHand) {
@@ -142,7 +235,6 @@ TEST(UnitIndex, NoticesFilesChangedAddedAndRemovedByHand) {
 
 // A file put in place through a rename is another file, whatever its size and time say.
 TEST(UnitIndex, AReplacedFileIsReadAgainWhenItsSizeAndTimeAgree) {
-    if (platform::kWindows) GTEST_SKIP() << "a Windows listing gives no file identity";
     UnitFolder folder;
     const fs::path unit = folder.addUnit("CORAK", "CORE", "KBOT");
     (void)startedIndex(folder);
@@ -243,6 +335,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    b[8] = 9;
                                    return b;
                                }},
+                    // The version before change times and volumes were kept: its rows are shorter.
+                    DamageCase{"TheOlderVersion",
+                               [](std::string b) {
+                                   b[8] = 2;
+                                   return withUnitIndexChecksum(b);
+                               }},
                     DamageCase{"NamesOutOfOrder",
                                [](std::string b) {
                                    auto entries = *readUnitIndexFile(b);
@@ -259,9 +357,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UnitIndexFile, ReadsBackWhatWasWritten) {
     std::vector<UnitIndexEntry> entries = {
-        {"a.fbi", "A;", "ARM;", "TANK;", "Tank;", "A tank;", "ARM LEVEL1 WEAPON;", {2048, 1700000000, 123456789, 42}, false, false},
-        {"B.FBI", "", "", "", "", "", "", {5000000, -5, 0, 0}, true, false},
-        {"c.txt", std::string("C\0;", 3), "\xE4;", "", "", "", "", {0, 0, 0, 0}, false, true},
+        {"a.fbi",
+         "A;",
+         "ARM;",
+         "TANK;",
+         "Tank;",
+         "A tank;",
+         "ARM LEVEL1 WEAPON;",
+         {2048, 1700000000, 123456789, 1700000001, 999999999, 0x1234ABCD, 42},
+         false,
+         false},
+        {"B.FBI", "", "", "", "", "", "", {5000000, -5, 0, -7, 1, 0, 0}, true, false},
+        {"c.txt", std::string("C\0;", 3), "\xE4;", "", "", "", "", {0, 0, 0, 0, 0, 0, 0}, false, true},
     };
     const std::string bytes = unitIndexFileBytes(entries);
     const auto read = readUnitIndexFile(bytes);

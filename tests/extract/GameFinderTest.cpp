@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -244,6 +245,151 @@ INSTANTIATE_TEST_SUITE_P(
             .expected = {{"d/SteamLibrary/steamapps/common/Total Annihilation", "Steam library"},
                          {"c/Program Files (x86)/Steam/steamapps/common/Total Annihilation",
                           "Steam library"}}}),
+    test::CaseName());
+
+// Many places at once: each folder once, with the first mark that leads to it, in the order of
+// the marks, however many marks there are.
+struct ManyCase {
+    const char* name;
+    // Builds the tree below `root` and gives the folders to be found (below `root`, with their
+    // marks) in their order.
+    std::vector<std::pair<std::string, std::string>> (*build)(const TempFolder& root);
+    friend void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+constexpr int kMany = 150;
+
+std::string numbered(const char* stem, int i) {
+    std::string digits = std::to_string(i);
+    return stem + std::string(4 - digits.size(), '0') + digits;
+}
+
+// A libraryfolders.vdf of today's form naming `folders` (below `root`) in their order.
+std::string libraryList(const fs::path& root, const std::vector<std::string>& folders) {
+    std::string vdf = "\"libraryfolders\"\n{\n";
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        vdf +=
+            "\"" + std::to_string(i) + "\" { \"path\" \"" + (root / folders[i]).generic_string() + "\" }\n";
+    }
+    return vdf + "}\n";
+}
+
+const std::string kSteamList = "home/.local/share/Steam/steamapps/libraryfolders.vdf";
+const std::string kSteamGame = "/steamapps/common/Total Annihilation";
+
+class ManyPlaces : public testing::TestWithParam<ManyCase> {};
+
+TEST_P(ManyPlaces, KeepsEachFolderOnceWithItsFirstMark) {
+    const TempFolder root;
+    const auto expected = GetParam().build(root);
+    GameSearchPlaces places;
+    places.home = root.path() / "home";
+    places.dataHome = places.home / ".local" / "share";
+    places.configHome = places.home / ".config";
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const FoundGame& game : findGames(places)) {
+        found.emplace_back(game.folder.lexically_relative(root.path()).generic_string(), game.foundBy);
+    }
+    EXPECT_EQ(found, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManyPlaces,
+    testing::Values(
+        // Every library listed twice, every third one without the game.
+        ManyCase{"SteamLibrariesListedTwice",
+                 [](const TempFolder& root) {
+                     std::vector<std::string> listed;
+                     std::vector<std::pair<std::string, std::string>> expected;
+                     for (int i = 0; i < kMany; ++i) {
+                         const std::string library = numbered("libraries/L", i);
+                         listed.push_back(library);
+                         if (i % 3 == 0) {
+                             root.write(library + "/steamapps/common/readme.txt", "no game");
+                             continue;
+                         }
+                         root.write(library + kSteamGame + "/totala1.hpi", kArchive);
+                         expected.emplace_back(library + kSteamGame, "Steam library");
+                     }
+                     for (int i = kMany - 1; i >= 0; --i)
+                         listed.push_back(numbered("libraries/L", i));
+                     root.write(kSteamList, libraryList(root.path(), listed));
+                     return expected;
+                 }},
+        // Links to libraries listed after them lead to the same folders.
+        ManyCase{"SteamLibrariesAndLinksToThem",
+                 [](const TempFolder& root) {
+                     std::vector<std::string> listed;
+                     std::vector<std::pair<std::string, std::string>> expected;
+                     for (int i = 0; i < kMany; ++i) {
+                         const std::string library = numbered("libraries/L", i);
+                         root.write(library + kSteamGame + "/totala1.hpi", kArchive);
+                         listed.push_back(library);
+                         expected.emplace_back(library + kSteamGame, "Steam library");
+                     }
+                     fs::create_directories(root.path() / "links");
+                     for (int i = 0; i < kMany; ++i) {
+                         const std::string link = numbered("links/L", i);
+                         std::error_code ec;
+                         fs::create_directory_symlink(root.path() / numbered("libraries/L", i),
+                                                      root.path() / link, ec);
+                         if (ec) break;  // no folder links here: the libraries alone
+                         listed.push_back(link);
+                     }
+                     root.write(kSteamList, libraryList(root.path(), listed));
+                     return expected;
+                 }},
+        // Lutris game files that name the same folders again and again, by program and by prefix.
+        ManyCase{"LutrisGamesSharingFolders",
+                 [](const TempFolder& root) {
+                     std::vector<std::pair<std::string, std::string>> expected;
+                     constexpr int kFolders = kMany / 3;
+                     for (int i = 0; i < kFolders; ++i) {
+                         root.write(numbered("installs/G", i) + "/totala1.hpi", kArchive);
+                         root.write(numbered("prefixes/P", i) + "/drive_c/CAVEDOG/TOTALA/totala1.hpi",
+                                    kArchive);
+                     }
+                     for (int i = 0; i < kMany; ++i) {
+                         const std::string game = numbered("ta-", i);
+                         const std::string install = numbered("installs/G", i % kFolders);
+                         const std::string prefix = numbered("prefixes/P", (i * 7) % kFolders);
+                         root.write("home/.config/lutris/games/" + game + ".yml",
+                                    "game:\n  exe: " + (root.path() / install).generic_string() +
+                                        "/TotalA.exe\n  prefix: " + (root.path() / prefix).generic_string() +
+                                        "\nname: TA\n");
+                         if (i < kFolders) {
+                             const std::string foundBy = "Lutris (" + game + ")";
+                             expected.emplace_back(install, foundBy);
+                             if (std::ranges::none_of(expected, [&](const auto& e) {
+                                     return e.first == prefix + "/drive_c/CAVEDOG/TOTALA";
+                                 })) {
+                                 expected.emplace_back(prefix + "/drive_c/CAVEDOG/TOTALA", foundBy);
+                             }
+                         }
+                     }
+                     return expected;
+                 }},
+        // Lutris games installed in Steam libraries: found as Steam's, not again as Lutris's.
+        ManyCase{"LutrisGamesInSteamLibraries",
+                 [](const TempFolder& root) {
+                     std::vector<std::string> listed;
+                     std::vector<std::pair<std::string, std::string>> expected;
+                     for (int i = 0; i < kMany; ++i) {
+                         const std::string library = numbered("libraries/L", i);
+                         root.write(library + kSteamGame + "/totala1.hpi", kArchive);
+                         listed.push_back(library);
+                         expected.emplace_back(library + kSteamGame, "Steam library");
+                         root.write("home/.config/lutris/games/" + numbered("ta-", i) + ".yml",
+                                    "game:\n  exe: " + (root.path() / library).generic_string() + kSteamGame +
+                                        "/TotalA.exe\n");
+                     }
+                     root.write("mine/totala1.hpi", kArchive);
+                     root.write("home/.config/lutris/games/zz-mine.yml",
+                                "game:\n  exe: " + (root.path() / "mine").generic_string() + "/TotalA.exe\n");
+                     expected.emplace_back("mine", "Lutris (zz-mine)");
+                     root.write(kSteamList, libraryList(root.path(), listed));
+                     return expected;
+                 }}),
     test::CaseName());
 
 TEST(GameFinder, HoldsGameWantsTheMainArchiveAsAFile) {

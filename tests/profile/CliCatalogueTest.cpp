@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Cli.h"
+#include "core/UnitIndex.h"
 #include "profile/UnitProfile.h"
 #include "support/CliRun.h"
 #include "support/NamedCases.h"
@@ -44,6 +45,29 @@ TEST(CliCatalogue, BrowsesSidesCategoriesAndUnits) {
     EXPECT_EQ(cli(folder, {"units", "ARM", "TANK"}).out, "nameless.fbi\t\nTANK1.fbi\tJ\xE4ger\n");
     EXPECT_EQ(cli(folder, {"units", "ARM"}).out, "nameless.fbi\t\nPLANE2.fbi\tPLANE2 unit\nTANK1.fbi\tJ\xE4ger\n");
     EXPECT_EQ(cli(folder, {"units", "ARM", ""}).out, cli(folder, {"units", "ARM"}).out);
+}
+
+// reindex reads every unit file again, also one whose row the unit index trusts (a change its
+// stamp does not show), and says how many it read.
+TEST(CliCatalogue, ReindexReadsEveryUnitFileAgain) {
+    UnitFolder folder;
+    addUnits(folder);
+    ASSERT_EQ(cli(folder, {"sides"}).code, 0);
+    auto entries = core::readUnitIndexFile(folder.read("UnitIndex.dat"));
+    ASSERT_TRUE(entries.has_value());
+    for (core::UnitIndexEntry& entry : *entries) {
+        if (entry.fileName == "PLANE2.fbi") entry.category = "STALE;";
+    }
+    folder.write("UnitIndex.dat", core::unitIndexFileBytes(*entries));
+    core::UnitIndex::forget(folder.app());  // as the next start of the program finds it
+    EXPECT_EQ(cli(folder, {"categories", "ARM"}).out, "TANK\nSTALE\n");
+
+    const auto run = cli(folder, {"reindex"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "4 unit files read\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(cli(folder, {"categories", "ARM"}).out, "TANK\nAIR\n");
+    EXPECT_EQ(cli(folder, {"reindex", "extra"}).code, 2);
 }
 
 // What each command prints and exits with, on the units of addUnits. "{app}" in an argument or
