@@ -186,7 +186,7 @@ Usage windowProgramUsage() {
         .program = "velmora",
         .summary =
             "choose which Total Annihilation units the computer player builds, with weights and limits",
-        .synopsis = "[--help | --version] [QT-OPTION ...]",
+        .synopsis = "[--help | --version] [QT-OPTION ...] [--] [FILE]",
         .description =
             "Velmora reads every unit definition and unit picture from the archives of a Total "
             "Annihilation folder (.hpi, .ufo, .ccx and .gp3 files, third-party units included), shows "
@@ -205,9 +205,14 @@ Usage windowProgramUsage() {
             {
                 {.title = "options",
                  .paragraph = {},
-                 .items = {{"-h, --help", "print this text and exit"},
-                           {"--version", "print the version and exit"},
-                           {"QT-OPTION", "the options that every Qt program takes, such as -platform NAME"}}},
+                 .items =
+                     {{"-h, --help", "print this text and exit"},
+                      {"--version", "print the version and exit"},
+                      {"QT-OPTION", "the options that every Qt program takes, such as -platform NAME"},
+                      {"--", "end the options: a FILE after it may begin with -"},
+                      {"FILE",
+                       "a profile file (.vel) to import, with the question Import AI Profile asks, or an "
+                       "AI text (.txt) to open, as Open AI Text opens it, once the window shows"}}},
                 {.title = "files",
                  .paragraph =
                      "Velmora keeps the unit cache (units, unitpics), the unit profile store UnitInfo.dat, "
@@ -225,7 +230,9 @@ Usage windowProgramUsage() {
                  .items = {}},
                 {.title = "exit status",
                  .paragraph =
-                     "0 when the window is closed, 1 when no display or no folder for the files was found.",
+                     "0 when the window is closed, 1 when no display or no folder for the files was found, 2 "
+                     "when an argument is wrong (an unknown option, a second FILE, a FILE of another kind or "
+                     "one that does not exist).",
                  .items = {}},
                 {.title = "see also",
                  .paragraph = seeAlso("velmora-cli") + ", " + seeAlso("velmora-make-demo"),

@@ -235,10 +235,14 @@ void AiOpenDialog::showPlan() {
     applyButton->setDefault(chosen != nullptr);
 }
 
-bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts, bool offerStart) {
-    const AiTextStart start = aiTextStart(appFolder, prompts, false);
-    const QString file = prompts.openFileName(
-        {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
+bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts, bool offerStart,
+                const QString& given) {
+    QString file = given;
+    if (file.isEmpty()) {
+        const AiTextStart start = aiTextStart(appFolder, prompts, false);
+        file = prompts.openFileName(
+            {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
+    }
     if (file.isEmpty()) return false;
     auto plan = profile::planAiTextFile(appFolder, pathFromQt(file));
     std::optional<profile::AiTextPlan> startFrom;
