@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"HelpCommand", {"help"}, false},
                     AnswerCase{"HelpAfterTheFolder", {"--app-folder", "DIR", "--help"}, false},
                     AnswerCase{"Version", {"--version"}, true},
-                    AnswerCase{"VersionAfterTheFolder", {"--app-folder", "DIR", "--version"}, true}),
+                    AnswerCase{"VersionAfterTheFolder", {"--app-folder", "DIR", "--version"}, true},
+                    AnswerCase{"HelpAfterAJoinedFolder", {"--app-folder=DIR", "--help"}, false},
+                    AnswerCase{"VersionBeforeTheFolder", {"--version", "--app-folder", "DIR"}, true}),
     test::CaseName());
 
 TEST(CliUsage, TheVersionIsTheProjectVersion) {
@@ -161,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
             "AMissingSecondWord", {"archive"}, "\"archive\" needs one more word (one of: list, unpack)"},
         UnknownCase{"NoCommand", {}, "no command given"},
         UnknownCase{"NoCommandAfterTheFolder", {"--app-folder", "x"}, "no command given"},
-        UnknownCase{"TheFolderOptionWithoutFolder", {"--app-folder"}, "--app-folder needs a folder"}),
+        UnknownCase{"TheFolderOptionWithoutFolder", {"--app-folder"}, "--app-folder needs a folder"},
+        UnknownCase{"HelpAfterTheEndOfOptions", {"--", "--help"}, "unknown command \"--help\""},
+        UnknownCase{"HelpWordAfterTheEndOfOptions", {"--", "help"}, "unknown command \"help\""}),
     test::CaseName());
 
 TEST(CliUsage, EveryCommandIsListedWithWhatItDoes) {
