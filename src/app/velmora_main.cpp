@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
     // No display name: the desktop would append it to every window title ("Options — Velmora"),
     // and the titles are exactly the windows' captions.
     QApplication::setApplicationDisplayName(QString());
-    // Lets the desktop match the window with the installed velmora.desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    // Lets the desktop match the window with the installed com.velmora.velmora.desktop entry and
+    // its icon (on Wayland the window's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmora.velmora"));
 
     // The executable's folder, or the per-user data folder for an installed copy or one that
     // cannot write beside itself; a file named "portable" beside the executable keeps its folder.
