@@ -187,6 +187,21 @@ Usage cliUsage() {
         commandSection.items.push_back({std::move(term), std::string(commandText(command))});
     }
     usage.sections.push_back(std::move(commandSection));
+    usage.sections.push_back(environmentSection(false));
+    usage.sections.push_back(
+        {.title = "examples",
+         .paragraph = {},
+         .items = {{"velmora-cli games", "list the Total Annihilation folders found in the usual places"},
+                   {"velmora-cli extract ~/TA --original --cc --others --patch",
+                    "extract the units of the game folder ~/TA, as Load Units does with its four options"},
+                   {"velmora-cli show ARM KBOT", "list the weights and limits of ARM's kbots"},
+                   {"velmora-cli set ARMPW Weight 25 --difficulty hard",
+                    "give the unit ARMPW the weight 2.5 in the hard difficulty"},
+                   {"velmora-cli ai-text --into ~/TA/ai/DEFAULT.TXT",
+                    "write the included units' weights and limits into the game's AI text"},
+                   {"velmora-cli --app-folder=/tmp/ta export mine.vel",
+                    "export the unit profiles of the application folder /tmp/ta into mine.vel"},
+                   {"velmora-cli import -- -old.vel", "import a profile file whose name begins with -"}}});
     usage.sections.push_back(
         {.title = "exit status", .paragraph = "0 success, 1 failure, 2 usage error.", .items = {}});
     usage.sections.push_back(

@@ -149,9 +149,9 @@ std::string helpText(const Usage& usage) {
     return text;
 }
 
-std::string manualPage(const Usage& usage) {
-    std::string page = ".TH " + roffText(upperCase(usage.program)) + " 1 \"\" \"Velmora " +
-                       roffText(programVersion()) + "\" \"User Commands\"\n";
+std::string manualPage(const Usage& usage, std::string_view date) {
+    std::string page = ".TH " + roffText(upperCase(usage.program)) + " 1 \"" + roffText(date) +
+                       "\" \"Velmora " + roffText(programVersion()) + "\" \"User Commands\"\n";
     page += ".SH NAME\n" + roffText(usage.program) + " \\- " + roffText(usage.summary) + '\n';
     page += ".SH SYNOPSIS\n\\fB" + roffText(usage.program) + "\\fR";
     if (!usage.synopsis.empty()) page += ' ' + roffText(usage.synopsis);
@@ -177,6 +177,34 @@ std::string_view userDataFolderText() {
 
 std::string seeAlso(std::string_view program) {
     return std::string(program) + (platform::kWindows ? " --help" : "(1)");
+}
+
+UsageSection environmentSection(bool settings) {
+    if (platform::kWindows) {
+        return {.title = "environment",
+                .paragraph = {},
+                .items = {{"APPDATA", "the folder below which the per-user data folder " +
+                                          std::string(userDataFolderText()) + " lies" +
+                                          (settings ? ", with the settings file" : "")}}};
+    }
+    std::vector<UsageItem> items{
+        {"HOME",
+         "the home folder: the per-user data folder" + std::string(settings ? " and the settings" : "") +
+             " lie below it when the variables below are not set, and the game search looks in its Steam "
+             "libraries and Wine, Proton, Lutris and Bottles prefixes"},
+        {"XDG_DATA_HOME",
+         "the folder of the per-user data folder, ~/.local/share when it is not set: an installed copy keeps "
+         "its files in $XDG_DATA_HOME/TA Velmora 2.0; the game search looks for Steam, Lutris and Bottles "
+         "below it too"},
+        {"XDG_CACHE_HOME",
+         "not used: the unit cache is kept in the application folder beside UnitInfo.dat, never below "
+         "~/.cache, as the profiles are made from it"},
+        {"XDG_CONFIG_HOME",
+         std::string(settings ? "the folder of the settings, ~/.config when it is not set; " : "") +
+             "the game search reads the game files of Lutris below it"},
+        {"WINEPREFIX", "a Wine prefix the game search looks in besides ~/.wine"},
+    };
+    return {.title = "environment", .paragraph = {}, .items = std::move(items)};
 }
 
 Usage windowProgramUsage() {
@@ -228,6 +256,15 @@ Usage windowProgramUsage() {
                      "category, the last game folder and the last AI text are kept in " +
                      settings + ".",
                  .items = {}},
+                environmentSection(true),
+                {.title = "examples",
+                 .paragraph = {},
+                 .items = {{"velmora", "open the window on the units extracted last"},
+                           {"velmora mine.vel",
+                            "import the profile file mine.vel, after the question Import AI Profile asks"},
+                           {"velmora ai/pack.txt", "open the AI text ai/pack.txt, as Open AI Text does"},
+                           {"velmora -style fusion", "open the window in Qt's Fusion style"},
+                           {"velmora -- -odd-name.vel", "import a profile file whose name begins with -"}}},
                 {.title = "exit status",
                  .paragraph =
                      "0 when the window is closed, 1 when no display or no folder for the files was found, 2 "
@@ -260,7 +297,7 @@ Usage demoProgramUsage() {
                  .paragraph = {},
                  .items = {{"-h, --help", "print this text and exit"},
                            {"--version", "print the version and exit"}}},
-                {.title = "example",
+                {.title = "examples",
                  .paragraph = {},
                  .items =
                      {{"velmora-make-demo ta-demo", "write the demo folder ta-demo in the current folder"},

@@ -264,8 +264,8 @@ TEST(DemoProgramUsage, DescribesTheFolderAndGivesAnExample) {
     const std::string help = helpText(usage);
     EXPECT_TRUE(help.starts_with("usage: velmora-make-demo DIR | --help | --version\n")) << help;
     EXPECT_NE(help.find("totala1.hpi"), std::string::npos) << help;
-    EXPECT_NE(help.find("example:\n  velmora-make-demo ta-demo"), std::string::npos) << help;
-    EXPECT_NE(manualPage(usage).find(".SH EXAMPLE\n"), std::string::npos);
+    EXPECT_NE(help.find("examples:\n  velmora-make-demo ta-demo"), std::string::npos) << help;
+    EXPECT_NE(manualPage(usage).find(".SH EXAMPLES\n"), std::string::npos);
 }
 
 // Each system's usage names its own folders and its own way to read about a program: Linux has
