@@ -2,13 +2,15 @@
 # The manual pages and the bash completion of velmora-cli, made at build time from the programs'
 # own usage by velmora-usage-files (src/app), so that they always say what --help says. The
 # manual pages are gzipped (-9n: no name, no time stamp) as Debian installs them.
+# The pages are dated with the date of the sources (cmake/SourceDate.cmake), so that two
+# builds of the same commit write the same pages.
 set(VELMORA_USAGE_DIR ${PROJECT_BINARY_DIR}/usage)
 file(MAKE_DIRECTORY ${VELMORA_USAGE_DIR}/completions)
 
 set(velmora_manual_pages ${VELMORA_USAGE_DIR}/velmora-cli.1.gz ${VELMORA_USAGE_DIR}/velmora-make-demo.1.gz)
 foreach(program velmora-cli velmora velmora-make-demo)
   add_custom_command(OUTPUT ${VELMORA_USAGE_DIR}/${program}.1.gz
-    COMMAND velmora-usage-files manual ${program} ${VELMORA_USAGE_DIR}/${program}.1
+    COMMAND velmora-usage-files manual ${program} ${VELMORA_USAGE_DIR}/${program}.1 "${VELMORA_SOURCE_DATE}"
     COMMAND gzip -9nf ${VELMORA_USAGE_DIR}/${program}.1
     DEPENDS velmora-usage-files
     COMMENT "Writing the manual page of ${program}"

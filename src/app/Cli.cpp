@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace velmora::app {
 namespace {
@@ -186,8 +187,11 @@ Usage cliUsage() {
     usage.sections.push_back(
         {.title = "options",
          .paragraph = {},
-         .items = {{"--app-folder DIR",
+         .items = {{"--app-folder DIR, --app-folder=DIR",
                     "keep the unit cache and the profile files in DIR instead of the application folder"},
+                   {"--",
+                    "end the options: no word after it is taken for one, before the command or among "
+                    "its arguments"},
                    {"-h, --help, help", "print this text and exit"},
                    {"--version", "print the version and exit"}}});
     UsageSection commandSection{.title = "commands", .paragraph = {}, .items = {}};
@@ -197,6 +201,21 @@ Usage cliUsage() {
         commandSection.items.push_back({std::move(term), std::string(commandText(command))});
     }
     usage.sections.push_back(std::move(commandSection));
+    usage.sections.push_back(environmentSection(false));
+    usage.sections.push_back(
+        {.title = "examples",
+         .paragraph = {},
+         .items = {{"velmora-cli games", "list the Total Annihilation folders found in the usual places"},
+                   {"velmora-cli extract ~/TA --original --cc --others --patch",
+                    "extract the units of the game folder ~/TA, as Load Units does with its four options"},
+                   {"velmora-cli show ARM KBOT", "list the weights and limits of ARM's kbots"},
+                   {"velmora-cli set ARMPW Weight 25 --difficulty hard",
+                    "give the unit ARMPW the weight 2.5 in the hard difficulty"},
+                   {"velmora-cli ai-text --into ~/TA/ai/DEFAULT.TXT",
+                    "write the included units' weights and limits into the game's AI text"},
+                   {"velmora-cli --app-folder=/tmp/ta export mine.vel",
+                    "export the unit profiles of the application folder /tmp/ta into mine.vel"},
+                   {"velmora-cli import -- -old.vel", "import a profile file whose name begins with -"}}});
     usage.sections.push_back(
         {.title = "exit status", .paragraph = "0 success, 1 failure, 2 usage error.", .items = {}});
     usage.sections.push_back(
@@ -222,31 +241,57 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
            std::ostream& err) {
     const auto commands = cliCommands();
     std::optional<std::filesystem::path> folder;
-    if (!arguments.empty() && arguments.front() == "--app-folder") {
-        if (arguments.size() < 2) {
-            err << "velmora-cli: --app-folder needs a folder\n" << kTryHelp;
-            return kExitUsage;
+    // The options before the command, in any order, as GNU programs take them.
+    bool endOfOptions = false;
+    while (!arguments.empty() && arguments.front().starts_with("-") && arguments.front() != "-") {
+        const std::string& option = arguments.front();
+        if (option == "--") {
+            endOfOptions = true;
+            arguments = arguments.subspan(1);
+            break;
         }
-        folder = arguments[1];
-        arguments = arguments.subspan(2);
-    }
-    if (!arguments.empty()) {
-        const std::string& first = arguments.front();
-        if (first == "--help" || first == "-h" || first == "help") {
+        if (option == "--help" || option == "-h") {
             out << helpText(cliUsage());
             return kExitOk;
         }
-        if (first == "--version") {
+        if (option == "--version") {
             out << versionText("velmora-cli");
             return kExitOk;
         }
+        constexpr std::string_view kFolderOption = "--app-folder";
+        if (option == kFolderOption || option.starts_with(std::string(kFolderOption) + "=")) {
+            const bool joined = option.size() > kFolderOption.size();
+            if ((joined && option.size() == kFolderOption.size() + 1) || (!joined && arguments.size() < 2) ||
+                (!joined && arguments[1].empty())) {
+                err << "velmora-cli: --app-folder needs a folder\n" << kTryHelp;
+                return kExitUsage;
+            }
+            folder = joined ? option.substr(kFolderOption.size() + 1) : arguments[1];
+            arguments = arguments.subspan(joined ? 1 : 2);
+            continue;
+        }
+        break;  // named as an unknown command below
+    }
+    if (!endOfOptions && !arguments.empty() && arguments.front() == "help") {
+        out << helpText(cliUsage());
+        return kExitOk;
     }
     for (const CliCommand& command : commands) {
         if (arguments.size() < command.words.size() ||
             !std::equal(command.words.begin(), command.words.end(), arguments.begin())) {
             continue;
         }
-        if (asksForHelp(arguments.subspan(command.words.size()))) {
+        // "--" among the command's arguments ends its options: it is taken out, and what follows
+        // it is no option.
+        std::vector<std::string> commandArguments(
+            arguments.begin() + static_cast<std::ptrdiff_t>(command.words.size()), arguments.end());
+        std::size_t operandsFrom = endOfOptions ? 0 : commandArguments.size();
+        if (const auto dashes = std::ranges::find(commandArguments, "--");
+            !endOfOptions && dashes != commandArguments.end()) {
+            operandsFrom = static_cast<std::size_t>(dashes - commandArguments.begin());
+            commandArguments.erase(dashes);
+        }
+        if (asksForHelp(std::span<const std::string>(commandArguments).first(operandsFrom))) {
             out << commandHelp(command);
             return kExitOk;
         }
@@ -270,8 +315,8 @@ int runCli(std::span<const std::string> arguments, const DefaultAppFolder& defau
                 return kExitFailed;
             }
         }
-        CliContext context{core::AppFolder(*folder), out, err};
-        const int code = command.run(context, arguments.subspan(command.words.size()));
+        CliContext context{core::AppFolder(*folder), out, err, operandsFrom};
+        const int code = command.run(context, commandArguments);
         if (code == kExitUsage) {
             err << "usage: velmora-cli [--app-folder DIR]";
             for (std::string_view word : command.words)

@@ -6,8 +6,10 @@
 #include "core/AppFolder.h"
 #include "core/AppFolderChoice.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <span>
 #include <string>
@@ -21,6 +23,12 @@ struct CliContext {
     core::AppFolder appFolder;
     std::ostream& out;
     std::ostream& err;
+    /// Where the command's arguments after "--" begin (the "--" itself taken out): from there on
+    /// none is an option, even one that begins with "-". The count of arguments when there is no
+    /// "--".
+    std::size_t operandsFrom = std::numeric_limits<std::size_t>::max();
+    /// Whether the argument at `index` may be an option: it stands before "--".
+    [[nodiscard]] bool mayBeOption(std::size_t index) const { return index < operandsFrom; }
 };
 
 /// Exit codes of velmora-cli.
@@ -59,9 +67,11 @@ Usage cliUsage();
 /// told; asked only once a command was recognised, so a usage error creates nothing.
 using DefaultAppFolder = std::function<Result<std::filesystem::path>(core::FolderUse)>;
 
-/// Runs velmora-cli with `arguments` (without the program name). The application folder is
-/// the one --app-folder names, or else `defaultFolder`'s; when that fails, its error goes to
-/// `err` and the exit code is kExitFailed. For a command that stores files there, a missing
+/// Runs velmora-cli with `arguments` (without the program name). The options before the
+/// command (--app-folder DIR or --app-folder=DIR, --help, --version) stand in any order; "--"
+/// ends the options, before the command or among its arguments. The application folder is
+/// the one --app-folder names (the last one given), or else `defaultFolder`'s; when that fails, its error
+/// goes to `err` and the exit code is kExitFailed. For a command that stores files there, a missing
 /// application folder is created first (exit code kExitFailed, with the reason on `err`, when
 /// it cannot be). "--help", "-h" and "help" print the usage on `out`
 /// and "--version" the version, both with kExitOk; a word that is no command is named on `err`

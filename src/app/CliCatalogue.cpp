@@ -132,18 +132,33 @@ int units(CliContext& context, std::span<const std::string> args) {
     return finish(started);
 }
 
-// Takes "--difficulty easy|medium|hard" out of `args`, wherever it stands. False for a
-// difficulty that is none of them, or one given twice.
-bool takeDifficulty(std::vector<std::string>& args, std::optional<profile::Difficulty>& difficulty) {
-    for (auto at = args.begin(); at != args.end();) {
-        if (*at != "--difficulty") {
-            ++at;
+// Takes "--difficulty easy|medium|hard" out of `args`, wherever it stands before "--" (and
+// moves the context's start of the operands to match). False for a difficulty that is none of
+// them, or one given twice, with the reason on standard error.
+bool takeDifficulty(CliContext& context, std::vector<std::string>& args,
+                    std::optional<profile::Difficulty>& difficulty) {
+    for (std::size_t i = 0; i < args.size() && context.mayBeOption(i);) {
+        if (args[i] != "--difficulty") {
+            ++i;
             continue;
         }
-        if (difficulty || at + 1 == args.end()) return false;
-        difficulty = profile::difficultyNamed(*(at + 1));
-        if (!difficulty) return false;
-        at = args.erase(at, at + 2);
+        if (difficulty) {
+            context.err << "velmora-cli: --difficulty is given twice\n";
+            return false;
+        }
+        if (i + 1 == args.size()) {
+            context.err << "velmora-cli: --difficulty needs a difficulty: easy, medium or hard\n";
+            return false;
+        }
+        difficulty = profile::difficultyNamed(args[i + 1]);
+        if (!difficulty) {
+            context.err << "velmora-cli: --difficulty: \"" << args[i + 1]
+                        << "\" is none of the difficulties easy, medium and hard\n";
+            return false;
+        }
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        if (context.operandsFrom != std::numeric_limits<std::size_t>::max()) context.operandsFrom -= 2;
     }
     return true;
 }
@@ -151,7 +166,7 @@ bool takeDifficulty(std::vector<std::string>& args, std::optional<profile::Diffi
 int show(CliContext& context, std::span<const std::string> given) {
     std::vector<std::string> args(given.begin(), given.end());
     std::optional<profile::Difficulty> difficulty;
-    if (!takeDifficulty(args, difficulty)) return kExitUsage;
+    if (!takeDifficulty(context, args, difficulty)) return kExitUsage;
     if (args.empty() || args.size() > 2) return kExitUsage;
     const Started started = start(context);
     const auto selection = core::selectUnits(context.appFolder, *started.units, args[0],
@@ -181,6 +196,26 @@ int show(CliContext& context, std::span<const std::string> given) {
     }
     if (auto committed = batch.commit(); !committed) code = failed(context, committed.error());
     return code;
+}
+
+// Why `text` is no value of `key`: out of the range a stored value has, or no number at all.
+std::string valueProblem(std::string_view key, std::string_view text) {
+    const bool box = core::equalsNoCase(key, profile::kBuildMeKey);
+    const bool weight = core::equalsNoCase(key, profile::kWeightKey);
+    const bool limit = core::equalsNoCase(key, profile::kLimitKey);
+    const std::string largest = std::to_string(std::numeric_limits<int>::max());
+    const std::string range =
+        box      ? "BuildMe is 1 or 0"
+        : weight ? "a weight is a number of tenths from 0 to " + largest + " (2.5 for 0.25), or default"
+        : limit  ? "a limit is a whole number from 0 to " + largest + ", or default"
+                 : "a weight or limit is a whole number from 0 to " + largest;
+    long long ignored = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ignored);
+    const bool digits = !text.empty() && text.find_first_not_of("-0123456789") == std::string_view::npos &&
+                        text.find('-', 1) == std::string_view::npos;
+    const bool outOfRange =
+        digits && (ec == std::errc::result_out_of_range || end == text.data() + text.size());
+    return (outOfRange ? "out of range: " : "not a value: ") + range;
 }
 
 std::optional<int> wholeArgument(std::string_view text) {
@@ -215,13 +250,16 @@ std::optional<std::string> cachedUnitKey(const core::UnitIndex& units, std::stri
 int set(CliContext& context, std::span<const std::string> given) {
     std::vector<std::string> args(given.begin(), given.end());
     std::optional<profile::Difficulty> difficulty;
-    if (!takeDifficulty(args, difficulty) || args.size() != 3) return kExitUsage;
+    if (!takeDifficulty(context, args, difficulty) || args.size() != 3) return kExitUsage;
     // A weight in tenths may have decimals (2.5 for 0.25); a weight or limit may be "default".
     const bool text = args[2] == profile::kGameDefault ||
                       (profile::isPlainDecimal(args[2]) && args[2].find('.') != std::string::npos &&
                        core::equalsNoCase(args[1], profile::kWeightKey));
     const auto value = wholeArgument(args[2]);
-    if (!text && !value) return kExitUsage;
+    if (!text && !value) {
+        context.err << "velmora-cli: " << args[2] << ": " << valueProblem(args[1], args[2]) << '\n';
+        return kExitUsage;
+    }
     const Started started = start(context);
     const auto cached = cachedUnitKey(*started.units, args[0]);
     const std::string& unitKey = cached ? *cached : args[0];
@@ -323,6 +361,7 @@ int aiText(CliContext& context, std::span<const std::string> args) {
     const std::string* output = nullptr;
     const std::string* into = nullptr;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (!context.mayBeOption(i)) return kExitUsage;  // ai-text takes no operand
         if (args[i] == "--check" && i == 0) {
             check = true;
         } else if (args[i] == "--force" && !force) {
@@ -394,10 +433,12 @@ void printChange(std::string& out, std::string_view key, const std::string& befo
 int aiOpen(CliContext& context, std::span<const std::string> args) {
     bool dryRun = false;
     const std::string* file = nullptr;
-    for (const std::string& arg : args) {
-        if (arg == "--dry-run" && !dryRun) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool option = context.mayBeOption(i);
+        if (option && arg == "--dry-run" && !dryRun) {
             dryRun = true;
-        } else if (file == nullptr && !arg.empty() && !arg.starts_with("--")) {
+        } else if (file == nullptr && !arg.empty() && (!option || !arg.starts_with("--"))) {
             file = &arg;
         } else {
             return kExitUsage;
@@ -458,9 +499,9 @@ std::string takenLine(const profile::AiDecision& decision) {
 int effective(CliContext& context, std::span<const std::string> given) {
     std::vector<std::string> args(given.begin(), given.end());
     std::optional<profile::Difficulty> difficulty;
-    if (!takeDifficulty(args, difficulty)) return kExitUsage;
+    if (!takeDifficulty(context, args, difficulty)) return kExitUsage;
     std::filesystem::path text;
-    if (args.size() == 2 && args[0] == "--text" && !args[1].empty()) {
+    if (args.size() == 2 && context.mayBeOption(0) && args[0] == "--text" && !args[1].empty()) {
         text = args[1];
     } else if (!args.empty()) {
         return kExitUsage;
@@ -529,7 +570,7 @@ int importCommand(CliContext& context, std::span<const std::string> args) {
     const auto imported = profile::importProfile(context.appFolder, args[0]);
     if (!imported) return failed(context, imported.error());
     if (*imported == profile::ImportOutcome::WrongVersion) {
-        context.err << profile::kWrongVersionMessage << '\n';
+        context.err << "velmora-cli: " << args[0] << ": " << profile::wrongVersionReason(args[0]) << '\n';
         return kExitFailed;
     }
     return finish(started);

@@ -62,8 +62,18 @@ int extractUnits(CliContext& context, std::span<const std::string> args) {
     std::optional<std::string> taDirectory;
     ExtractionChoice choice;
     std::vector<std::string> checked;
-    for (const std::string& arg : args) {
-        if (arg == "--delete") {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!context.mayBeOption(i)) {
+            // After "--": the game folder, then (with --advanced) the archives, whatever they begin with.
+            if (!taDirectory) {
+                taDirectory = arg;
+            } else if (choice.advanced) {
+                checked.push_back(arg);
+            } else {
+                return kExitUsage;
+            }
+        } else if (arg == "--delete") {
             choice.deleteOld = true;
         } else if (arg == "--original") {
             choice.original = true;

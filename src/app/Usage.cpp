@@ -149,9 +149,9 @@ std::string helpText(const Usage& usage) {
     return text;
 }
 
-std::string manualPage(const Usage& usage) {
-    std::string page = ".TH " + roffText(upperCase(usage.program)) + " 1 \"\" \"Velmora " +
-                       roffText(programVersion()) + "\" \"User Commands\"\n";
+std::string manualPage(const Usage& usage, std::string_view date) {
+    std::string page = ".TH " + roffText(upperCase(usage.program)) + " 1 \"" + roffText(date) +
+                       "\" \"Velmora " + roffText(programVersion()) + "\" \"User Commands\"\n";
     page += ".SH NAME\n" + roffText(usage.program) + " \\- " + roffText(usage.summary) + '\n';
     page += ".SH SYNOPSIS\n\\fB" + roffText(usage.program) + "\\fR";
     if (!usage.synopsis.empty()) page += ' ' + roffText(usage.synopsis);
@@ -179,6 +179,34 @@ std::string seeAlso(std::string_view program) {
     return std::string(program) + (platform::kWindows ? " --help" : "(1)");
 }
 
+UsageSection environmentSection(bool settings) {
+    if (platform::kWindows) {
+        return {.title = "environment",
+                .paragraph = {},
+                .items = {{"APPDATA", "the folder below which the per-user data folder " +
+                                          std::string(userDataFolderText()) + " lies" +
+                                          (settings ? ", with the settings file" : "")}}};
+    }
+    std::vector<UsageItem> items{
+        {"HOME",
+         "the home folder: the per-user data folder" + std::string(settings ? " and the settings" : "") +
+             " lie below it when the variables below are not set, and the game search looks in its Steam "
+             "libraries and Wine, Proton, Lutris and Bottles prefixes"},
+        {"XDG_DATA_HOME",
+         "the folder of the per-user data folder, ~/.local/share when it is not set: an installed copy keeps "
+         "its files in $XDG_DATA_HOME/TA Velmora 2.0; the game search looks for Steam, Lutris and Bottles "
+         "below it too"},
+        {"XDG_CACHE_HOME",
+         "not used: the unit cache is kept in the application folder beside UnitInfo.dat, never below "
+         "~/.cache, as the profiles are made from it"},
+        {"XDG_CONFIG_HOME",
+         std::string(settings ? "the folder of the settings, ~/.config when it is not set; " : "") +
+             "the game search reads the game files of Lutris below it"},
+        {"WINEPREFIX", "a Wine prefix the game search looks in besides ~/.wine"},
+    };
+    return {.title = "environment", .paragraph = {}, .items = std::move(items)};
+}
+
 Usage windowProgramUsage() {
     const std::string settings = platform::kWindows ? "%APPDATA%\\TA Velmora 2.0\\TA Velmora 2.0.ini"
                                                     : "~/.config/TA Velmora 2.0/TA Velmora 2.0.ini";
@@ -186,7 +214,7 @@ Usage windowProgramUsage() {
         .program = "velmora",
         .summary =
             "choose which Total Annihilation units the computer player builds, with weights and limits",
-        .synopsis = "[--help | --version] [QT-OPTION ...]",
+        .synopsis = "[--help | --version] [QT-OPTION ...] [--] [FILE]",
         .description =
             "Velmora reads every unit definition and unit picture from the archives of a Total "
             "Annihilation folder (.hpi, .ufo, .ccx and .gp3 files, third-party units included), shows "
@@ -205,9 +233,14 @@ Usage windowProgramUsage() {
             {
                 {.title = "options",
                  .paragraph = {},
-                 .items = {{"-h, --help", "print this text and exit"},
-                           {"--version", "print the version and exit"},
-                           {"QT-OPTION", "the options that every Qt program takes, such as -platform NAME"}}},
+                 .items =
+                     {{"-h, --help", "print this text and exit"},
+                      {"--version", "print the version and exit"},
+                      {"QT-OPTION", "the options that every Qt program takes, such as -platform NAME"},
+                      {"--", "end the options: a FILE after it may begin with -"},
+                      {"FILE",
+                       "a profile file (.vel) to import, with the question Import AI Profile asks, or an "
+                       "AI text (.txt) to open, as Open AI Text opens it, once the window shows"}}},
                 {.title = "files",
                  .paragraph =
                      "Velmora keeps the unit cache (units, unitpics), the unit profile store UnitInfo.dat, "
@@ -223,9 +256,20 @@ Usage windowProgramUsage() {
                      "category, the last game folder and the last AI text are kept in " +
                      settings + ".",
                  .items = {}},
+                environmentSection(true),
+                {.title = "examples",
+                 .paragraph = {},
+                 .items = {{"velmora", "open the window on the units extracted last"},
+                           {"velmora mine.vel",
+                            "import the profile file mine.vel, after the question Import AI Profile asks"},
+                           {"velmora ai/pack.txt", "open the AI text ai/pack.txt, as Open AI Text does"},
+                           {"velmora -style fusion", "open the window in Qt's Fusion style"},
+                           {"velmora -- -odd-name.vel", "import a profile file whose name begins with -"}}},
                 {.title = "exit status",
                  .paragraph =
-                     "0 when the window is closed, 1 when no display or no folder for the files was found.",
+                     "0 when the window is closed, 1 when no display or no folder for the files was found, 2 "
+                     "when an argument is wrong (an unknown option, a second FILE, a FILE of another kind or "
+                     "one that does not exist).",
                  .items = {}},
                 {.title = "see also",
                  .paragraph = seeAlso("velmora-cli") + ", " + seeAlso("velmora-make-demo"),
@@ -253,7 +297,7 @@ Usage demoProgramUsage() {
                  .paragraph = {},
                  .items = {{"-h, --help", "print this text and exit"},
                            {"--version", "print the version and exit"}}},
-                {.title = "example",
+                {.title = "examples",
                  .paragraph = {},
                  .items =
                      {{"velmora-make-demo ta-demo", "write the demo folder ta-demo in the current folder"},

@@ -44,7 +44,13 @@ std::string helpText(const Usage& usage);
 
 /// The manual page (section 1, roff) of `usage`: NAME, SYNOPSIS, DESCRIPTION, then each section
 /// under its title in capitals. Every character that roff would read as markup is escaped.
-std::string manualPage(const Usage& usage);
+/// `date` ("2026-12-13", the date of the sources) goes into the page's title line; empty for none.
+std::string manualPage(const Usage& usage, std::string_view date = {});
+
+/// The "environment" section of a program's usage: the variables that choose its folders (HOME
+/// and the XDG folders on Linux, APPDATA on Windows) and where the game search looks.
+/// `settings`: the program keeps settings of its own (the window program).
+UsageSection environmentSection(bool settings);
 
 /// The per-user data folder as the usage texts name it on this system: "~/.local/share/TA
 /// Velmora 2.0 ($XDG_DATA_HOME/TA Velmora 2.0 when that is set)", or "%APPDATA%\TA Velmora 2.0"

@@ -2,7 +2,7 @@
 // velmora-usage-files: writes, at build time, the files made from the programs' usage (the
 // manual pages and the bash completion of velmora-cli), so that they say what --help says.
 //
-//   velmora-usage-files manual velmora|velmora-cli|velmora-make-demo OUT
+//   velmora-usage-files manual velmora|velmora-cli|velmora-make-demo OUT [DATE]
 //   velmora-usage-files completion TEMPLATE OUT
 #include "app/Cli.h"
 #include "app/Usage.h"
@@ -52,7 +52,7 @@ std::string completionTable() {
 }
 
 int usageError() {
-    std::cerr << "usage: velmora-usage-files manual velmora|velmora-cli|velmora-make-demo OUT\n"
+    std::cerr << "usage: velmora-usage-files manual velmora|velmora-cli|velmora-make-demo OUT [DATE]\n"
                  "       velmora-usage-files completion TEMPLATE OUT\n";
     return 2;
 }
@@ -61,7 +61,7 @@ int usageError() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "manual") {
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "manual") {
         Usage usage;
         if (args[1] == "velmora") {
             usage = velmora::app::windowProgramUsage();
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         } else {
             return usageError();
         }
-        return writeText(args[2], velmora::app::manualPage(usage)) ? 0 : 1;
+        const std::string date = args.size() == 4 ? args[3] : std::string();
+        return writeText(args[2], velmora::app::manualPage(usage, date)) ? 0 : 1;
     }
     if (args.size() == 3 && args[0] == "completion") {
         auto text = readText(args[1]);

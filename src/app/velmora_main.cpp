@@ -1,23 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ProgramOutput.h"
 #include "app/Usage.h"
+#include "app/WindowArguments.h"
 #include "core/AppFolderChoice.h"
 #include "platform/Process.h"
 #include "ui/UiPrompts.h"
-#include "ui/MainWindow.h"
 
+#include "ui/MainWindow.h"
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,31 +47,56 @@ void startupMessage(QtMsgType type, const QMessageLogContext&, const QString& te
     std::_Exit(1);
 }
 
+// Prints the one-line message of an argument that is wrong; exit code 2.
+int usageError(const std::string& message) {
+    velmora::platform::useParentConsole();
+    velmora::app::ProgramStream out(velmora::app::descriptorSink(1));
+    velmora::app::ProgramStream err(velmora::app::descriptorSink(2));
+    err.stream() << message << '\n';
+    return velmora::app::finishProgram("velmora", out, err, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    using velmora::app::WindowRequest;
     // --help and --version answer on standard output before any window (or display) is needed;
     // on Windows in the command prompt that started the program.
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        const bool help = argument == "--help" || argument == "-h";
-        if (help || argument == "--version") {
-            velmora::platform::useParentConsole();
-            velmora::app::ProgramStream out(velmora::app::descriptorSink(1));
-            velmora::app::ProgramStream err(velmora::app::descriptorSink(2));
-            if (help) {
-                out.stream() << velmora::app::helpText(velmora::app::windowProgramUsage());
-            } else {
-                out.stream() << velmora::app::versionText("velmora");
-            }
-            return velmora::app::finishProgram("velmora", out, err, 0);
+    const std::vector<std::string> given(argv + 1, argv + argc);
+    const WindowRequest asked = velmora::app::parseWindowArguments(given);
+    if (asked.action == WindowRequest::Action::Help || asked.action == WindowRequest::Action::Version) {
+        velmora::platform::useParentConsole();
+        velmora::app::ProgramStream out(velmora::app::descriptorSink(1));
+        velmora::app::ProgramStream err(velmora::app::descriptorSink(2));
+        if (asked.action == WindowRequest::Action::Help) {
+            out.stream() << velmora::app::helpText(velmora::app::windowProgramUsage());
+        } else {
+            out.stream() << velmora::app::versionText("velmora");
         }
-        return 0;
+        return velmora::app::finishProgram("velmora", out, err, 0);
     }
 
     const QtMessageHandler usual = qInstallMessageHandler(startupMessage);
     QApplication application(argc, argv);
     qInstallMessageHandler(usual);
+    // QApplication has taken Qt's own options (-platform NAME, -style NAME, ...) out: what is
+    // left is the program's.
+    std::vector<std::string> left;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        left.push_back(argument.toStdString());
+    const WindowRequest request = velmora::app::parseWindowArguments(left);
+    if (request.action == WindowRequest::Action::Error) return usageError(request.message);
+    QString file;
+    if (request.kind != velmora::app::WindowFile::None) {
+        const QFileInfo info(QString::fromStdString(request.file));
+        if (!info.isFile()) {
+            return usageError("velmora: " + request.file + ": " +
+                              (info.exists() ? "not a file" : "no such file"));
+        }
+        file = info.absoluteFilePath();
+    }
+    // What Qt said while starting is said once the arguments are known to be right: a wrong one
+    // gets its one line alone.
     for (const auto& [type, text] : std::as_const(startupMessages)) {
         if (type == QtDebugMsg || type == QtInfoMsg) {
             qInfo().noquote() << text;
@@ -85,8 +113,9 @@ int main(int argc, char** argv) {
     // No display name: the desktop would append it to every window title ("Options — Velmora"),
     // and the titles are exactly the windows' captions.
     QApplication::setApplicationDisplayName(QString());
-    // Lets the desktop match the window with the installed velmora.desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    // Lets the desktop match the window with the installed com.velmora.velmora.desktop entry and
+    // its icon (on Wayland the window's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmora.velmora"));
 
     // The executable's folder, or the per-user data folder for an installed copy or one that
     // cannot write beside itself; a file named "portable" beside the executable keeps its folder.
@@ -110,5 +139,11 @@ int main(int argc, char** argv) {
     prompts.setParent(&window);
     window.show();
     window.start();
+    // The file given opens once the window shows, with the same questions as its command.
+    if (request.kind == velmora::app::WindowFile::Profile) {
+        QTimer::singleShot(0, &window, [&window, file] { window.importProfileFile(file); });
+    } else if (request.kind == velmora::app::WindowFile::AiText) {
+        QTimer::singleShot(0, &window, [&window, file] { window.openAiTextFile(file); });
+    }
     return QApplication::exec();
 }

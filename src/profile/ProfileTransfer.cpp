@@ -51,4 +51,15 @@ Result<ImportOutcome> importProfile(const core::AppFolder& app, const fs::path& 
     return ImportOutcome::Imported;
 }
 
+std::string wrongVersionReason(const fs::path& source) {
+    const std::string version = core::ProfileFile(source).value(kInfoSection, kVersionKey);
+    core::ProfileFile::forget(source);
+    if (version.empty()) {
+        return "not a profile file: it has no Version in an [Info] section, as every profile file that "
+               "export (Export AI Profile) writes has";
+    }
+    return std::string(kWrongVersionMessage) + " The profile file is of version " + version +
+           "; this program reads version " + std::string(kStoreVersion) + " only";
+}
+
 }  // namespace velmora::profile

@@ -5,6 +5,7 @@
 #include "core/AppFolder.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 // AI profile files (.vel): copies of the unit profile store, written out and taken back in.
@@ -35,5 +36,10 @@ enum class ImportOutcome {
 /// or the rename fails. NotFound or Io error, store unchanged, when the file cannot be copied
 /// or renamed. Not to be called while a ProfileBatch holds unwritten changes of the store.
 Result<ImportOutcome> importProfile(const core::AppFolder& app, const std::filesystem::path& source);
+
+/// Why importProfile finds the file at `source` of the wrong version, one line: that it is no
+/// profile file at all (no Version in an [Info] section), or which version it is and which one
+/// this program reads.
+std::string wrongVersionReason(const std::filesystem::path& source);
 
 }  // namespace velmora::profile

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <utility>
 
 namespace velmora::profile {
@@ -175,8 +177,10 @@ Result<void> writeThrough(const core::AppFolder& app, std::string_view unitKey, 
     const bool isBox = storedKey == kBuildMeKey;
     if (value < 0 || (isBox && value > 1)) {
         return fail(ErrorKind::Usage,
-                    isBox ? "BuildMe is 1 or 0" : "a weight or limit is a whole number, 0 or more", {},
-                    std::string(storedKey));
+                    isBox ? "BuildMe is 1 or 0"
+                          : "a weight or limit is a whole number from 0 to " +
+                                std::to_string(std::numeric_limits<int>::max()),
+                    {}, std::string(storedKey));
     }
     if (isBox && difficulty) {
         return fail(ErrorKind::Usage, "BuildMe is the same in every difficulty", {}, std::string(storedKey));

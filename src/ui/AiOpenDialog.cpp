@@ -89,7 +89,8 @@ std::string givenByText(const profile::AiUnitLines& lines) {
 
 // The heading each kind of note stands under.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNoteHeadings = {{
-    {profile::kNoteBlanket, "Lines for whole categories (taken in as yours to set under AI Text Category Words):"},
+    {profile::kNoteBlanket,
+     "Lines for whole categories (taken in as yours to set under AI Text Category Words):"},
     {profile::kNoteUnknown,
      "Names with no unit file in the cache (the game uses such a line when it has that unit; Velmora keeps "
      "it in the file):"},
@@ -235,10 +236,14 @@ void AiOpenDialog::showPlan() {
     applyButton->setDefault(chosen != nullptr);
 }
 
-bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts, bool offerStart) {
-    const DialogStart start = aiTextStart(appFolder, prompts, false);
-    const QString file = prompts.openFileName(
-        {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
+bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts, bool offerStart,
+                const QString& given) {
+    QString file = given;
+    if (file.isEmpty()) {
+        const DialogStart start = aiTextStart(appFolder, prompts, false);
+        file = prompts.openFileName(
+            {toQt(kTitle), QStringLiteral("Text (*.txt)|*.txt"), QString(), start.folder, start.name});
+    }
     if (file.isEmpty()) return false;
     auto plan = profile::planAiTextFile(appFolder, pathFromQt(file));
     std::optional<profile::AiTextPlan> startFrom;
@@ -256,8 +261,9 @@ bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& pr
     const profile::AiTextPlan& chosen = *dialog.chosenPlan();
     if (chosen.changeCount() == 0) return false;
     if (auto applied = profile::applyAiTextPlan(appFolder, chosen); !applied) {
-        prompts.message("The AI text could not be taken into the unit profiles.\r\n" + applied.error().describe(),
-                        kTitle);
+        prompts.message(
+            "The AI text could not be taken into the unit profiles.\r\n" + applied.error().describe(),
+            kTitle);
         return false;
     }
     return true;

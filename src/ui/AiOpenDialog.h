@@ -57,8 +57,8 @@ private:
 /// the text becomes the working text and the plan chosen is applied (profile::applyAiTextPlan) in
 /// one write of the store. A file that cannot be read is one message through `prompts`. True when
 /// the store was written; a failure of the write is one message through `prompts`, and the store
-/// on disk is then unchanged.
+/// on disk is then unchanged. A `file` given is opened without asking for one.
 bool openAiText(QWidget* parent, const core::AppFolder& appFolder, UiPrompts& prompts,
-                bool offerStart = false);
+                bool offerStart = false, const QString& file = {});
 
 }  // namespace velmora::ui

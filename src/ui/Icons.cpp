@@ -125,7 +125,9 @@ QIcon toolIcon(ToolIcon which, bool hover) {
     return icon;
 }
 
-QIcon programIcon() {
+QIcon programIcon() { return QIcon::fromTheme(QString::fromLatin1(kProgramIconName), drawnProgramIcon()); }
+
+QIcon drawnProgramIcon() {
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128}) {
         QPixmap pixmap(size, size);

@@ -12,7 +12,15 @@ enum class ToolIcon { LoadUnits, Refresh, SaveAI, Help, Exit, Include, Exclude, 
 /// pointer is over the button.
 QIcon toolIcon(ToolIcon which, bool hover = true);
 
-/// The program's icon: a unit silhouette on a shield.
+/// The name of the program's icon in the desktop's icon theme, as the installed copy puts it
+/// into hicolor (and as the desktop entry and the AppStream id name it).
+inline constexpr const char* kProgramIconName = "com.velmora.velmora";
+
+/// The program's icon: the one installed in the icon theme, or where there is none (Windows,
+/// a build tree) drawnProgramIcon().
 QIcon programIcon();
+
+/// The program's icon drawn by the program: a unit silhouette on a shield.
+QIcon drawnProgramIcon();
 
 }  // namespace velmora::ui

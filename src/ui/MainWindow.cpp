@@ -917,15 +917,25 @@ void MainWindow::exportProfile() {
                              kStatusMessageTime);
 }
 
-void MainWindow::importProfile() {
+void MainWindow::importProfile() { importProfileFile({}); }
+
+void MainWindow::importProfileFile(const QString& given) {
+    if (!commands_.importProfile->isEnabled()) {
+        reportError("The profile could not be imported.\r\nThe unit cache is empty: load the units first.");
+        return;
+    }
     if (prompts_.question("This will overwrite your current settings, are you sure you wish to continue?",
                           "Are you sure?") != core::Prompts::Answer::Yes) {
         return;
     }
-    const DialogStart start = profileStart(appFolder_);
-    const FileDialogSetup setup{QStringLiteral("Import an AI Profile"), QStringLiteral("vel (*.vel)|*.vel"),
-                                QStringLiteral("vel"), start.folder, start.name};
-    const QString file = prompts_.openFileName(setup);
+    QString file = given;
+    if (file.isEmpty()) {
+        const DialogStart start = profileStart(appFolder_);
+        const FileDialogSetup setup{QStringLiteral("Import an AI Profile"),
+                                    QStringLiteral("vel (*.vel)|*.vel"), QStringLiteral("vel"), start.folder,
+                                    start.name};
+        file = prompts_.openFileName(setup);
+    }
     if (file.isEmpty()) return;
     Result<profile::ImportOutcome> imported = profile::ImportOutcome::WrongVersion;
     history_.recordReplacement("Import AI Profile", {appFolder_.path(core::kProfileStore)},
@@ -999,13 +1009,19 @@ void MainWindow::updateUndoCommands() {
     commands_.redo->setToolTip(describe(QStringLiteral("Redo"), history_.redoName()));
 }
 
-void MainWindow::openAiText() {
+void MainWindow::openAiText() { openAiTextFile({}); }
+
+void MainWindow::openAiTextFile(const QString& file) {
+    if (!commands_.openAiText->isEnabled()) {
+        reportError("The AI text could not be opened.\r\nThe unit cache is empty: load the units first.");
+        return;
+    }
     // The dialog is modal: what the step records is the plan applied.
     // With a working text, the player chooses whether the new text starts afresh or is merged.
     const bool offerStart = !workingText().isEmpty();
     bool written = false;
     recordStep(QStringLiteral("Open AI Text"),
-               [&] { written = ui::openAiText(this, appFolder_, prompts_, offerStart); });
+               [&] { written = ui::openAiText(this, appFolder_, prompts_, offerStart, file); });
     updateTitle();
     takenChanged();
     if (!written) return;

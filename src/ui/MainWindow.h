@@ -116,6 +116,12 @@ public:
     /// not be started.
     static bool startProgramAgain();
 
+    /// A profile file given to the program: imported as "Import AI Profile" imports the file
+    /// chosen, after the same question.
+    void importProfileFile(const QString& file);
+    /// An AI text given to the program: opened as "Open AI Text" opens the file chosen.
+    void openAiTextFile(const QString& file);
+
     [[nodiscard]] const MainCommands& commands() const { return commands_; }
     [[nodiscard]] UnitGrid& unitGrid() const { return *unitGrid_; }
     /// The side list's text: the chosen side, or "" while none is chosen.

@@ -532,7 +532,20 @@ TEST(CliCatalogue, ExportImportAndTheWrongVersionMessage) {
     folder.write("old.vel", "[Info]\r\nVersion=1.0\r\n");
     run = cli(folder, {"import", (folder.root() / "old.vel").string()});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, "Wrong version!\n");
+    EXPECT_EQ(run.err,
+              "velmora-cli: " + (folder.root() / "old.vel").string() +
+                  ": Wrong version! The profile file is of version 1.0; this program reads version 2.0 "
+                  "only\n");
+    EXPECT_EQ(folder.store(), saved);
+
+    // A file that is no profile at all says so.
+    folder.write("notes.vel", "shopping list\r\n");
+    run = cli(folder, {"import", (folder.root() / "notes.vel").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err,
+              "velmora-cli: " + (folder.root() / "notes.vel").string() +
+                  ": not a profile file: it has no Version in an [Info] section, as every profile file "
+                  "that export (Export AI Profile) writes has\n");
     EXPECT_EQ(folder.store(), saved);
 
     run = cli(folder, {"export", (folder.root() / "UnitInfo.dat").string()});
@@ -761,6 +774,95 @@ TEST(CliCatalogue, AUnitKeyTheStoreCannotHoldIsShownButNeverStored) {
         EXPECT_EQ(folder.store(), settled);
     }
 }
+
+// Arguments as GNU programs take them: --app-folder=DIR, the options before the command in any
+// order, "--" ending the options; and values that are wrong say why. "APP" stands for the
+// application folder.
+struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    const char* out;  // the whole standard output
+    const char* err;  // a part of standard error
+    friend void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CliArguments : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CliArguments, AreTakenAsGnuProgramsTakeThem) {
+    UnitFolder folder;
+    addUnits(folder);
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& arg : args) {
+        if (const auto at = arg.find("APP"); at != std::string::npos)
+            arg.replace(at, 3, folder.root().string());
+    }
+    const auto run = test::runCliCapturing("/nonexistent", args);
+    EXPECT_EQ(run.code, GetParam().code) << run.err;
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_NE(run.err.find(GetParam().err), std::string::npos) << run.err;
+    EXPECT_EQ(folder.read("UnitInfo.dat").find("TANK1"), std::string::npos) << "nothing stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliArguments,
+    testing::Values(
+        ArgumentCase{"TheFolderJoinedByAnEqualsSign", {"--app-folder=APP", "sides"}, 0, "CORE\nARM\n", ""},
+        ArgumentCase{"TheLastFolderCounts",
+                     {"--app-folder", "/nonexistent/elsewhere", "--app-folder=APP", "sides"},
+                     0,
+                     "CORE\nARM\n",
+                     ""},
+        ArgumentCase{
+            "TheEndOfOptionsBeforeTheCommand", {"--app-folder", "APP", "--", "sides"}, 0, "CORE\nARM\n", ""},
+        ArgumentCase{"AnEmptyJoinedFolder", {"--app-folder=", "sides"}, 2, "", "--app-folder needs a folder"},
+        ArgumentCase{"HelpAfterTheEndOfOptionsIsNoOption",
+                     {"--app-folder=APP", "units", "--", "--help"},
+                     1,
+                     "",
+                     "no unit of the side \"--help\""},
+        ArgumentCase{"ADifficultyAfterTheEndOfOptionsIsACategory",
+                     {"--app-folder=APP", "show", "ARM", "--", "--difficulty"},
+                     1,
+                     "",
+                     "the side \"ARM\" has no category \"--difficulty\""},
+        ArgumentCase{"DryRunAfterTheEndOfOptionsIsAFile",
+                     {"--app-folder=APP", "ai-open", "--", "--dry-run"},
+                     1,
+                     "",
+                     "--dry-run"},
+        ArgumentCase{
+            "AValueOutOfRange",
+            {"--app-folder=APP", "set", "TANK1;", "Weight", "99999999999"},
+            2,
+            "",
+            "velmora-cli: 99999999999: out of range: a weight is a number of tenths from 0 to 2147483647 "
+            "(2.5 for 0.25), or default\n"},
+        ArgumentCase{
+            "ALimitOutOfRange",
+            {"--app-folder=APP", "set", "TANK1;", "Limit", "-99999999999"},
+            2,
+            "",
+            "velmora-cli: -99999999999: out of range: a limit is a whole number from 0 to 2147483647, "
+            "or default\n"},
+        ArgumentCase{"ANegativeLimit",
+                     {"--app-folder=APP", "set", "TANK1;", "Limit", "-1"},
+                     2,
+                     "",
+                     "a weight or limit is a whole number from 0 to 2147483647"},
+        ArgumentCase{
+            "NoNumber",
+            {"--app-folder=APP", "set", "TANK1;", "Limit", "12x"},
+            2,
+            "",
+            "velmora-cli: 12x: not a value: a limit is a whole number from 0 to 2147483647, or default\n"},
+        ArgumentCase{
+            "AnUnknownDifficulty",
+            {"--app-folder=APP", "set", "TANK1;", "Limit", "1", "--difficulty", "brutal"},
+            2,
+            "",
+            "velmora-cli: --difficulty: \"brutal\" is none of the difficulties easy, medium and hard\n"}),
+    test::CaseName());
 
 struct UsageCase {
     const char* name;

@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"HelpCommand", {"help"}, false},
                     AnswerCase{"HelpAfterTheFolder", {"--app-folder", "DIR", "--help"}, false},
                     AnswerCase{"Version", {"--version"}, true},
-                    AnswerCase{"VersionAfterTheFolder", {"--app-folder", "DIR", "--version"}, true}),
+                    AnswerCase{"VersionAfterTheFolder", {"--app-folder", "DIR", "--version"}, true},
+                    AnswerCase{"HelpAfterAJoinedFolder", {"--app-folder=DIR", "--help"}, false},
+                    AnswerCase{"VersionBeforeTheFolder", {"--version", "--app-folder", "DIR"}, true}),
     test::CaseName());
 
 TEST(CliUsage, TheVersionIsTheProjectVersion) {
@@ -161,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
             "AMissingSecondWord", {"archive"}, "\"archive\" needs one more word (one of: list, unpack)"},
         UnknownCase{"NoCommand", {}, "no command given"},
         UnknownCase{"NoCommandAfterTheFolder", {"--app-folder", "x"}, "no command given"},
-        UnknownCase{"TheFolderOptionWithoutFolder", {"--app-folder"}, "--app-folder needs a folder"}),
+        UnknownCase{"TheFolderOptionWithoutFolder", {"--app-folder"}, "--app-folder needs a folder"},
+        UnknownCase{"HelpAfterTheEndOfOptions", {"--", "--help"}, "unknown command \"--help\""},
+        UnknownCase{"HelpWordAfterTheEndOfOptions", {"--", "help"}, "unknown command \"help\""}),
     test::CaseName());
 
 TEST(CliUsage, EveryCommandIsListedWithWhatItDoes) {
@@ -260,8 +264,8 @@ TEST(DemoProgramUsage, DescribesTheFolderAndGivesAnExample) {
     const std::string help = helpText(usage);
     EXPECT_TRUE(help.starts_with("usage: velmora-make-demo DIR | --help | --version\n")) << help;
     EXPECT_NE(help.find("totala1.hpi"), std::string::npos) << help;
-    EXPECT_NE(help.find("example:\n  velmora-make-demo ta-demo"), std::string::npos) << help;
-    EXPECT_NE(manualPage(usage).find(".SH EXAMPLE\n"), std::string::npos);
+    EXPECT_NE(help.find("examples:\n  velmora-make-demo ta-demo"), std::string::npos) << help;
+    EXPECT_NE(manualPage(usage).find(".SH EXAMPLES\n"), std::string::npos);
 }
 
 // Each system's usage names its own folders and its own way to read about a program: Linux has

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 #include "ui/AboutDialog.h"
 #include "ui/AiPreviewDialog.h"
+#include "ui/Icons.h"
 #include "ui/OptionsDialog.h"
 #include "ui/ProgramSettings.h"
 #include "ui/UiPrompts.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -238,6 +241,35 @@ TEST_F(Dialogs, FilesChosenInTheDialogsAreNamedInAnyLetters) {
     prompts.fileNames = {root + name + QStringLiteral(".vel")};
     window->commands().importProfile->trigger();
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The window takes the icon installed in the icon theme (hicolor, where the package puts it),
+// and draws its own where no theme has it.
+TEST(ProgramIcon, IsTheInstalledOneOrElseTheDrawnOne) {
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    TempFolder none;
+    QIcon::setThemeSearchPaths({QString::fromStdString(none.path().string())});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    EXPECT_TRUE(ui::programIcon().name().isEmpty());
+    EXPECT_FALSE(ui::programIcon().pixmap(48, 48).isNull());
+
+    TempFolder icons;
+    icons.write("hicolor/index.theme",
+                "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    std::filesystem::create_directories(icons.path() / "hicolor/48x48/apps");
+    QImage picture(48, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(
+        QString::fromStdString((icons.path() / "hicolor/48x48/apps/com.velmora.velmora.png").string())));
+    QIcon::setThemeSearchPaths({QString::fromStdString(icons.path().string())});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const QIcon installed = ui::programIcon();
+    EXPECT_EQ(installed.name(), "com.velmora.velmora");
+    EXPECT_EQ(installed.pixmap(48, 48).toImage().pixelColor(24, 24), QColor(Qt::red));
+
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
 }
 
 TEST_F(Dialogs, AboutBoxAndHelp) {

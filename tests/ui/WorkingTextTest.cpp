@@ -123,6 +123,33 @@ TEST_F(WorkingText, TheTitleNamesItAndTheCellsSayWhatTheGameTakesFromIt) {
     EXPECT_EQ(window->windowTitle(), kTitle + " - pack.txt");
 }
 
+// An AI text given to the program (velmora pack.txt) opens as Open AI Text opens the file chosen,
+// without asking for one; a profile given is imported after Import AI Profile's question.
+TEST_F(WorkingText, AFileGivenToTheProgramOpensWithoutAFileDialog) {
+    start();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ui::AiOpenDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        dialog->applyButton->click();
+    });
+    window->openAiTextFile(QString::fromStdString(pack.string()));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(prompts.fileDialogs.empty());
+    EXPECT_EQ(window->windowTitle(), kTitle + " - pack.txt");
+    EXPECT_EQ(stored(folder, "TANK1;", "Weight"), "5");
+
+    const auto profile = folder.write("given.vel", "[Info]\r\nVersion=2.0\r\n[TANK1;]\r\nWeight=42\r\n");
+    prompts.answers = {core::Prompts::Answer::Yes};
+    window->importProfileFile(QString::fromStdString(profile.string()));
+    ASSERT_FALSE(prompts.questions.empty());
+    EXPECT_EQ(prompts.questions.back().title, "Are you sure?");
+    EXPECT_TRUE(prompts.fileDialogs.empty());
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(stored(folder, "TANK1;", "Weight"), "42");
+}
+
 TEST_F(WorkingText, SaveAiSavesIntoItKeepingEveryLineItDoesNotOwn) {
     start();
     openPack(pack);
