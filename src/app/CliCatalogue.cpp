@@ -281,7 +281,7 @@ int set(CliContext& context, std::span<const std::string> given) {
 int categoryLine(CliContext& context, std::span<const std::string> given) {
     std::vector<std::string> args(given.begin(), given.end());
     std::optional<profile::Difficulty> difficulty;
-    if (!takeDifficulty(args, difficulty) || args.size() != 3) return kExitUsage;
+    if (!takeDifficulty(context, args, difficulty) || args.size() != 3) return kExitUsage;
     std::optional<profile::AiKeyword> keyword;
     for (const profile::AiKeyword k : {profile::AiKeyword::Weight, profile::AiKeyword::Limit}) {
         if (core::equalsNoCase(args[1], profile::keywordOf(k))) keyword = k;

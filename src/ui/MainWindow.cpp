@@ -921,7 +921,8 @@ void MainWindow::importProfile() { importProfileFile({}); }
 
 void MainWindow::importProfileFile(const QString& given) {
     if (!commands_.importProfile->isEnabled()) {
-        reportError("The profile could not be imported.\r\nThe unit cache is empty: load the units first.");
+        reportError("Import AI Profile",
+                    "The profile could not be imported.\r\nThe unit cache is empty: load the units first.");
         return;
     }
     if (prompts_.question("This will overwrite your current settings, are you sure you wish to continue?",
@@ -1013,7 +1014,8 @@ void MainWindow::openAiText() { openAiTextFile({}); }
 
 void MainWindow::openAiTextFile(const QString& file) {
     if (!commands_.openAiText->isEnabled()) {
-        reportError("The AI text could not be opened.\r\nThe unit cache is empty: load the units first.");
+        reportError("Open AI Text",
+                    "The AI text could not be opened.\r\nThe unit cache is empty: load the units first.");
         return;
     }
     // The dialog is modal: what the step records is the plan applied.

@@ -53,7 +53,7 @@ TEST(CategoryWords, AreAllTheSidesAndTheWordsOfTheUnitsCategoryFields) {
     const auto reached = [&](std::string_view word) {
         std::vector<core::SelectedUnit> all;
         for (const char* name : {"ARMMEX.fbi", "ARMSOLAR.fbi", "CORSOLAR.fbi"})
-            all.push_back({name, {}, {}, {}, {}});
+            all.emplace_back().fileName = name;
         std::string names;
         for (const auto& unit : unitsReachedBy(units, all, word))
             names += unit.fileName + " ";
