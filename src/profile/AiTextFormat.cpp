@@ -803,6 +803,20 @@ std::optional<std::string> writable(const AiUnitValues& values, AiKeyword keywor
     return value;
 }
 
+using Wanted = std::array<std::optional<std::string>, kDifficultyCount>;
+
+// The one value `difficulties` all want; nullopt when they differ or one wants none.
+std::optional<std::string> commonValue(const Wanted& wanted, DifficultySet difficulties) {
+    std::optional<std::string> value;
+    for (const Difficulty d : kDifficulties) {
+        if ((difficulties & bitOf(d)) == 0) continue;
+        const auto& want = wanted[index(d)];
+        if (!want || (value && !sameDecimal(*value, *want))) return std::nullopt;
+        if (!value) value = want;
+    }
+    return value;
+}
+
 }  // namespace
 
 AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
@@ -846,25 +860,35 @@ AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
     AiTextMerge merge;
     std::vector<MergeEdit> edits;
     std::array<std::string, kDifficultyCount> newSections;  // lines for sections added at the end
+    // Adds a line of `name` for the difficulties of `missing`: one in each section whose
+    // difficulties are all missing and want one value (where a unit's new line goes, or at the
+    // section's end for a blanket word), the rest in sections added at the end.
+    const auto addMissing = [&](AiKeyword keyword, std::string_view name, std::size_t order, bool blanket,
+                                const Wanted& wanted, DifficultySet missing) {
+        for (const MergeSection& section : sections) {
+            if (missing == 0) break;
+            if (section.counts == 0 || (section.counts & ~missing) != 0) continue;
+            const auto value = commonValue(wanted, section.counts);
+            if (!value) continue;
+            std::string line;
+            appendLine(line, keyword, name, *value, lineEnd);
+            const std::size_t at = blanket ? section.endPoint() : section.insertionPoint(keyword);
+            edits.push_back({at, at, 0, keyword, order, std::move(line), 1});
+            missing &= static_cast<DifficultySet>(~section.counts);
+        }
+        for (const Difficulty d : kDifficulties) {
+            if ((missing & bitOf(d)) != 0)
+                appendLine(newSections[index(d)], keyword, name, *wanted[index(d)], lineEnd);
+        }
+    };
     const std::size_t unitCount = std::min(units.size(), names.unitCount());
     for (const AiKeyword keyword : {AiKeyword::Weight, AiKeyword::Limit}) {
         const std::size_t k = index(keyword);
         for (std::size_t unit = 0; unit < unitCount; ++unit) {
             if (!units[unit]) continue;
-            std::array<std::optional<std::string>, kDifficultyCount> wanted;
+            Wanted wanted;
             for (const Difficulty d : kDifficulties)
                 wanted[index(d)] = writable(*units[unit], keyword, d);
-            // The one value `difficulties` all want; nullopt when they differ or one wants none.
-            const auto common = [&](DifficultySet difficulties) -> std::optional<std::string> {
-                std::optional<std::string> value;
-                for (const Difficulty d : kDifficulties) {
-                    if ((difficulties & bitOf(d)) == 0) continue;
-                    const auto& want = wanted[index(d)];
-                    if (!want || (value && !sameDecimal(*value, *want))) return std::nullopt;
-                    if (!value) value = want;
-                }
-                return value;
-            };
             DifficultySet open = kEveryDifficulty;
             for (const MergeLine& line : unitLines[unit][k]) {
                 const auto counted = static_cast<DifficultySet>(line.counts & open);
@@ -877,7 +901,7 @@ AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
                     open &= static_cast<DifficultySet>(~counted);  // nothing of the program's: the line stays
                     continue;
                 }
-                if (const auto value = common(counted)) {
+                if (const auto value = commonValue(wanted, counted)) {
                     open &= static_cast<DifficultySet>(~counted);
                     if (!sameDecimal(line.value, *value)) {
                         edits.push_back({line.valueBegin, line.valueBegin + line.value.size(), 1, keyword,
@@ -893,29 +917,13 @@ AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
             for (const Difficulty d : kDifficulties) {
                 if ((open & bitOf(d)) != 0 && wanted[index(d)]) missing |= bitOf(d);
             }
-            for (const MergeSection& section : sections) {
-                if (missing == 0) break;
-                if (section.counts == 0 || (section.counts & ~missing) != 0) continue;
-                const auto value = common(section.counts);
-                if (!value) continue;
-                std::string line;
-                appendLine(line, keyword, names.unitName(unit), *value, lineEnd);
-                const std::size_t at = section.insertionPoint(keyword);
-                edits.push_back({at, at, 0, keyword, unit, std::move(line), 1});
-                missing &= static_cast<DifficultySet>(~section.counts);
-            }
-            for (const Difficulty d : kDifficulties) {
-                if ((missing & bitOf(d)) != 0) {
-                    appendLine(newSections[index(d)], keyword, names.unitName(unit), *wanted[index(d)],
-                               lineEnd);
-                }
-            }
+            addMissing(keyword, names.unitName(unit), unit, false, wanted, missing);
         }
         for (std::size_t b = 0; b < blankets.size(); ++b) {
             const AiBlanketValues& blanket = blankets[b];
             const std::size_t order = unitCount + b;  // after the units' lines added at one place
             // Per difficulty: the value set, "" for no line, nullopt where the text's lines stay.
-            std::array<std::optional<std::string>, kDifficultyCount> wanted;
+            Wanted wanted;
             for (const Difficulty d : kDifficulties) {
                 const auto& value = blanket.at(keyword, d);
                 if (value && (value->empty() || isPlainDecimal(*value))) wanted[index(d)] = value;
@@ -960,31 +968,7 @@ AiTextMerge mergeIntoAiText(std::string_view text, const AiTextNames& names,
                 if ((open & bitOf(d)) != 0 && wanted[index(d)] && !wanted[index(d)]->empty())
                     missing |= bitOf(d);
             }
-            const auto common = [&](DifficultySet difficulties) -> std::optional<std::string> {
-                std::optional<std::string> value;
-                for (const Difficulty d : kDifficulties) {
-                    if ((difficulties & bitOf(d)) == 0) continue;
-                    const auto& want = wanted[index(d)];
-                    if (value && !sameDecimal(*value, *want)) return std::nullopt;
-                    if (!value) value = want;
-                }
-                return value;
-            };
-            for (const MergeSection& section : sections) {
-                if (missing == 0) break;
-                if (section.counts == 0 || (section.counts & ~missing) != 0) continue;
-                const auto value = common(section.counts);
-                if (!value) continue;
-                std::string line;
-                appendLine(line, keyword, blanket.word, *value, lineEnd);
-                const std::size_t at = section.endPoint();
-                edits.push_back({at, at, 0, keyword, order, std::move(line), 1});
-                missing &= static_cast<DifficultySet>(~section.counts);
-            }
-            for (const Difficulty d : kDifficulties) {
-                if ((missing & bitOf(d)) != 0)
-                    appendLine(newSections[index(d)], keyword, blanket.word, *wanted[index(d)], lineEnd);
-            }
+            addMissing(keyword, blanket.word, order, true, wanted, missing);
         }
     }
     for (const Difficulty d : kDifficulties) {
