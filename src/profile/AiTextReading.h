@@ -41,8 +41,8 @@ struct AiUnitChange {
 /// one; otherwise the value two difficulties share (or medium's) as its own and the others as
 /// values of their difficulty. A keyword no line gives stays without a line: "default". Units
 /// several files carry, or several unit keys with one name, share the values. Units the text does
-/// not name are left as they are; blanket lines, names of nothing, overruled and damaged lines are
-/// only noted; their values are stored as the player's lines for whole categories.
+/// not name are left as they are. Blanket lines are also stored as the player's lines for whole
+/// categories (categoryLines); names of nothing, overruled and damaged lines are only noted.
 struct AiTextPlan {
     std::vector<AiUnitChange> units;  ///< every unit named, in the order first named
     /// The lines for whole categories the text gives (blanketLinesOf): stored for their words.

@@ -48,6 +48,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -147,7 +148,14 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
                                   const std::optional<std::string>& limit) {
         setCategoryLines(weight, limit);
     };
-    pane->addWidget(categoryLines, 1);
+    // In a small window the pane scrolls, rather than make the window's least height greater.
+    auto* categoryLinesArea = new QScrollArea(categoryPane);
+    categoryLinesArea->setWidget(categoryLines);
+    categoryLinesArea->setWidgetResizable(true);
+    categoryLinesArea->setFrameShape(QFrame::NoFrame);
+    categoryLinesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    categoryLinesArea->setMinimumHeight(0);
+    pane->addWidget(categoryLinesArea, 1);
     clientLayout->addWidget(categoryPane);
 
     auto* unitPane = new QWidget(client);
