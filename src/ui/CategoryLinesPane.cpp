@@ -53,6 +53,9 @@ CategoryLinesPane::CategoryLinesPane(QWidget* parent) : QWidget(parent) {
         QStringLiteral("The words an AI text's lines for whole categories name (Weight ENERGY 0.25): the "
                        "units' Category words, the sides and ALL. They are not the unit categories above."));
     wordList = new QListWidget(this);
+    // It takes the room left over, at least four words' worth.
+    wordList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    wordList->setMinimumHeight(wordList->fontMetrics().lineSpacing() * 4);
     weightField = new QLineEdit(this);
     limitField = new QLineEdit(this);
     weightField->setValidator(
@@ -75,7 +78,7 @@ CategoryLinesPane::CategoryLinesPane(QWidget* parent) : QWidget(parent) {
     linesNote->setWordWrap(true);
     linesNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Room for the longest note, so that the list does not move as the note changes.
-    linesNote->setMinimumHeight(linesNote->fontMetrics().lineSpacing() * 7);
+    linesNote->setMinimumHeight(linesNote->fontMetrics().lineSpacing() * 6);
     layout->addWidget(title, 0, 0, 1, 2);
     layout->addWidget(wordList, 1, 0, 1, 2);
     layout->addWidget(weightLabel, 2, 0);

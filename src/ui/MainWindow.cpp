@@ -155,7 +155,7 @@ MainWindow::MainWindow(core::AppFolder appFolder, UiPrompts& prompts, QWidget* p
     categoryLinesArea->setFrameShape(QFrame::NoFrame);
     categoryLinesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     categoryLinesArea->setMinimumHeight(0);
-    pane->addWidget(categoryLinesArea, 1);
+    pane->addWidget(categoryLinesArea, 2);
     clientLayout->addWidget(categoryPane);
 
     auto* unitPane = new QWidget(client);
