@@ -198,6 +198,14 @@ Include or Exclude, a new category, an import or an opened AI text; <b>Redo</b> 
 Ctrl+Y) makes it again. Both work wherever you are, in the search field too. The history lasts as
 long as the window is open.</p>
 
+<p><b>Lines for whole categories.</b> An AI text can give a weight or limit to every unit of a
+category at once (<code>Weight ENERGY 0.25</code>). The words it names are listed under <b>AI Text
+Category Words</b>: the units' Category words (not the unit categories above), the sides and ALL.
+Choose a word to see the side's units its lines reach; type a <b>Weight</b> (as the text writes it,
+0.25) or a <b>Limit</b> and press <b>Set Lines</b> to set them for the difficulty shown (an empty field:
+no line, the game's default). A unit's own line keeps its value: Velmora writes these lines after
+the units' own. Undo takes a change back; Open AI Text takes a text's lines in.</p>
+
 <h3>4. Give a unit another category</h3>
 <p>Right-click a unit's cell (its frame or picture) and type the new category. The change is
 kept in <code>fubar.dat</code> and applied again after every extraction.</p>
