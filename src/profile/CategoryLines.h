@@ -38,7 +38,7 @@ std::vector<AiBlanketValues> storedCategoryLines(const core::ProfileFile& store)
 /// Sets the line of `word` (in any case; kept in capitals) and `keyword` for `difficulty`, or for
 /// every difficulty: `value` as the AI text writes it ("0.25", "2") or "default" (no line: the
 /// game's default). One write of the store. Usage error, nothing written, for a value of another
-/// form (a limit is a whole number) or a word that is empty or holds a blank, "=", "[", "]" or
+/// form (a limit is a whole number) or a word that is empty or holds a blank, "=", ";", "[", "]" or
 /// a character below a blank; Io error when the store cannot be written.
 Result<void> setCategoryLine(const core::AppFolder& app, std::string_view word, AiKeyword keyword,
                              std::string_view value, std::optional<Difficulty> difficulty = std::nullopt);

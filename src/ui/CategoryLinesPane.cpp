@@ -99,13 +99,11 @@ CategoryLinesPane::CategoryLinesPane(QWidget* parent) : QWidget(parent) {
 }
 
 void CategoryLinesPane::setWords(const std::vector<std::string>& words) {
-    const QString chosen = wordList->currentItem() != nullptr ? wordList->currentItem()->text() : QString();
     const QSignalBlocker block(wordList);
     wordList->clear();
     for (const std::string& word : words)
         wordList->addItem(toQt(word));
-    const auto found = wordList->findItems(chosen, Qt::MatchFixedString);
-    if (!chosen.isEmpty() && !found.isEmpty()) wordList->setCurrentItem(found.front());
+    showLines({}, std::nullopt, 0);
 }
 
 std::string CategoryLinesPane::chosenWord() const {

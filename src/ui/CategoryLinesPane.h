@@ -24,7 +24,7 @@ class CategoryLinesPane : public QWidget {
 public:
     explicit CategoryLinesPane(QWidget* parent = nullptr);
 
-    /// Fills the list; the word chosen stays chosen when it is still there.
+    /// Fills the list, with no word chosen.
     void setWords(const std::vector<std::string>& words);
     [[nodiscard]] std::string chosenWord() const;
     /// Chooses `word` (in any case) as a click does; false when the list lacks it.

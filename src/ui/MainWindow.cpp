@@ -505,7 +505,6 @@ void MainWindow::onSideChosen() {
     fillCategoryList(chosenSide());
     categoryLines->setWords(chosenSide().empty() ? std::vector<std::string>{}
                                                  : profile::aiCategoryWords(units(), chosenSide()));
-    categoryLines->clearChoice();
     setUnitCount(unitGrid_->unitCount());
     const bool sideChosen = !chosenSide().empty();
     for (QAction* action :
