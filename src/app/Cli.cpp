@@ -202,20 +202,25 @@ Usage cliUsage() {
     }
     usage.sections.push_back(std::move(commandSection));
     usage.sections.push_back(environmentSection(false));
+    // The examples' folders as this system writes them.
+    const std::string game = platform::kWindows ? "C:\\Games\\TA" : "~/TA";
+    const std::string aiText = platform::kWindows ? game + "\\ai\\DEFAULT.TXT" : game + "/ai/DEFAULT.TXT";
+    const std::string folder = platform::kWindows ? "C:\\Temp\\ta" : "/tmp/ta";
     usage.sections.push_back(
         {.title = "examples",
          .paragraph = {},
-         .items = {{"velmora-cli games", "list the Total Annihilation folders found in the usual places"},
-                   {"velmora-cli extract ~/TA --original --cc --others --patch",
-                    "extract the units of the game folder ~/TA, as Load Units does with its four options"},
-                   {"velmora-cli show ARM KBOT", "list the weights and limits of ARM's kbots"},
-                   {"velmora-cli set ARMPW Weight 25 --difficulty hard",
-                    "give the unit ARMPW the weight 2.5 in the hard difficulty"},
-                   {"velmora-cli ai-text --into ~/TA/ai/DEFAULT.TXT",
-                    "write the included units' weights and limits into the game's AI text"},
-                   {"velmora-cli --app-folder=/tmp/ta export mine.vel",
-                    "export the unit profiles of the application folder /tmp/ta into mine.vel"},
-                   {"velmora-cli import -- -old.vel", "import a profile file whose name begins with -"}}});
+         .items = {
+             {"velmora-cli games", "list the Total Annihilation folders found in the usual places"},
+             {"velmora-cli extract " + game + " --original --cc --others --patch",
+              "extract the units of the game folder " + game + ", as Load Units does with its four options"},
+             {"velmora-cli show ARM KBOT", "list the weights and limits of ARM's kbots"},
+             {"velmora-cli set ARMPW Weight 25 --difficulty hard",
+              "give the unit ARMPW the weight 2.5 in the hard difficulty"},
+             {"velmora-cli ai-text --into " + aiText,
+              "write the included units' weights and limits into the game's AI text"},
+             {"velmora-cli --app-folder=" + folder + " export mine.vel",
+              "export the unit profiles of the application folder " + folder + " into mine.vel"},
+             {"velmora-cli import -- -old.vel", "import a profile file whose name begins with -"}}});
     usage.sections.push_back(
         {.title = "exit status", .paragraph = "0 success, 1 failure, 2 usage error.", .items = {}});
     usage.sections.push_back(
