@@ -3,6 +3,7 @@
 
 #include "platform/Random.h"
 #include "platform/WindowsErrors.h"
+#include "platform/WindowsTime.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -22,18 +23,6 @@ HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 std::int64_t ticksOf(FILETIME time) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32U) |
                                      time.dwLowDateTime);
-}
-
-// 100-nanosecond ticks since 1601 as seconds and nanoseconds since 1970.
-void setTime(std::int64_t ticks1601, std::int64_t& seconds, std::int64_t& nanoseconds) {
-    constexpr std::int64_t kTicksTo1970 = 116444736000000000LL;
-    const std::int64_t ticks = ticks1601 - kTicksTo1970;
-    seconds = ticks / 10000000;
-    nanoseconds = (ticks % 10000000) * 100;
-    if (nanoseconds < 0) {
-        nanoseconds += 1000000000;
-        --seconds;
-    }
 }
 
 // What the system knows of the open file `handle`: BY_HANDLE_FILE_INFORMATION, and the change
@@ -169,7 +158,8 @@ int replaceFile(const fs::path& from, const fs::path& to) {
     for (int attempt = 0;; ++attempt) {
         const DWORD standing = ::GetFileAttributesW(to.c_str());
         const bool isFile = standing != INVALID_FILE_ATTRIBUTES && (standing & FILE_ATTRIBUTE_DIRECTORY) == 0;
-        if (isFile && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        if (isFile && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                     nullptr, nullptr)) {
             return 0;
         }
         if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;

@@ -4,6 +4,7 @@
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/WindowsErrors.h"
+#include "platform/WindowsTime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,18 +31,6 @@ void forEachItem(const fs::path& folder, Visit&& visit) {
         if (name != L"." && name != L"..") visit(item);
     } while (::FindNextFileW(find, &item));
     ::FindClose(find);
-}
-
-// 100-nanosecond ticks since 1601 as seconds and nanoseconds since 1970, as fileInfo gives them.
-void setTime(std::int64_t ticks1601, std::int64_t& seconds, std::int64_t& nanoseconds) {
-    constexpr std::int64_t kTicksTo1970 = 116444736000000000LL;
-    const std::int64_t ticks = ticks1601 - kTicksTo1970;
-    seconds = ticks / 10000000;
-    nanoseconds = (ticks % 10000000) * 100;
-    if (nanoseconds < 0) {
-        nanoseconds += 1000000000;
-        --seconds;
-    }
 }
 
 // A link's own data is not its target's: the target is asked.
